@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// The display language. Chinese comes first and is where every run starts.
+enum class TranslateEnum { zh = 0, en = 1 };
+
+// "TranslateEnum.zh" or "TranslateEnum.en".
+QString toString(TranslateEnum language);
+
+// A text in both display languages, for messages made before anyone knows which one is shown.
+struct LocalizedText {
+    QString zh;
+    QString en;
+
+    const QString &in(TranslateEnum language) const {
+        return language == TranslateEnum::zh ? zh : en;
+    }
+};
+
+// The label tables: one entry per language, Chinese first, read at the language's position.
+class TranslateExtension {
+public:
+    explicit TranslateExtension(TranslateEnum language) : _language(language) {}
+
+    QString import() const;
+    // "export" is a C++ keyword, hence the trailing underscore.
+    QString export_() const;
+    QString name() const;
+    QString indexName() const;
+    // From a Chinese column title as written in the file to the title to show.
+    const QHash<QString, QString> &zhToEn() const;
+
+    // The editor's own messages.
+    static LocalizedText importFailed();
+    static LocalizedText exportFailed();
+    static LocalizedText ok();
+    static LocalizedText discard();
+    static LocalizedText cancel();
+    static LocalizedText discardBeforeImport();
+    static LocalizedText discardBeforeClose();
+    static LocalizedText noPage();
+
+    // Why a file could not be imported or written; rows and cells count from 1.
+    static LocalizedText cannotRead(const QString &path, const QString &reason);
+    static LocalizedText cannotWrite(const QString &path, const QString &reason);
+    static LocalizedText notUtf8();
+    static LocalizedText tooFewRows(int rows);
+    static LocalizedText tooFewRowsLfLineEnds(int rows);
+    static LocalizedText numberInTextRow(int row, int cell);
+    static LocalizedText notInteger(int row, int cell);
+    static LocalizedText nameRowTooShort(int nameCells, int teas);
+    static LocalizedText numberAtTeaName(int row, int cell);
+    static LocalizedText settingsRowTooShort(int row, int cells);
+
+private:
+    TranslateEnum _language;
+
+    static const char *const _import[2];
+    static const char *const _export[2];
+    static const char *const _name[2];
+    static const char *const _indexName[2];
+    static const QHash<QString, QString> &_zhToEn(TranslateEnum language);
+};

@@ -1,0 +1,198 @@
+#include "format/csv_dialect.h"
+
+#include "format/number_text.h"
+
+#include <QStringEncoder>
+
+#include <cstring>
+
+CsvCell CsvReader::readCell(bool &rowEnded) {
+    const qsizetype size = qsizetype(_text.size());
+    const char *data = _text.data();
+    CsvCell cell;
+    rowEnded = false;
+
+    if (_pos < size && data[_pos] == '"') {
+        cell.quoted = true;
+        cell.begin = ++_pos;
+        while (true) {
+            const void *quote = _pos < size ? std::memchr(data + _pos, '"', size_t(size - _pos)) : nullptr;
+            if (!quote) {
+                // Never closed: the rest of the text belongs to this cell.
+                cell.end = _pos = size;
+                rowEnded = true;
+                return cell;
+            }
+            _pos = static_cast<const char *>(quote) - data + 1;
+            if (_pos == size) {
+                cell.end = size;
+                cell.closedByQuote = true;
+                rowEnded = true;
+                return cell;
+            }
+            const char next = data[_pos];
+            if (next == ',') {
+                cell.end = _pos++;
+                cell.closedByQuote = true;
+                return cell;
+            }
+            if (next == '\r' && _pos + 1 < size && data[_pos + 1] == '\n') {
+                cell.end = _pos;
+                _pos += 2;
+                cell.closedByQuote = true;
+                rowEnded = true;
+                return cell;
+            }
+            // A doubled quote or any other character: text, and the quoted part goes on.
+            ++_pos;
+        }
+    }
+
+    cell.begin = _pos;
+    while (_pos < size) {
+        const char c = data[_pos];
+        if (c == ',') {
+            cell.end = _pos++;
+            return cell;
+        }
+        if (c == '\r' && _pos + 1 < size && data[_pos + 1] == '\n') {
+            cell.end = _pos;
+            _pos += 2;
+            rowEnded = true;
+            return cell;
+        }
+        ++_pos;
+    }
+    cell.end = size;
+    rowEnded = true;
+    return cell;
+}
+
+bool CsvReader::nextRow(std::vector<CsvCell> &cells) {
+    cells.clear();
+    const qsizetype size = qsizetype(_text.size());
+    if (_pos >= size)
+        return false;
+    bool rowEnded = false;
+    while (!rowEnded)
+        cells.push_back(readCell(rowEnded));
+    // At the end of the text, a last cell that is empty, unclosed and alone in its row is no
+    // row. An unquoted one never gets here (the text ended right after a separator); an opening
+    // quote with nothing after it does.
+    const CsvCell &only = cells.front();
+    if (cells.size() == 1 && only.quoted && only.begin == only.end && !only.closedByQuote) {
+        cells.clear();
+        return false;
+    }
+    return true;
+}
+
+QByteArray cellBytes(std::string_view text, const CsvCell &cell) {
+    const char *begin = text.data() + cell.begin;
+    const qsizetype length = cell.end - cell.begin;
+    if (!cell.quoted)
+        return QByteArray(begin, length);
+    QByteArray bytes;
+    bytes.reserve(length);
+    for (qsizetype i = 0; i < length; ++i) {
+        if (begin[i] != '"') {
+            bytes.append(begin[i]);
+        } else if (i + 1 < length && begin[i + 1] == '"') {
+            bytes.append('"');
+            ++i;
+        }
+        // A lone quote is a closing quote: not part of the text.
+    }
+    return bytes;
+}
+
+QString cellText(std::string_view text, const CsvCell &cell) {
+    if (!cell.quoted)
+        return QString::fromUtf8(text.data() + cell.begin, cell.end - cell.begin);
+    return QString::fromUtf8(cellBytes(text, cell));
+}
+
+std::optional<Number> cellNumber(std::string_view text, const CsvCell &cell) {
+    if (cell.closedByQuote)
+        return std::nullopt;
+    if (!cell.quoted)
+        return readNumber(text.substr(size_t(cell.begin), size_t(cell.end - cell.begin)));
+    const QByteArray bytes = cellBytes(text, cell);
+    return readNumber(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+QString cellValueText(std::string_view text, const CsvCell &cell) {
+    if (!cell.quoted) {
+        const std::string_view raw = text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
+        // Most settings cells are plain integers already in canonical form.
+        if (isCanonicalIntegerText(raw))
+            return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+    }
+    if (const auto number = cellNumber(text, cell))
+        return canonicalText(*number);
+    return cellText(text, cell);
+}
+
+QList<QList<ReadCell>> readCsvRows(std::string_view text) {
+    QList<QList<ReadCell>> rows;
+    CsvReader reader(text);
+    std::vector<CsvCell> cells;
+    while (reader.nextRow(cells)) {
+        QList<ReadCell> row;
+        row.reserve(qsizetype(cells.size()));
+        for (const CsvCell &cell : cells)
+            row.append(ReadCell{cellText(text, cell), cellNumber(text, cell)});
+        rows.append(row);
+    }
+    return rows;
+}
+
+void CsvWriter::beginRow() {
+    if (_anyRow)
+        _out.append("\r\n", 2);
+    _anyRow = true;
+}
+
+void CsvWriter::writeCell(const QString &cell) {
+    bool needsQuotes = false;
+    for (QChar c : cell) {
+        const char16_t u = c.unicode();
+        if (u == ',' || u == '"' || u == '\r' || u == '\n') {
+            needsQuotes = true;
+            break;
+        }
+    }
+    auto append = [&](QStringView part) {
+        const qsizetype oldSize = _out.size();
+        _out.resize(oldSize + _encoder.requiredSpace(part.size()));
+        char *end = _encoder.appendToBuffer(_out.data() + oldSize, part);
+        _out.resize(end - _out.constData());
+    };
+    if (!needsQuotes) {
+        append(cell);
+        return;
+    }
+    _out.append('"');
+    QStringView rest(cell);
+    qsizetype quote;
+    while ((quote = rest.indexOf(u'"')) >= 0) {
+        append(rest.left(quote + 1));
+        _out.append('"');
+        rest = rest.mid(quote + 1);
+    }
+    append(rest);
+    _out.append('"');
+}
+
+QByteArray CsvWriter::finish() {
+    if (_lastRowIsOneEmptyCell)
+        _out.append("\"\"", 2);
+    return std::move(_out);
+}
+
+QByteArray writeCsvRows(const QList<QStringList> &rows) {
+    CsvWriter writer;
+    for (const QStringList &row : rows)
+        writer.writeRow(row);
+    return writer.finish();
+}

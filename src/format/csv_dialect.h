@@ -1,0 +1,95 @@
+#pragma once
+
+#include "format/number_value.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringEncoder>
+#include <QStringList>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The settings file's comma-separated dialect. Rows end with CR LF; a lone CR or LF is text.
+// A cell that opens with a double quote is quoted up to the next quote; after a closing quote,
+// a second quote is a literal quote, a comma or CR LF ends the cell, anything else is text and
+// reopens the quoted part. No input is an error.
+
+// Where one cell lies in the text. For a quoted cell the span starts after the opening quote and
+// still holds the closing and doubled quotes, which cellText() drops.
+struct CsvCell {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool quoted = false;
+    // The cell's last character before its separator is a closing quote: a text cell always.
+    bool closedByQuote = false;
+};
+
+// Reads the rows of a UTF-8 text one at a time, without copying it. The text must outlive the
+// reader and the cells it gives.
+class CsvReader {
+public:
+    explicit CsvReader(std::string_view text) : _text(text) {}
+
+    // Fills cells with the next row; false when there are no more rows.
+    bool nextRow(std::vector<CsvCell> &cells);
+
+private:
+    CsvCell readCell(bool &rowEnded);
+
+    std::string_view _text;
+    qsizetype _pos = 0;
+};
+
+// The cell's text as UTF-8 bytes, quotes resolved.
+QByteArray cellBytes(std::string_view text, const CsvCell &cell);
+// The cell's text; the text must be valid UTF-8.
+QString cellText(std::string_view text, const CsvCell &cell);
+// The cell's number if it is a number cell, else none.
+std::optional<Number> cellNumber(std::string_view text, const CsvCell &cell);
+// The cell's text as a settings value: a text cell unchanged, a number cell as the canonical
+// text of its number.
+QString cellValueText(std::string_view text, const CsvCell &cell);
+
+// One cell as the reader decides it: its text and, for a number cell, its number.
+struct ReadCell {
+    QString text;
+    std::optional<Number> number;
+};
+// The whole text as rows of cells; convenient where every cell is wanted at once.
+QList<QList<ReadCell>> readCsvRows(std::string_view text);
+
+// Builds the dialect's text row by row: CR LF between rows and none after the last, commas
+// between cells, double quotes around a cell with a comma, quote, CR or LF, inner quotes doubled.
+class CsvWriter {
+public:
+    template <typename Range> void writeRow(const Range &cells) {
+        beginRow();
+        bool first = true;
+        for (const QString &cell : cells) {
+            if (!first)
+                _out.append(',');
+            first = false;
+            writeCell(cell);
+        }
+        _lastRowIsOneEmptyCell = cells.size() == 1 && std::begin(cells)->isEmpty();
+    }
+
+    void reserve(qsizetype bytes) { _out.reserve(bytes); }
+
+    // The text; a final row that is one empty cell is written as "" so that it is read back.
+    QByteArray finish();
+
+private:
+    void beginRow();
+    void writeCell(const QString &cell);
+
+    QStringEncoder _encoder{QStringEncoder::Utf8};
+    QByteArray _out;
+    bool _anyRow = false;
+    bool _lastRowIsOneEmptyCell = false;
+};
+
+QByteArray writeCsvRows(const QList<QStringList> &rows);

@@ -1,0 +1,267 @@
+#include "format/number_text.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the white-space character that starts at the front of s, or 0.
+size_t leadingSpaceLength(std::string_view s) {
+    if (s.empty())
+        return 0;
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    if ((b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20)
+        return 1;
+    if (s.size() >= 2 && b0 == 0xC2) {
+        const auto b1 = static_cast<unsigned char>(s[1]);
+        if (b1 == 0x85 || b1 == 0xA0)
+            return 2;
+    }
+    if (s.size() < 3)
+        return 0;
+    const auto b1 = static_cast<unsigned char>(s[1]);
+    const auto b2 = static_cast<unsigned char>(s[2]);
+    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) // U+1680
+        return 3;
+    if (b0 == 0xE2 && b1 == 0x80 &&
+        ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) // U+2000-200A, 2028, 2029, 202F
+        return 3;
+    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) // U+205F
+        return 3;
+    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) // U+3000
+        return 3;
+    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) // U+FEFF
+        return 3;
+    return 0;
+}
+
+// Length of the white-space character that ends s, or 0.
+size_t trailingSpaceLength(std::string_view s) {
+    if (s.empty())
+        return 0;
+    const auto last = static_cast<unsigned char>(s.back());
+    if (last < 0x80)
+        return leadingSpaceLength(s.substr(s.size() - 1));
+    for (size_t length = 2; length <= 3 && length <= s.size(); ++length) {
+        if (leadingSpaceLength(s.substr(s.size() - length)) == length)
+            return length;
+    }
+    return 0;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (size_t n = leadingSpaceLength(s))
+        s.remove_prefix(n);
+    while (size_t n = trailingSpaceLength(s))
+        s.remove_suffix(n);
+    return s;
+}
+
+// Integer of the already trimmed text, or none.
+std::optional<qint64> parseInteger(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty())
+        return std::nullopt;
+    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        if (s.empty())
+            return std::nullopt;
+        // Accumulate the magnitude; beyond 2^63 no signed value can hold it.
+        constexpr quint64 limit = quint64(1) << 63;
+        quint64 magnitude = 0;
+        for (char c : s) {
+            const int digit = hexValue(c);
+            if (digit < 0)
+                return std::nullopt;
+            if (magnitude > (limit >> 4))
+                return std::nullopt;
+            magnitude = (magnitude << 4) | quint64(digit);
+            if (magnitude > limit)
+                return std::nullopt;
+        }
+        if (negative)
+            return magnitude == limit ? std::numeric_limits<qint64>::min()
+                                      : -static_cast<qint64>(magnitude);
+        if (magnitude == limit)
+            return std::nullopt;
+        return static_cast<qint64>(magnitude);
+    }
+    constexpr quint64 limit = quint64(1) << 63;
+    quint64 magnitude = 0;
+    for (char c : s) {
+        if (!isDigit(c))
+            return std::nullopt;
+        const auto digit = quint64(c - '0');
+        if (magnitude > (limit - digit) / 10)
+            return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (negative)
+        return magnitude == limit ? std::numeric_limits<qint64>::min()
+                                  : -static_cast<qint64>(magnitude);
+    if (magnitude == limit)
+        return std::nullopt;
+    return static_cast<qint64>(magnitude);
+}
+
+// Whether the trimmed text is a decimal number: sign, digits with at most one point, at least one
+// digit, then an optional exponent. A "+" is accepted as well as a "-".
+bool isDecimalNumber(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (isDigit(s[i])) {
+            ++digits;
+        } else if (s[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i == s.size())
+        return true;
+    if (s[i] != 'e' && s[i] != 'E')
+        return false;
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t exponentDigits = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i)
+        ++exponentDigits;
+    return exponentDigits > 0 && i == s.size();
+}
+
+double parseDecimal(std::string_view s) {
+    // Qt's conversion is locale-independent and correctly rounded. It flags overflow and
+    // underflow as failures but still gives the rounded value, infinity or zero.
+    bool ok = false;
+    const double value = QByteArray(s.data(), qsizetype(s.size())).toDouble(&ok);
+    if (ok)
+        return value;
+    const bool negative = s[0] == '-';
+    const size_t e = s.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
+    const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    return negative ? -magnitude : magnitude;
+}
+
+} // namespace
+
+std::optional<Number> readNumber(std::string_view utf8) {
+    const std::string_view s = trimmed(utf8);
+    if (s.empty())
+        return std::nullopt;
+    if (auto integer = parseInteger(s))
+        return Number::ofInteger(*integer);
+    if (s == "NaN" || s == "-NaN")
+        return Number::ofFloating(std::numeric_limits<double>::quiet_NaN());
+    if (s == "Infinity")
+        return Number::ofFloating(std::numeric_limits<double>::infinity());
+    if (s == "-Infinity")
+        return Number::ofFloating(-std::numeric_limits<double>::infinity());
+    if (isDecimalNumber(s))
+        return Number::ofFloating(parseDecimal(s));
+    return std::nullopt;
+}
+
+std::optional<Number> readNumber(const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    return readNumber(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+std::optional<qint64> readInteger(std::string_view utf8) { return parseInteger(trimmed(utf8)); }
+
+std::optional<qint64> readInteger(const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    return readInteger(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+QString canonicalText(const Number &number) {
+    if (number.isInteger())
+        return QString::number(number.integer);
+    return canonicalDoubleText(number.floating);
+}
+
+QString canonicalDoubleText(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0)
+        return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+
+    // Shortest round-trip digits in the form d.ddde±XX; take the digits and the exponent apart.
+    const QByteArray shortest = QByteArray::number(value, 'e', QLocale::FloatingPointShortest);
+    const bool negative = shortest.startsWith('-');
+    const qsizetype ePos = shortest.indexOf('e');
+    QByteArray digits;
+    for (qsizetype i = negative ? 1 : 0; i < ePos; ++i) {
+        if (shortest[i] != '.')
+            digits.append(shortest[i]);
+    }
+    const int exponent = shortest.mid(ePos + 1).toInt();
+
+    QByteArray out;
+    if (negative)
+        out.append('-');
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-6 && magnitude < 1e21) {
+        if (exponent >= 0) {
+            const qsizetype whole = exponent + 1;
+            if (digits.size() <= whole) {
+                out.append(digits).append(QByteArray(whole - digits.size(), '0')).append(".0");
+            } else {
+                out.append(digits.left(whole)).append('.').append(digits.mid(whole));
+            }
+        } else {
+            out.append("0.").append(QByteArray(-exponent - 1, '0')).append(digits);
+        }
+    } else {
+        out.append(digits[0]);
+        if (digits.size() > 1)
+            out.append('.').append(digits.mid(1));
+        out.append('e').append(exponent >= 0 ? '+' : '-').append(QByteArray::number(std::abs(exponent)));
+    }
+    return QString::fromLatin1(out);
+}
+
+bool isCanonicalIntegerText(std::string_view s) {
+    size_t i = 0;
+    if (!s.empty() && s[0] == '-')
+        i = 1;
+    const size_t digits = s.size() - i;
+    // 18 digits always fit in 64 bits; longer texts take the general path.
+    if (digits == 0 || digits > 18)
+        return false;
+    if (s[i] == '0')
+        return digits == 1 && i == 0;
+    for (; i < s.size(); ++i) {
+        if (!isDigit(s[i]))
+            return false;
+    }
+    return true;
+}

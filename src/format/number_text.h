@@ -1,0 +1,29 @@
+#pragma once
+
+#include "format/number_value.h"
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+// How a cell's text is read as a number and how a number read from a file is written back.
+// The byte forms work on UTF-8, which is what the reader hands over.
+
+// White space trimmed; then a 64-bit integer (decimal, or hexadecimal with 0x), else a decimal
+// number, NaN or Infinity; else none.
+std::optional<Number> readNumber(std::string_view utf8);
+std::optional<Number> readNumber(const QString &text);
+
+// Only the integer part of the reading: white space trimmed, then a 64-bit integer or none.
+std::optional<qint64> readInteger(std::string_view utf8);
+std::optional<qint64> readInteger(const QString &text);
+
+// The canonical text: plain decimal for integers; for doubles the shortest digits that read back
+// as the same value, keeping ".0" on whole values, exponent form outside [1e-6, 1e21).
+QString canonicalText(const Number &number);
+QString canonicalDoubleText(double value);
+
+// True when the bytes already are the canonical text of the integer they hold, so that a reader
+// can take them over without formatting.
+bool isCanonicalIntegerText(std::string_view utf8);

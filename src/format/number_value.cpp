@@ -1,0 +1,46 @@
+#include "format/number_value.h"
+
+#include <cmath>
+
+namespace {
+
+int compareIntegers(qint64 a, qint64 b) { return (a > b) - (a < b); }
+
+// Exact comparison of an integer with a finite or infinite double that is not NaN.
+int compareIntegerWithDouble(qint64 i, double d) {
+    // 2^63 is exactly representable; every qint64 lies in [-2^63, 2^63).
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (d >= twoTo63)
+        return -1;
+    if (d < -twoTo63)
+        return 1;
+    const double whole = std::trunc(d);
+    const auto wholeInteger = static_cast<qint64>(whole);
+    if (i != wholeInteger)
+        return compareIntegers(i, wholeInteger);
+    const double fraction = d - whole;
+    return (fraction < 0) - (fraction > 0);
+}
+
+} // namespace
+
+std::optional<int> compareNumbers(const Number &a, const Number &b) {
+    if (a.isInteger() && b.isInteger())
+        return compareIntegers(a.integer, b.integer);
+    if ((!a.isInteger() && std::isnan(a.floating)) || (!b.isInteger() && std::isnan(b.floating)))
+        return std::nullopt;
+    if (a.isInteger())
+        return compareIntegerWithDouble(a.integer, b.floating);
+    if (b.isInteger())
+        return -compareIntegerWithDouble(b.integer, a.floating);
+    return (a.floating > b.floating) - (a.floating < b.floating);
+}
+
+Number addNumbers(const Number &a, const Number &b) {
+    if (a.isInteger() && b.isInteger()) {
+        qint64 sum = 0;
+        if (!__builtin_add_overflow(a.integer, b.integer, &sum))
+            return Number::ofInteger(sum);
+    }
+    return Number::ofFloating(a.toDouble() + b.toDouble());
+}

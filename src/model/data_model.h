@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+// One settings row: eight texts, held as read from the file or as typed. Numbers are read from
+// them only to check them.
+struct DataModel {
+    QString waterTemp;
+    QString soakingTime;
+    QString totalWater;
+    QString restTime1;
+    QString stirringTime1;
+    QString restTime2;
+    QString stirringTime2;
+    QString teaSpecies;
+
+    static constexpr int fieldCount = 8;
+
+    // The column keys in field order.
+    static const QStringList &fieldNames();
+    // Position of a column key in field order, or none for any other text.
+    static std::optional<int> fieldPosition(const QString &columnKey);
+
+    const QString &field(int position) const;
+    QString &field(int position);
+
+    QJsonObject toJson() const;
+
+    friend bool operator==(const DataModel &a, const DataModel &b);
+    friend bool operator!=(const DataModel &a, const DataModel &b) { return !(a == b); }
+};

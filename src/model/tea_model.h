@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// One tea of the settings file: its index number and its name. A value: an edit puts a new
+// record in the list.
+struct TeaModel {
+    qint64 index = 0;
+    QString name;
+
+    TeaModel copyWith(std::optional<qint64> newIndex = std::nullopt,
+                      std::optional<QString> newName = std::nullopt) const;
+    QJsonObject toJson() const;
+
+    friend bool operator==(const TeaModel &a, const TeaModel &b) {
+        return a.index == b.index && a.name == b.name;
+    }
+    friend bool operator!=(const TeaModel &a, const TeaModel &b) { return !(a == b); }
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+// Base of the application-wide view-models: state plus one change notification. Observers
+// connect to changed(); their connections go when the view-model is destroyed.
+class ViewModel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void changed();
+
+protected:
+    void notifyListeners() { emit changed(); }
+};
