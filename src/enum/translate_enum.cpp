@@ -95,13 +95,13 @@ LocalizedText TranslateExtension::notUtf8() {
     return both("檔案不是有效的 UTF-8 文字", "The file is not valid UTF-8 text.");
 }
 LocalizedText TranslateExtension::tooFewRows(int rows) {
-    return formatted("檔案只有 %1 列，至少需要 5 列", "The file has %1 rows; it needs at least 5.",
+    return formatted("檔案至少需要 5 列，但只有 %1 列", "The file needs at least 5 rows but has %1.",
                      rows);
 }
 LocalizedText TranslateExtension::tooFewRowsLfLineEnds(int rows) {
-    return formatted("檔案只有 %1 列，至少需要 5 列。檔案以 LF 換行，應為 CR LF",
-                     "The file has %1 rows; it needs at least 5. It uses LF line ends where CR LF "
-                     "is expected.",
+    return formatted("檔案至少需要 5 列，但只有 %1 列。檔案以 LF 換行，應為 CR LF",
+                     "The file needs at least 5 rows but has %1. It uses LF line ends where CR "
+                     "LF is expected.",
                      rows);
 }
 LocalizedText TranslateExtension::numberInTextRow(int row, int cell) {
@@ -113,7 +113,7 @@ LocalizedText TranslateExtension::notInteger(int row, int cell) {
 }
 LocalizedText TranslateExtension::nameRowTooShort(int nameCells, int teas) {
     return formatted("第 3 列只有 %1 格，少於第 2 列的 %2 種茶",
-                     "Row 3 has %1 cells, fewer than the %2 teas of row 2.", nameCells, teas);
+                     "Row 3 needs a name for each of the %2 teas of row 2 but has only %1 cells.", nameCells, teas);
 }
 LocalizedText TranslateExtension::numberAtTeaName(int row, int cell) {
     return formatted("第 %1 列第 %2 格是數字，茶名必須是文字",
@@ -121,5 +121,5 @@ LocalizedText TranslateExtension::numberAtTeaName(int row, int cell) {
 }
 LocalizedText TranslateExtension::settingsRowTooShort(int row, int cells) {
     return formatted("第 %1 列只有 %2 格，設定列至少需要 8 格",
-                     "Row %1 has %2 cells; a settings row needs at least 8.", row, cells);
+                     "Row %1 is a settings row and needs at least 8 cells but has only %2.", row, cells);
 }

@@ -153,7 +153,7 @@ void CsvWriter::beginRow() {
     _anyRow = true;
 }
 
-void CsvWriter::writeCell(const QString &cell) {
+void CsvWriter::writeCell(const QString &cell, NumberLikeText numberLike) {
     bool needsQuotes = false;
     for (QChar c : cell) {
         const char16_t u = c.unicode();
@@ -162,6 +162,8 @@ void CsvWriter::writeCell(const QString &cell) {
             break;
         }
     }
+    if (!needsQuotes && numberLike == NumberLikeText::Quoted && readNumber(cell))
+        needsQuotes = true;
     auto append = [&](QStringView part) {
         const qsizetype oldSize = _out.size();
         _out.resize(oldSize + _encoder.requiredSpace(part.size()));

@@ -65,14 +65,19 @@ QList<QList<ReadCell>> readCsvRows(std::string_view text);
 // between cells, double quotes around a cell with a comma, quote, CR or LF, inner quotes doubled.
 class CsvWriter {
 public:
-    template <typename Range> void writeRow(const Range &cells) {
+    // Whether a text that would read as a number is written in quotes, so that it is read back
+    // as a text cell. The dialect itself never asks for it; rows that must hold text do.
+    enum class NumberLikeText { Bare, Quoted };
+
+    template <typename Range>
+    void writeRow(const Range &cells, NumberLikeText numberLike = NumberLikeText::Bare) {
         beginRow();
         bool first = true;
         for (const QString &cell : cells) {
             if (!first)
                 _out.append(',');
             first = false;
-            writeCell(cell);
+            writeCell(cell, numberLike);
         }
         _lastRowIsOneEmptyCell = cells.size() == 1 && std::begin(cells)->isEmpty();
     }
@@ -84,7 +89,7 @@ public:
 
 private:
     void beginRow();
-    void writeCell(const QString &cell);
+    void writeCell(const QString &cell, NumberLikeText numberLike);
 
     QStringEncoder _encoder{QStringEncoder::Utf8};
     QByteArray _out;

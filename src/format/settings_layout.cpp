@@ -163,7 +163,10 @@ QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel>
     CsvWriter writer;
     // Settings cells are short; this spares most of the buffer's regrowth.
     writer.reserve(qsizetype(rows.size()) * 48 + 1024);
-    writer.writeRow(headerRow);
+    // Header, names, title and footer must hold text only: a text that would read as a number
+    // keeps its quotes, or the file could not be imported again.
+    constexpr auto textOnly = CsvWriter::NumberLikeText::Quoted;
+    writer.writeRow(headerRow, textOnly);
     QStringList indexes;
     QStringList names;
     indexes.reserve(teas.size());
@@ -173,14 +176,14 @@ QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel>
         names.append(tea.name);
     }
     writer.writeRow(indexes);
-    writer.writeRow(names);
-    writer.writeRow(titleRow);
+    writer.writeRow(names, textOnly);
+    writer.writeRow(titleRow, textOnly);
     std::array<QString, DataModel::fieldCount> cells;
     for (const DataModel &row : rows) {
         for (int i = 0; i < DataModel::fieldCount; ++i)
             cells[size_t(i)] = row.field(i);
         writer.writeRow(cells);
     }
-    writer.writeRow(footerRow);
+    writer.writeRow(footerRow, textOnly);
     return writer.finish();
 }

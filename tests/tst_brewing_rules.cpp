@@ -1,0 +1,145 @@
+#include "platform/text_file.h"
+#include "support/fake_file_dialogs.h"
+#include "vm/csv_vm.h"
+#include "vm/range_rules.h"
+
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A workbook whose rows are given directly, through an import of a built file.
+struct RulesWorkbook {
+    FakeFileDialogs dialogs;
+    LocalTextFiles files;
+    CsvVm vm{dialogs, files};
+    QTemporaryDir dir;
+
+    explicit RulesWorkbook(const QList<QStringList> &settingsRows) {
+        QByteArray text = "h\r\n1\r\nn\r\nt\r\n";
+        for (const QStringList &row : settingsRows)
+            text += row.join(u',').toUtf8() + "\r\n";
+        text += "f";
+        const QString path = dir.filePath("rules.csv");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the rules file");
+        file.write(text);
+        file.close();
+        dialogs.openAnswers.append(path);
+        vm.importCsv();
+    }
+};
+
+using Budget = bool (CsvVm::*)(int, const QString &) const;
+
+} // namespace
+
+class TestBrewingRules : public QObject {
+    Q_OBJECT
+private slots:
+    void rangeRules_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        const auto row = [](const char *rule, const QString &text, bool valid) {
+            QTest::addRow("%s %s", rule, qPrintable(text)) << QString(rule) << text << valid;
+        };
+        for (const char *t : {"80", "99", "85.5", " 90 ", "0x5A", "+90", "8e1"})
+            row("water", t, true);
+        for (const char *t : {"79", "100", "79.9", "99.5", "9 0", "", "NaN", "Infinity", "-Infinity", "abc"})
+            row("water", t, false);
+        row("water", QString::fromUtf8("90度"), false);
+        for (const char *t : {"1", "3000", "1.5"})
+            row("soaking", t, true);
+        for (const char *t : {"0", "0.5", "3001", ""})
+            row("soaking", t, false);
+        for (const char *t : {"100", "5000", "1e2"})
+            row("water total", t, true);
+        for (const char *t : {"99", "5001", "0x1389"})
+            row("water total", t, false);
+    }
+    void rangeRules() {
+        QFETCH(QString, rule);
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const std::function<bool(const QString &)> check = rule == "water"     ? isWaterTempValid
+                                                           : rule == "soaking" ? isSoakingTimeValid
+                                                                               : isTotalWaterValid;
+        QCOMPARE(check(text), valid);
+    }
+
+    void budgetRule_data() {
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<QString>("pendingSoaking");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        const QStringList fits = {"85", "100", "300", "25", "25", "25", "25", "x"};
+        QTest::newRow("exactly fits") << fits << "" << "25" << true;
+        QTest::newRow("one over") << fits << "" << "26" << false;
+        QTest::newRow("negative and fractional pass")
+            << QStringList{"85", "30", "300", "0", "10", "10", "10", "x"} << "" << "-5" << true;
+        QTest::newRow("fraction over") << fits << "" << "25.0001" << false;
+        QTest::newRow("pending soaking counts") << fits << "5000" << "3925" << true;
+        QTest::newRow("empty pending soaking fails") << fits << "<empty>" << "1" << false;
+        QTest::newRow("infinite soaking passes")
+            << QStringList{"85", "Infinity", "300", "1e300", "1e300", "1e300", "1e300", "x"} << ""
+            << "1e300" << true;
+        QTest::newRow("NaN fails") << fits << "" << "NaN" << false;
+        QTest::newRow("soaking without number fails")
+            << QStringList{"85", "100s", "300", "0", "0", "0", "0", "x"} << "" << "0" << false;
+        QTest::newRow("hex and spaces read") << fits << "" << " 0x19 " << true;
+        QTest::newRow("overflowing integers carry on")
+            << QStringList{"85", "9223372036854775807", "300", "9223372036854775807",
+                           "9223372036854775807", "9223372036854775807", "9223372036854775807", "x"}
+            << "" << "9223372036854775807" << false;
+        QTest::newRow("exact beyond double precision")
+            << QStringList{"85", "9007199254740993", "300", "0", "0", "0", "0", "x"} << ""
+            << "9007199254740993" << true;
+        QTest::newRow("exact beyond double precision, one over")
+            << QStringList{"85", "9007199254740992.0", "300", "0", "0", "0", "0", "x"} << ""
+            << "9007199254740993" << false;
+    }
+    void budgetRule() {
+        QFETCH(QStringList, row);
+        QFETCH(QString, pendingSoaking);
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        RulesWorkbook book({row});
+        QCOMPARE(book.vm.rows().size(), 1);
+        if (!pendingSoaking.isEmpty())
+            book.vm.markModified(0, "soakingTime", pendingSoaking == "<empty>" ? QString() : pendingSoaking);
+        // The same budget in whichever of the four fields is checked.
+        for (Budget budget : {&CsvVm::isRestTime1Valid, &CsvVm::isStirringTime1Valid,
+                              &CsvVm::isRestTime2Valid, &CsvVm::isStirringTime2Valid})
+            QCOMPARE((book.vm.*budget)(0, text), valid);
+    }
+
+    void budgetReadsOtherFieldsPendingButNeverItsOwn() {
+        RulesWorkbook book({{"85", "100", "300", "25", "25", "25", "25", "x"}});
+        // Its own stored and pending texts are ignored: only the given text counts.
+        book.vm.markModified(0, "restTime1", "1000");
+        QVERIFY(book.vm.isRestTime1Valid(0, "25"));
+        // Another field's pending text counts, even an empty one.
+        QVERIFY(!book.vm.isStirringTime1Valid(0, "25"));
+        book.vm.markModified(0, "restTime1", "");
+        QVERIFY(!book.vm.isStirringTime1Valid(0, "0"));
+        QVERIFY(book.vm.isRestTime1Valid(0, "25"));
+        // A field without a number fails the others' checks, not its own.
+        book.vm.markModified(0, "restTime1", "25");
+        book.vm.markModified(0, "restTime2", "abc");
+        QVERIFY(!book.vm.isRestTime1Valid(0, "0"));
+        QVERIFY(book.vm.isRestTime2Valid(0, "0"));
+    }
+
+    void budgetOfARowOutsideTheRowsFails() {
+        RulesWorkbook book({{"85", "100", "300", "0", "0", "0", "0", "x"}});
+        QVERIFY(book.vm.isRestTime1Valid(0, "1"));
+        QVERIFY(!book.vm.isRestTime1Valid(1, "1"));
+        QVERIFY(!book.vm.isRestTime2Valid(-1, "1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBrewingRules)
+#include "tst_brewing_rules.moc"

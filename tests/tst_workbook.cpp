@@ -1,0 +1,340 @@
+#include "enum/user_facing_error.h"
+#include "platform/text_file.h"
+#include "support/fake_file_dialogs.h"
+#include "support/settings_text.h"
+#include "support/temp_files.h"
+#include "vm/csv_vm.h"
+#include "vm/tea_name_vm.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+struct Workbook {
+    FakeFileDialogs dialogs;
+    LocalTextFiles files;
+    CsvVm vm{dialogs, files};
+    QTemporaryDir dir;
+
+    // Imports the bytes as a file; gives the finding's English message, or empty on success.
+    QString import(const QByteArray &bytes, const QString &name = QStringLiteral("in.csv")) {
+        dialogs.openAnswers.append(writeTempFile(dir, name, bytes));
+        try {
+            vm.importCsv();
+        } catch (const UserFacingError &error) {
+            return error.message().en;
+        }
+        return QString();
+    }
+
+    QByteArray exportBytes() {
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        dialogs.saveAnswers.append(path);
+        if (!vm.exportToCsv())
+            return QByteArray("<cancelled>");
+        return readTempFile(path);
+    }
+};
+
+QByteArray fiveRows(const QByteArray &header, const QByteArray &indexes, const QByteArray &names,
+                    const QByteArray &title, const QByteArray &footer) {
+    return header + "\r\n" + indexes + "\r\n" + names + "\r\n" + title + "\r\n" + footer;
+}
+
+} // namespace
+
+class TestWorkbook : public QObject {
+    Q_OBJECT
+private slots:
+    void importsTheLayout() {
+        Workbook book;
+        QSignalSpy notified(&book.vm, &CsvVm::changed);
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        QCOMPARE(notified.count(), 1);
+        QCOMPARE(book.vm.headerRow(), QStringList({"Teabrew settings", "v1"}));
+        QCOMPARE(book.vm.teas()->size(), 3);
+        QCOMPARE(book.vm.teas()->at(1), (TeaModel{9, QString::fromUtf8("鐵觀音, 特級")}));
+        QCOMPARE(book.vm.teas()->at(2).index, qint64(-12));
+        QCOMPARE(book.vm.titleRow().size(), 9);
+        QCOMPARE(book.vm.titleRow().first(), QString());
+        QCOMPARE(book.vm.rows().size(), 2);
+        // Number cells take their canonical text; a quoted one stays as written.
+        const DataModel &second = book.vm.rows().at(1);
+        QCOMPARE(second.waterTemp, QStringLiteral("90.0"));
+        QCOMPARE(second.soakingTime, QStringLiteral("7"));
+        QCOMPARE(second.totalWater, QStringLiteral("1000.0"));
+        QCOMPARE(second.stirringTime2, QStringLiteral("10"));
+        QCOMPARE(second.teaSpecies, QStringLiteral("2"));
+        QCOMPARE(book.vm.footerRow(), QStringList({"end"}));
+        QCOMPARE(book.vm.importedPath(), book.dir.filePath("in.csv"));
+    }
+
+    void exportWritesTheDialectBack() {
+        Workbook book;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        QCOMPARE(book.exportBytes(),
+                 QByteArray("Teabrew settings,v1\r\n"
+                            "5,9,-12\r\n"
+                            "烏龍,\"鐵觀音, 特級\",綠茶\r\n"
+                            ",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n"
+                            "85,100,300,25,25,25,25,1\r\n"
+                            "90.0,7,1000.0,10,20,30,10,2\r\n"
+                            "end"));
+        QCOMPARE(book.dialogs.saveRequests, QStringList({"pralo.csv"}));
+        QCOMPARE(book.dialogs.openRequests, QStringList({"csv"}));
+    }
+
+    void readingEdgeCases_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("exported");
+        const QByteArray minimal = fiveRows("h", "1", "n", "t", "f");
+        QTest::newRow("five rows, no settings") << minimal << minimal;
+        QTest::newRow("final crlf dropped") << minimal + "\r\n" << minimal;
+        QTest::newRow("bom skipped and not written") << "\xEF\xBB\xBF" + minimal << minimal;
+        QTest::newRow("header quoting")
+            << fiveRows("\"a,b\",\"say \"\"x\"\"\",\"l\r\nm\", sp ", "1", "n", "t", "f")
+            << fiveRows("\"a,b\",\"say \"\"x\"\"\",\"l\r\nm\", sp ", "1", "n", "t", "f");
+        QTest::newRow("hex tea index") << fiveRows("h", "0x0A", "n", "t", "f")
+                                       << fiveRows("h", "10", "n", "t", "f");
+        QTest::newRow("longer name row") << fiveRows("h", "1,2", "a,b,c,d", "t", "f")
+                                         << fiveRows("h", "1,2", "a,b", "t", "f");
+        // Text that would read as a number keeps its quotes where a row must hold text, so
+        // that the written file imports again.
+        QTest::newRow("quoted numbers in text rows")
+            << fiveRows("\"2024\",\" 1e3\"", "1", "\"1234\"", "\"0x1\"", "\"NaN\"")
+            << fiveRows("\"2024\",\" 1e3\"", "1", "\"1234\"", "\"0x1\"", "\"NaN\"");
+        QTest::newRow("footer of one empty cell survives")
+            << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"") << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"");
+    }
+    void readingEdgeCases() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, exported);
+        Workbook book;
+        QCOMPARE(book.import(file), QString());
+        QCOMPARE(book.exportBytes(), exported);
+        // What was written imports again to the same thing.
+        QCOMPARE(book.import(exported, "again.csv"), QString());
+        QCOMPARE(book.exportBytes(), exported);
+    }
+
+    void findings_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        const QByteArray settings = "85,100,300,25,25,25,25,1";
+        QTest::newRow("four rows") << QByteArray("h\r\n1\r\nn\r\nt")
+                                   << "The file needs at least 5 rows but has 4.";
+        QTest::newRow("empty file") << QByteArray() << "The file needs at least 5 rows but has 0.";
+        QTest::newRow("lf line ends")
+            << QByteArray("h\n1\nn\nt\nf\n")
+            << "The file needs at least 5 rows but has 1. It uses LF line ends where CR LF is "
+               "expected.";
+        QTest::newRow("not utf8") << fiveRows("h\xff", "1", "n", "t", "f")
+                                  << "The file is not valid UTF-8 text.";
+        QTest::newRow("truncated utf8") << fiveRows("h", "1", "n", "t", "f\xe8\x8c")
+                                        << "The file is not valid UTF-8 text.";
+        QTest::newRow("number in header") << fiveRows("a,2024", "1", "n", "t", "f")
+                                          << "Row 1, cell 2 is a number; this row may hold text only.";
+        QTest::newRow("number in title") << fiveRows("h", "1", "n", "t,t,1.5", "f")
+                                         << "Row 4, cell 3 is a number; this row may hold text only.";
+        QTest::newRow("number in footer") << fiveRows("h", "1", "n", "t", "0x1")
+                                          << "Row 5, cell 1 is a number; this row may hold text only.";
+        QTest::newRow("float tea index") << fiveRows("h", "1,3.0", "n,m", "t", "f")
+                                         << "Row 2, cell 2 is not an integer.";
+        QTest::newRow("empty tea index") << fiveRows("h", "1,", "n,m", "t", "f")
+                                         << "Row 2, cell 2 is not an integer.";
+        QTest::newRow("text tea index") << fiveRows("h", "\"1\"", "n", "t", "f")
+                                        << "Row 2, cell 1 is not an integer.";
+        QTest::newRow("short name row") << fiveRows("h", "1,2,3", "a,b", "t", "f")
+                                        << "Row 3 needs a name for each of the 3 teas of row 2 but has only 2 cells.";
+        QTest::newRow("number as tea name") << fiveRows("h", "1,2", "a,1234", "t", "f")
+                                            << "Row 3, cell 2 is a number; a tea name must be text.";
+        QTest::newRow("short settings row")
+            << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n1,2,3\r\nf")
+            << "Row 6 is a settings row and needs at least 8 cells but has only 3.";
+        QTest::newRow("empty line among settings")
+            << QByteArray("h\r\n1\r\nn\r\nt\r\n\r\n" + settings + "\r\nf")
+            << "Row 5 is a settings row and needs at least 8 cells but has only 1.";
+        QTest::newRow("too few rows wins over other findings")
+            << QByteArray("1\r\nx\r\n2") << "The file needs at least 5 rows but has 3.";
+        QTest::newRow("first finding in row order")
+            << fiveRows("h", "x", "1", "t", "1") << "Row 2, cell 1 is not an integer.";
+    }
+    void findings() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        Workbook book;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        book.vm.markModified(0, "waterTemp", "88");
+        book.vm.setValidity("waterTemp", 0, false);
+        const TeaList teasBefore = book.vm.teas();
+        const QByteArray before = book.vm.settingsFileText();
+        QSignalSpy notified(&book.vm, &CsvVm::changed);
+
+        QCOMPARE(book.import(file, "bad.csv"), message);
+
+        // Nothing changed: same lists, same edits, same registry, nobody told.
+        QCOMPARE(notified.count(), 0);
+        QCOMPARE(book.vm.teas(), teasBefore);
+        QCOMPARE(book.vm.teas()->size(), 3);
+        QCOMPARE(book.vm.settingsFileText(), before);
+        QCOMPARE(book.vm.pendingValue(0, "waterTemp"), std::optional<QString>("88"));
+        QVERIFY(!book.vm.isAllValid());
+        QCOMPARE(book.vm.importedPath(), book.dir.filePath("in.csv"));
+    }
+
+    void findingsComeInBothLanguages() {
+        Workbook book;
+        book.dialogs.openAnswers.append(writeTempFile(book.dir, "bad.csv", fiveRows("h", "x", "n", "t", "f")));
+        try {
+            book.vm.importCsv();
+            QFAIL("the import should have failed");
+        } catch (const UserFacingError &error) {
+            QCOMPARE(error.message().zh, QString::fromUtf8("第 2 列第 1 格不是整數"));
+            QCOMPARE(error.message().en, QStringLiteral("Row 2, cell 1 is not an integer."));
+        }
+    }
+
+    void unreadableFileNamesPathAndReason() {
+        Workbook book;
+        const QString missing = book.dir.filePath("gone.csv");
+        book.dialogs.openAnswers.append(missing);
+        try {
+            book.vm.importCsv();
+            QFAIL("the import should have failed");
+        } catch (const UserFacingError &error) {
+            QVERIFY(error.message().en.startsWith("Cannot read the file " + missing + ": "));
+            QVERIFY(error.message().en.size() > QString("Cannot read the file " + missing + ": ").size());
+        }
+    }
+
+    void cancelledImportChangesNothing() {
+        Workbook book;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        const TeaList teas = book.vm.teas();
+        QSignalSpy notified(&book.vm, &CsvVm::changed);
+        QVERIFY(!book.vm.importCsv());
+        QCOMPARE(notified.count(), 0);
+        QCOMPARE(book.vm.teas(), teas);
+    }
+
+    void importStartsAfreshWithNewTeaList() {
+        Workbook book;
+        TeaNameVm store;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        const TeaList first = book.vm.teas();
+        store.setAllTeas(first);
+        book.vm.markModified(1, "waterTemp", "70");
+        book.vm.markModifiedTea(0, "name", "x");
+        book.vm.setValidity("waterTemp", 1, false);
+        QVERIFY(book.vm.hasPendingEdits());
+
+        QCOMPARE(book.import(fiveRows("h", "1", "n", "t", "f"), "second.csv"), QString());
+        // The old list object is emptied in place, so a holder of it sees no stale teas.
+        QVERIFY(book.vm.teas() != first);
+        QVERIFY(first->isEmpty());
+        QVERIFY(store.teas()->isEmpty());
+        QVERIFY(!book.vm.hasPendingEdits());
+        QVERIFY(book.vm.isAllValid());
+        QCOMPARE(book.vm.validity("waterTemp", 1), std::nullopt);
+    }
+
+    void exportAppliesEditsAndClearsThemAfterTheWrite() {
+        Workbook book;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        book.vm.markModified(0, "waterTemp", "88");
+        book.vm.markModified(1, "teaSpecies", "a,b");
+        book.vm.markModified(1, "notAColumn", "ignored");
+        book.vm.markModifiedTea(0, "index", " 12 ");
+        book.vm.markModifiedTea(1, "index", "abc");
+        book.vm.markModifiedTea(2, "name", QString::fromUtf8("紅茶"));
+        book.vm.markModifiedTea(9, "name", "beyond the list");
+        QSignalSpy notified(&book.vm, &CsvVm::changed);
+
+        // A cancelled save applies the edits but keeps them pending.
+        QVERIFY(!book.vm.exportToCsv());
+        QVERIFY(book.vm.hasPendingEdits());
+        QCOMPARE(book.vm.rows().at(0).waterTemp, QStringLiteral("88"));
+
+        const QByteArray written = book.exportBytes();
+        QCOMPARE(notified.count(), 0);
+        QVERIFY(!book.vm.hasPendingEdits());
+        const QList<QByteArray> lines = written.split('\n');
+        QCOMPARE(lines.at(1), QByteArray("12,9,-12\r"));
+        QCOMPARE(lines.at(2), QByteArray("烏龍,\"鐵觀音, 特級\",紅茶\r"));
+        QCOMPARE(lines.at(4), QByteArray("88,100,300,25,25,25,25,1\r"));
+        QCOMPARE(lines.at(5), QByteArray("90.0,7,1000.0,10,20,30,10,\"a,b\"\r"));
+    }
+
+    void exportBeforeAnyImportWritesFiveEmptyRows() {
+        Workbook book;
+        QCOMPARE(book.exportBytes(), QByteArray("\r\n\r\n\r\n\r\n"));
+    }
+
+    void failedWriteKeepsEditsAndTheOldFile() {
+        Workbook book;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        book.vm.markModified(0, "waterTemp", "88");
+        const QString target = writeTempFile(book.dir, "old.csv", "old content");
+        QFile::setPermissions(book.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(book.dir.path()).isWritable())
+            QSKIP("running with rights that ignore folder permissions");
+        book.dialogs.saveAnswers.append(target);
+        try {
+            book.vm.exportToCsv();
+            QFile::setPermissions(book.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFAIL("the export should have failed");
+        } catch (const UserFacingError &error) {
+            QVERIFY(error.message().en.startsWith("Cannot write the file " + target + ": "));
+        }
+        QFile::setPermissions(book.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(readTempFile(target), QByteArray("old content"));
+        QCOMPARE(book.vm.pendingValue(0, "waterTemp"), std::optional<QString>("88"));
+    }
+
+    void writeIntoMissingFolderFails() {
+        Workbook book;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        book.vm.markModified(0, "waterTemp", "88");
+        const QString target = book.dir.filePath("no/such/folder/out.csv");
+        book.dialogs.saveAnswers.append(target);
+        QVERIFY_THROWS_EXCEPTION(UserFacingError, book.vm.exportToCsv());
+        QVERIFY(book.vm.hasPendingEdits());
+        // Once the folder is there, the next export writes the edits.
+        QVERIFY(QDir(book.dir.path()).mkpath("no/such/folder"));
+        book.dialogs.saveAnswers.append(target);
+        QVERIFY(book.vm.exportToCsv());
+        QVERIFY(readTempFile(target).contains("88,100,300"));
+    }
+
+    void validityRegistryHoldsOneResultPerCell() {
+        Workbook book;
+        QVERIFY(book.vm.isAllValid());
+        QSignalSpy notified(&book.vm, &CsvVm::changed);
+        book.vm.setValidity("restTime1", 0, false);
+        book.vm.setValidity("restTime1", 1, true);
+        QCOMPARE(notified.count(), 2);
+        QVERIFY(!book.vm.isAllValid());
+        QCOMPARE(book.vm.validity("restTime1", 0), std::optional<bool>(false));
+        QCOMPARE(book.vm.validity("restTime1", 1), std::optional<bool>(true));
+        book.vm.setValidity("restTime1", 0, false);
+        book.vm.setValidity("restTime1", 0, true);
+        QVERIFY(book.vm.isAllValid());
+    }
+
+    void sharedTeaListTakesRenamesAtOnce() {
+        Workbook book;
+        TeaNameVm store;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        QSignalSpy notified(&store, &TeaNameVm::changed);
+        store.setAllTeas(book.vm.teas());
+        QCOMPARE(store.teas(), book.vm.teas());
+        store.updateTeaName(0, QString::fromUtf8("白茶"));
+        QCOMPARE(book.vm.teas()->at(0), (TeaModel{5, QString::fromUtf8("白茶")}));
+        store.updateTeaName(42, "nowhere");
+        QCOMPARE(notified.count(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_workbook.moc"
