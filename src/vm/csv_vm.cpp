@@ -27,12 +27,14 @@ bool CsvVm::importCsv() {
     _teas = std::make_shared<QList<TeaModel>>(std::move(file.teas));
     _rows = std::move(file.rows);
     // Edits and check results belong to the file they were made in.
+    const bool pendingBefore = hasPendingEdits();
     _modifiedValues.clear();
     _modifiedTeas.clear();
     _validity.clear();
     _invalidCount = 0;
     _importedPath = *path;
     notifyListeners();
+    emitIfPendingFlipped(pendingBefore);
     return true;
 }
 
@@ -80,16 +82,27 @@ void CsvVm::applyModifiedValues() {
 }
 
 void CsvVm::clearModifiedValues() {
+    const bool pendingBefore = hasPendingEdits();
     _modifiedValues.clear();
     _modifiedTeas.clear();
+    emitIfPendingFlipped(pendingBefore);
 }
 
 void CsvVm::markModified(int row, const QString &columnKey, const QString &text) {
+    const bool pendingBefore = hasPendingEdits();
     _modifiedValues[row][columnKey] = text;
+    emitIfPendingFlipped(pendingBefore);
 }
 
 void CsvVm::markModifiedTea(int tea, const QString &teaKey, const QString &text) {
+    const bool pendingBefore = hasPendingEdits();
     _modifiedTeas[tea][teaKey] = text;
+    emitIfPendingFlipped(pendingBefore);
+}
+
+void CsvVm::emitIfPendingFlipped(bool pendingBefore) {
+    if (hasPendingEdits() != pendingBefore)
+        emit pendingEditsChanged(!pendingBefore);
 }
 
 std::optional<QString> CsvVm::pendingValue(int row, const QString &columnKey) const {

@@ -67,7 +67,14 @@ public:
     // The text an export would write now, pending edits not applied.
     QByteArray settingsFileText() const;
 
+signals:
+    // Whether edits are pending has flipped. Not a change of what the screens show: only the
+    // window's modified marker follows it.
+    void pendingEditsChanged(bool pending);
+
 private:
+    void emitIfPendingFlipped(bool pendingBefore);
+
     enum class TimeField { RestTime1, StirringTime1, RestTime2, StirringTime2 };
     bool isWithinSoakingTime(int row, TimeField edited, const QString &text) const;
 

@@ -1,0 +1,86 @@
+#include "app/my_app.h"
+
+#include "enum/translate_enum.h"
+#include "page/home_page.h"
+#include "platform/qt_file_dialogs.h"
+#include "platform/text_file.h"
+#include "routes/local_route.h"
+#include "vm/csv_vm.h"
+#include "vm/tea_name_vm.h"
+#include "vm/translate_vm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+AppWindow::AppWindow(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
+    setObjectName(QStringLiteral("mainWindow"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _routerView = new RouterView(LocalRoute::router(), scope, this);
+    layout->addWidget(_routerView);
+
+    CsvVm &workbook = _scope.get<CsvVm>();
+    connect(&workbook, &CsvVm::changed, this, &AppWindow::_updateTitle);
+    connect(&workbook, &CsvVm::pendingEditsChanged, this, &QWidget::setWindowModified);
+    _updateTitle();
+}
+
+void AppWindow::_updateTitle() {
+    const QString &path = _scope.get<CsvVm>().importedPath();
+    setWindowTitle(path.isEmpty() ? QStringLiteral("Teabrew")
+                                  : QStringLiteral("Teabrew - %1[*]").arg(QFileInfo(path).fileName()));
+}
+
+void AppWindow::closeEvent(QCloseEvent *event) {
+    auto *home = qobject_cast<HomePage *>(_routerView->page());
+    if (_discardConfirmed || !home || !_scope.get<CsvVm>().hasPendingEdits()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    home->confirmDiscardingEdits(TranslateExtension::discardBeforeClose(), [this] {
+        _discardConfirmed = true;
+        close();
+    });
+}
+
+MyApp::MyApp()
+    : _ownDialogs(std::make_unique<QtFileDialogs>()), _ownFiles(std::make_unique<LocalTextFiles>()),
+      _dialogs(*_ownDialogs), _files(*_ownFiles) {
+    _initProviders();
+}
+
+MyApp::MyApp(FileDialogs &dialogs, TextFiles &files) : _dialogs(dialogs), _files(files) {
+    _initProviders();
+}
+
+MyApp::~MyApp() = default;
+
+void MyApp::_initProviders() {
+    // Each is made when a screen first asks for it.
+    _scope.registerFactory<CsvVm>([this] { return std::make_unique<CsvVm>(_dialogs, _files); });
+    _scope.registerFactory<TranslateVm>([] { return std::make_unique<TranslateVm>(); });
+    _scope.registerFactory<TeaNameVm>([] { return std::make_unique<TeaNameVm>(); });
+}
+
+void MyApp::start(const QString &defaultRoute) {
+    _window = std::make_unique<AppWindow>(_scope);
+    if (auto *qtDialogs = dynamic_cast<QtFileDialogs *>(&_dialogs))
+        qtDialogs->setParentWindow(_window.get());
+    _window->routerView().go(Router::firstLocation(defaultRoute));
+}
+
+void applyLightLook() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+#ifndef Q_OS_MACOS
+    // On macOS the native style stays, held to the light appearance by the bundle's Info.plist.
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion);
+        QApplication::setPalette(fusion->standardPalette());
+    }
+#endif
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "vm/app_scope.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class FileDialogs;
+class TextFiles;
+class RouterView;
+
+// The main window: titled after the imported file, marked while edits are pending, and asking
+// before it closes over edits that were not exported.
+class AppWindow : public QWidget {
+    Q_OBJECT
+public:
+    AppWindow(AppScope &scope, QWidget *parent = nullptr);
+
+    RouterView &routerView() const { return *_routerView; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void _updateTitle();
+
+    AppScope &_scope;
+    RouterView *_routerView = nullptr;
+    bool _discardConfirmed = false;
+};
+
+// The application root: registers the application-wide view-models and builds the window with
+// the router's first page.
+class MyApp {
+public:
+    // With the platform's dialogs and the local file system.
+    MyApp();
+    // With the given services, which must outlive the root.
+    MyApp(FileDialogs &dialogs, TextFiles &files);
+    ~MyApp();
+
+    AppScope &scope() { return _scope; }
+    AppWindow &window() { return *_window; }
+
+    // Opens the first location for the platform's default route.
+    void start(const QString &defaultRoute = QStringLiteral("/"));
+
+private:
+    void _initProviders();
+
+    std::unique_ptr<FileDialogs> _ownDialogs;
+    std::unique_ptr<TextFiles> _ownFiles;
+    FileDialogs &_dialogs;
+    TextFiles &_files;
+    AppScope _scope;
+    // Declared last so that the screens go before the view-models they observe.
+    std::unique_ptr<AppWindow> _window;
+};
+
+// The toolkit's default light look whatever the system's dark mode, and Qt's own texts in US
+// English.
+void applyLightLook();

@@ -1,0 +1,115 @@
+#include "page/alert_overlay.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AlertOverlay *AlertOverlay::open(QWidget *host, const QString &title, const QString &content,
+                                 const QList<Action> &actions, std::function<void()> onDismissed) {
+    auto *overlay = new AlertOverlay(host, title, content, actions, std::move(onDismissed));
+    overlay->show();
+    overlay->raise();
+    overlay->setFocus(Qt::OtherFocusReason);
+    return overlay;
+}
+
+AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &content,
+                           const QList<Action> &actions, std::function<void()> onDismissed)
+    : QWidget(host), _title(title), _content(content), _onDismissed(std::move(onDismissed)) {
+    setObjectName(QStringLiteral("alert"));
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(host->rect());
+    host->installEventFilter(this);
+
+    _card = new QFrame(this);
+    _card->setObjectName(QStringLiteral("alertCard"));
+    _card->setAutoFillBackground(true);
+    _card->setFrameShape(QFrame::StyledPanel);
+    _card->setMinimumWidth(320);
+    _card->setMaximumWidth(560);
+    auto *layout = new QVBoxLayout(_card);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+
+    if (!title.isEmpty()) {
+        auto *titleLabel = new QLabel(title, _card);
+        titleLabel->setObjectName(QStringLiteral("alertTitle"));
+        QFont titleFont = titleLabel->font();
+        titleFont.setBold(true);
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+        titleLabel->setFont(titleFont);
+        layout->addWidget(titleLabel);
+    }
+
+    auto *contentLabel = new QLabel(content, _card);
+    contentLabel->setObjectName(QStringLiteral("alertContent"));
+    contentLabel->setWordWrap(true);
+    contentLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(contentLabel);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    for (const Action &action : actions) {
+        auto *button = new QPushButton(action.label, _card);
+        button->setAutoDefault(true);
+        connect(button, &QPushButton::clicked, this, [this, then = action.onChosen] { close(then); });
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    _card->adjustSize();
+    _card->move((width() - _card->width()) / 2, (height() - _card->height()) / 2);
+}
+
+void AlertOverlay::dismiss() { close(_onDismissed); }
+
+void AlertOverlay::close(const std::function<void()> &then) {
+    if (_closing)
+        return;
+    _closing = true;
+    hide();
+    deleteLater();
+    if (then)
+        then();
+}
+
+void AlertOverlay::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138));
+}
+
+void AlertOverlay::mousePressEvent(QMouseEvent *event) {
+    if (!_card->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void AlertOverlay::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool AlertOverlay::focusNextPrevChild(bool next) {
+    // Tab moves among the alert's own buttons and never to the screen beneath.
+    QList<QPushButton *> buttons = _card->findChildren<QPushButton *>();
+    if (buttons.isEmpty())
+        return true;
+    qsizetype current = buttons.indexOf(qobject_cast<QPushButton *>(focusWidget()));
+    current = current < 0 ? 0 : (current + (next ? 1 : buttons.size() - 1)) % buttons.size();
+    buttons.at(current)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool AlertOverlay::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        _card->move((width() - _card->width()) / 2, (height() - _card->height()) / 2);
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+
+// A modal alert drawn over a host widget: a dimmed barrier with a card holding a title, a text
+// and its action buttons. A button closes it and runs its action; Escape or a click on the
+// barrier closes it and runs the dismiss action. Nothing beneath can be reached meanwhile.
+class AlertOverlay : public QWidget {
+    Q_OBJECT
+public:
+    struct Action {
+        QString label;
+        std::function<void()> onChosen;
+    };
+
+    static AlertOverlay *open(QWidget *host, const QString &title, const QString &content,
+                              const QList<Action> &actions, std::function<void()> onDismissed = {});
+
+    QString title() const { return _title; }
+    QString content() const { return _content; }
+    // Closes it as Escape would.
+    void dismiss();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AlertOverlay(QWidget *host, const QString &title, const QString &content,
+                 const QList<Action> &actions, std::function<void()> onDismissed);
+    void close(const std::function<void()> &then);
+
+    QString _title;
+    QString _content;
+    QFrame *_card = nullptr;
+    std::function<void()> _onDismissed;
+    bool _closing = false;
+};

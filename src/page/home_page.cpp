@@ -1,0 +1,120 @@
+#include "page/home_page.h"
+
+#include "enum/user_facing_error.h"
+#include "page/alert_overlay.h"
+#include "page/toolbar_button.h"
+#include "vm/app_scope.h"
+#include "vm/csv_vm.h"
+#include "vm/tea_name_vm.h"
+#include "vm/translate_vm.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor importBlue(0x21, 0x96, 0xF3);
+const QColor exportRed(0xF4, 0x43, 0x36);
+constexpr QSize buttonSize(120, 60);
+constexpr int toolbarMargin = 10;
+
+} // namespace
+
+HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
+    setObjectName(QStringLiteral("homePage"));
+    setAutoFillBackground(true);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto *toolbar = new QHBoxLayout();
+    toolbar->setContentsMargins(toolbarMargin, toolbarMargin, toolbarMargin, toolbarMargin);
+    toolbar->setSpacing(0);
+    _importButton = new ToolbarButton(importBlue, buttonSize, this);
+    _importButton->setObjectName(QStringLiteral("importButton"));
+    _exportButton = new ToolbarButton(exportRed, buttonSize, this);
+    _exportButton->setObjectName(QStringLiteral("exportButton"));
+    _translateToggle = new TranslateToggle(this);
+    _translateToggle->setObjectName(QStringLiteral("translateToggle"));
+    toolbar->addWidget(_importButton);
+    toolbar->addSpacing(10);
+    toolbar->addWidget(_exportButton);
+    toolbar->addStretch(1);
+    toolbar->addWidget(_translateToggle);
+    page->addLayout(toolbar);
+
+    auto *body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto *teaPane = new QWidget(this);
+    teaPane->setObjectName(QStringLiteral("teaPane"));
+    auto *settingsPane = new QWidget(this);
+    settingsPane->setObjectName(QStringLiteral("settingsPane"));
+    body->addWidget(teaPane, 1);
+    body->addWidget(settingsPane, 4);
+    page->addLayout(body, 1);
+
+    connect(_importButton, &ToolbarButton::clicked, this, &HomePage::_onImport);
+    connect(_exportButton, &ToolbarButton::clicked, this, &HomePage::_onExport);
+    TranslateVm &translate = _scope.get<TranslateVm>();
+    connect(_translateToggle, &ToolbarButton::clicked, &translate, &TranslateVm::setTranslate);
+    connect(&translate, &TranslateVm::changed, this, &HomePage::_relabel);
+    _relabel();
+}
+
+void HomePage::_relabel() {
+    const TranslateExtension labels = _scope.get<TranslateVm>().labels();
+    _importButton->setText(labels.import());
+    _exportButton->setText(labels.export_());
+}
+
+void HomePage::confirmDiscardingEdits(const LocalizedText &question, std::function<void()> proceed) {
+    if (!_scope.get<CsvVm>().hasPendingEdits()) {
+        proceed();
+        return;
+    }
+    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    AlertOverlay::open(this, QString(), question.in(language),
+                       {{TranslateExtension::cancel().in(language), {}},
+                        {TranslateExtension::discard().in(language), std::move(proceed)}});
+}
+
+void HomePage::_onImport() {
+    confirmDiscardingEdits(TranslateExtension::discardBeforeImport(), [this] { _import(); });
+}
+
+void HomePage::_import() {
+    CsvVm &workbook = _scope.get<CsvVm>();
+    try {
+        workbook.importCsv();
+    } catch (const UserFacingError &error) {
+        const TranslateEnum language = _scope.get<TranslateVm>().language();
+        _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
+        return;
+    }
+    // Also after a cancel: the store is handed the workbook's current list again.
+    _scope.get<TeaNameVm>().setAllTeas(workbook.teas());
+}
+
+void HomePage::_onExport() {
+    CsvVm &workbook = _scope.get<CsvVm>();
+    if (!workbook.isAllValid()) {
+        // Fixed texts, the same in both display languages.
+        AlertOverlay::open(this, QString::fromUtf8("輸入錯誤"),
+                           QString::fromUtf8("請確認所有欄位輸入正確後再匯出"),
+                           {{QString::fromUtf8("確定"), {}}});
+        return;
+    }
+    try {
+        workbook.exportToCsv();
+    } catch (const UserFacingError &error) {
+        const TranslateEnum language = _scope.get<TranslateVm>().language();
+        _showAlert(TranslateExtension::exportFailed().in(language), error.message().in(language));
+    }
+}
+
+void HomePage::_showAlert(const QString &title, const QString &content) {
+    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    AlertOverlay::open(this, title, content, {{TranslateExtension::ok().in(language), {}}});
+}

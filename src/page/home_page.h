@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class AppScope;
+class AlertOverlay;
+class ToolbarButton;
+class TranslateToggle;
+struct LocalizedText;
+
+// The one screen: a toolbar with Import, Export and the language toggle over the tea table and
+// the settings grid. It holds no data; it reaches the view-models by type.
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomePage(AppScope &scope, QWidget *parent = nullptr);
+
+    // Asks before edits that were not exported are thrown away; runs proceed once the user
+    // agreed, or at once when nothing is pending.
+    void confirmDiscardingEdits(const LocalizedText &question, std::function<void()> proceed);
+
+private:
+    void _onImport();
+    void _import();
+    void _onExport();
+    void _relabel();
+    void _showAlert(const QString &title, const QString &content);
+
+    AppScope &_scope;
+    ToolbarButton *_importButton = nullptr;
+    ToolbarButton *_exportButton = nullptr;
+    TranslateToggle *_translateToggle = nullptr;
+};

@@ -1,0 +1,86 @@
+#include "routes/local_route.h"
+
+#include "enum/translate_enum.h"
+#include "page/home_page.h"
+#include "vm/app_scope.h"
+#include "vm/translate_vm.h"
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QUrl>
+
+Router::Router() {
+    _routes.append({QStringLiteral("/home"),
+                    [](AppScope &scope, QWidget *parent) { return new HomePage(scope, parent); }});
+}
+
+QString Router::firstLocation(const QString &defaultRoute) {
+    QUrl uri(defaultRoute);
+    if (uri.path().isEmpty())
+        uri.setPath(QStringLiteral("/"));
+    const QString location = uri.toString();
+    return location == QStringLiteral("/") ? QStringLiteral("/home") : location;
+}
+
+QWidget *Router::buildPage(const QString &location, AppScope &scope, QWidget *parent) const {
+    for (const auto &[path, build] : _routes) {
+        if (path == location)
+            return build(scope, parent);
+    }
+    auto *noPage = new QLabel(
+        TranslateExtension::noPage().in(scope.get<TranslateVm>().language()), parent);
+    noPage->setAlignment(Qt::AlignCenter);
+    noPage->setAutoFillBackground(true);
+    return noPage;
+}
+
+Router &LocalRoute::router() {
+    static Router router;
+    return router;
+}
+
+namespace {
+
+QEasingCurve fadeCurve() {
+    // Ease-in-out circular: a cubic Bezier through (0.785, 0.135) and (0.15, 0.86).
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.785, 0.135), QPointF(0.15, 0.86), QPointF(1.0, 1.0));
+    return curve;
+}
+
+} // namespace
+
+RouterView::RouterView(Router &router, AppScope &scope, QWidget *parent)
+    : QWidget(parent), _router(router), _scope(scope) {
+    setObjectName(QStringLiteral("routerView"));
+    setAutoFillBackground(true);
+}
+
+void RouterView::go(const QString &location) {
+    delete _page;
+    _page = _router.buildPage(location, _scope, this);
+    _page->setGeometry(rect());
+
+    auto *opacity = new QGraphicsOpacityEffect(_page);
+    opacity->setOpacity(0.0);
+    _page->setGraphicsEffect(opacity);
+    auto *fade = new QPropertyAnimation(opacity, "opacity", _page);
+    fade->setDuration(fadeMilliseconds);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(fadeCurve());
+    // The effect costs a render pass on every paint; it goes once the page is fully shown.
+    connect(
+        fade, &QPropertyAnimation::finished, _page, [page = _page] { page->setGraphicsEffect(nullptr); },
+        Qt::QueuedConnection);
+    _page->show();
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void RouterView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (_page)
+        _page->setGeometry(rect());
+}

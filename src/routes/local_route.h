@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class AppScope;
+class QPropertyAnimation;
+
+// The program's router: one route, "/home", to the home screen.
+class Router {
+public:
+    using PageBuilder = std::function<QWidget *(AppScope &, QWidget *parent)>;
+
+    Router();
+
+    // The first location for the platform's default route: "/" and the empty path open
+    // "/home"; any other text is taken as it is.
+    static QString firstLocation(const QString &defaultRoute);
+
+    // The page of the location, or a plain "no page" text where no route matches.
+    QWidget *buildPage(const QString &location, AppScope &scope, QWidget *parent) const;
+
+private:
+    QList<QPair<QString, PageBuilder>> _routes;
+};
+
+class LocalRoute {
+public:
+    // Made on first use and held for the whole run.
+    static Router &router();
+};
+
+// The application frame: shows the router's page and fades it in. It paints the light
+// background itself, so the window behind it never shows.
+class RouterView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int fadeMilliseconds = 300;
+
+    RouterView(Router &router, AppScope &scope, QWidget *parent = nullptr);
+
+    void go(const QString &location);
+    QWidget *page() const { return _page; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Router &_router;
+    AppScope &_scope;
+    QWidget *_page = nullptr;
+};

@@ -1,0 +1,233 @@
+#include "support/app_fixture.h"
+#include "support/settings_text.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QSignalSpy>
+
+class TestHomePage : public QObject {
+    Q_OBJECT
+private slots:
+    void toolbarAndPanesAt1024x600() {
+        AppFixture fixture;
+        QCOMPARE(fixture.home().size(), QSize(1024, 600));
+        QCOMPARE(fixture.find("importButton")->geometry(), QRect(10, 10, 120, 60));
+        QCOMPARE(fixture.find("exportButton")->geometry(), QRect(140, 10, 120, 60));
+        const QRect toggle = fixture.find("translateToggle")->geometry();
+        QCOMPARE(toggle.right(), 1024 - 10 - 1);
+        QCOMPARE(toggle.top(), 10);
+        const QRect teas = fixture.find("teaPane")->geometry();
+        const QRect settings = fixture.find("settingsPane")->geometry();
+        QCOMPARE(teas.topLeft(), QPoint(0, 80));
+        QCOMPARE(teas.height(), 520);
+        QCOMPARE(settings.height(), 520);
+        QCOMPARE(settings.left(), teas.right() + 1);
+        QCOMPARE(settings.right(), 1023);
+        QVERIFY(qAbs(teas.width() - 1024 / 5) <= 1);
+        // The buttons are not reachable from the keyboard.
+        QCOMPARE(fixture.find("importButton")->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(fixture.find("translateToggle")->focusPolicy(), Qt::NoFocus);
+    }
+
+    void toggleRelabelsBothButtons() {
+        AppFixture fixture;
+        auto *importButton = fixture.find<ToolbarButton>("importButton");
+        auto *exportButton = fixture.find<ToolbarButton>("exportButton");
+        QCOMPARE(importButton->text(), QString::fromUtf8("匯入"));
+        QCOMPARE(exportButton->text(), QString::fromUtf8("匯出"));
+        fixture.click("translateToggle");
+        QCOMPARE(importButton->text(), QStringLiteral("Import"));
+        QCOMPARE(exportButton->text(), QStringLiteral("Export"));
+        fixture.click("translateToggle");
+        QCOMPARE(importButton->text(), QString::fromUtf8("匯入"));
+        QVERIFY(fixture.translate().language() == TranslateEnum::zh);
+    }
+
+    void importSharesTheWorkbookList() {
+        AppFixture fixture;
+        QSignalSpy stored(&fixture.teaNames(), &TeaNameVm::changed);
+        fixture.importBytes(sampleSettingsText());
+        QCOMPARE(fixture.dialogs.openRequests, QStringList({"csv"}));
+        QCOMPARE(fixture.workbook().teas()->size(), 3);
+        QCOMPARE(fixture.teaNames().teas(), fixture.workbook().teas());
+        QCOMPARE(stored.count(), 1);
+        QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - in.csv[*]"));
+        QVERIFY(!fixture.alert());
+    }
+
+    void cancelledImportHandsTheSameListAgain() {
+        AppFixture fixture;
+        fixture.importBytes(sampleSettingsText());
+        const TeaList teas = fixture.workbook().teas();
+        QSignalSpy stored(&fixture.teaNames(), &TeaNameVm::changed);
+        QSignalSpy workbookChanged(&fixture.workbook(), &CsvVm::changed);
+        fixture.click("importButton");
+        QCOMPARE(fixture.dialogs.openRequests.size(), 2);
+        QCOMPARE(stored.count(), 1);
+        QCOMPARE(workbookChanged.count(), 0);
+        QCOMPARE(fixture.teaNames().teas(), teas);
+        QCOMPARE(fixture.workbook().teas(), teas);
+    }
+
+    void exportRefusedWhileAStoredResultIsFalse_data() {
+        QTest::addColumn<QString>("closeBy");
+        QTest::newRow("button") << "button";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("click outside") << "outside";
+    }
+    void exportRefusedWhileAStoredResultIsFalse() {
+        QFETCH(QString, closeBy);
+        AppFixture fixture;
+        fixture.importBytes(sampleSettingsText());
+        fixture.click("translateToggle"); // the alert stays Chinese in English too
+        fixture.workbook().setValidity("waterTemp", 0, false);
+        fixture.click("exportButton");
+        AlertOverlay *alert = fixture.alert();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QString::fromUtf8("輸入錯誤"));
+        QCOMPARE(alert->content(), QString::fromUtf8("請確認所有欄位輸入正確後再匯出"));
+        QCOMPARE(alert->findChildren<QPushButton *>().size(), 1);
+        QVERIFY(fixture.dialogs.saveRequests.isEmpty());
+
+        if (closeBy == "button")
+            fixture.clickAlertButton(QString::fromUtf8("確定"));
+        else if (closeBy == "escape")
+            QTest::keyClick(alert, Qt::Key_Escape);
+        else
+            QTest::mouseClick(alert, Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::processEvents();
+        QVERIFY(!fixture.alert());
+        QVERIFY(fixture.dialogs.saveRequests.isEmpty());
+
+        // Once every stored result is true, Export goes ahead.
+        fixture.workbook().setValidity("waterTemp", 0, true);
+        const QString target = fixture.dir.filePath("out.csv");
+        fixture.dialogs.saveAnswers.append(target);
+        fixture.click("exportButton");
+        QCOMPARE(fixture.dialogs.saveRequests, QStringList({"pralo.csv"}));
+        QCOMPARE(readTempFile(target), fixture.workbook().settingsFileText());
+    }
+
+    void exportBeforeAnyImportStarts() {
+        AppFixture fixture;
+        fixture.click("exportButton");
+        QVERIFY(!fixture.alert());
+        QCOMPARE(fixture.dialogs.saveRequests, QStringList({"pralo.csv"}));
+    }
+
+    void failedImportShowsTheFindingAndChangesNothing_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("zh") << false << QString::fromUtf8("匯入失敗")
+                            << QString::fromUtf8("第 2 列第 1 格不是整數") << QString::fromUtf8("確定");
+        QTest::newRow("en") << true << "Import failed" << "Row 2, cell 1 is not an integer." << "OK";
+    }
+    void failedImportShowsTheFindingAndChangesNothing() {
+        QFETCH(bool, english);
+        QFETCH(QString, title);
+        QFETCH(QString, content);
+        QFETCH(QString, button);
+        AppFixture fixture;
+        fixture.importBytes(sampleSettingsText());
+        const TeaList teas = fixture.workbook().teas();
+        if (english)
+            fixture.click("translateToggle");
+        QSignalSpy stored(&fixture.teaNames(), &TeaNameVm::changed);
+        fixture.importBytes("h\r\nx\r\nn\r\nt\r\nf", "bad.csv");
+        AlertOverlay *alert = fixture.alert();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), title);
+        QCOMPARE(alert->content(), content);
+        fixture.clickAlertButton(button);
+        QVERIFY(!fixture.alert());
+        QCOMPARE(stored.count(), 0);
+        QCOMPARE(fixture.workbook().teas(), teas);
+        QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - in.csv[*]"));
+    }
+
+    void pendingEditsAskBeforeImport() {
+        AppFixture fixture;
+        fixture.importBytes(sampleSettingsText());
+        fixture.workbook().markModified(0, "waterTemp", "88");
+        QVERIFY(fixture.app.window().isWindowModified());
+
+        fixture.click("importButton");
+        QVERIFY(fixture.alert());
+        QCOMPARE(fixture.alert()->content(),
+                 QString::fromUtf8("有尚未匯出的修改，要放棄並匯入其他檔案嗎？"));
+        fixture.clickAlertButton(QString::fromUtf8("取消"));
+        QCOMPARE(fixture.dialogs.openRequests.size(), 1);
+        QCOMPARE(fixture.workbook().pendingValue(0, "waterTemp"), std::optional<QString>("88"));
+
+        fixture.importBytes(sampleSettingsText(), "second.csv");
+        fixture.clickAlertButton(QString::fromUtf8("放棄"));
+        QCOMPARE(fixture.dialogs.openRequests.size(), 2);
+        QVERIFY(!fixture.workbook().hasPendingEdits());
+        QVERIFY(!fixture.app.window().isWindowModified());
+        QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - second.csv[*]"));
+    }
+
+    void failedExportWriteShowsPathAndReasonAndKeepsEdits() {
+        AppFixture fixture;
+        fixture.importBytes(sampleSettingsText());
+        fixture.workbook().markModified(0, "waterTemp", "88");
+        const QString target = fixture.dir.filePath("missing/out.csv");
+        fixture.dialogs.saveAnswers.append(target);
+        fixture.click("exportButton");
+        QVERIFY(fixture.alert());
+        QCOMPARE(fixture.alert()->title(), QString::fromUtf8("匯出失敗"));
+        QVERIFY(fixture.alert()->content().contains(target));
+        fixture.clickAlertButton(QString::fromUtf8("確定"));
+        QVERIFY(fixture.workbook().hasPendingEdits());
+    }
+
+    void closingWithPendingEditsAsks() {
+        AppFixture fixture;
+        fixture.importBytes(sampleSettingsText());
+        fixture.workbook().markModifiedTea(0, "name", "x");
+        QVERIFY(!fixture.app.window().close());
+        QVERIFY(fixture.app.window().isVisible());
+        QCOMPARE(fixture.alert()->content(), QString::fromUtf8("有尚未匯出的修改，要放棄並關閉嗎？"));
+        fixture.clickAlertButton(QString::fromUtf8("取消"));
+        QVERIFY(fixture.app.window().isVisible());
+        fixture.app.window().close();
+        fixture.clickAlertButton(QString::fromUtf8("放棄"));
+        QVERIFY(!fixture.app.window().isVisible());
+    }
+
+    void firstLocation_data() {
+        QTest::addColumn<QString>("defaultRoute");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("slash") << "/" << "/home";
+        QTest::newRow("empty") << "" << "/home";
+        QTest::newRow("empty path keeps query") << "?a=1" << "/?a=1";
+        QTest::newRow("other") << "/other" << "/other";
+    }
+    void firstLocation() {
+        QFETCH(QString, defaultRoute);
+        QFETCH(QString, location);
+        QCOMPARE(Router::firstLocation(defaultRoute), location);
+    }
+
+    void unknownLocationShowsNoPage() {
+        FakeFileDialogs dialogs;
+        LocalTextFiles files;
+        MyApp app(dialogs, files);
+        app.start(QStringLiteral("/elsewhere"));
+        QVERIFY(!qobject_cast<HomePage *>(app.window().routerView().page()));
+        QVERIFY(qobject_cast<QLabel *>(app.window().routerView().page()));
+    }
+
+    void pageFadesInAndDropsItsEffect() {
+        AppFixture fixture;
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(fixture.home().graphicsEffect());
+        QVERIFY(effect);
+        QVERIFY(effect->opacity() < 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.home().graphicsEffect(), 2000);
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"
