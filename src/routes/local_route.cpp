@@ -5,6 +5,7 @@
 #include "vm/app_scope.h"
 #include "vm/translate_vm.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -55,6 +56,11 @@ QEasingCurve fadeCurve() {
 RouterView::RouterView(Router &router, AppScope &scope, QWidget *parent)
     : QWidget(parent), _router(router), _scope(scope) {
     setObjectName(QStringLiteral("routerView"));
+    // The frame keeps the toolkit's light background of its own, whatever the window's
+    // transparent fill passes down to its children.
+    QPalette light = palette();
+    light.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    setPalette(light);
     setAutoFillBackground(true);
 }
 
