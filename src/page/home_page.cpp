@@ -3,6 +3,8 @@
 #include "enum/user_facing_error.h"
 #include "page/alert_overlay.h"
 #include "page/toolbar_button.h"
+#include "tables/data_data.h"
+#include "tables/tea_data.h"
 #include "vm/app_scope.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
@@ -47,12 +49,8 @@ HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
     auto *body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    auto *teaPane = new QWidget(this);
-    teaPane->setObjectName(QStringLiteral("teaPane"));
-    auto *settingsPane = new QWidget(this);
-    settingsPane->setObjectName(QStringLiteral("settingsPane"));
-    body->addWidget(teaPane, 1);
-    body->addWidget(settingsPane, 4);
+    body->addWidget(new TeaData(_scope, this), 1);
+    body->addWidget(new DataData(_scope, this), 4);
     page->addLayout(body, 1);
 
     connect(_importButton, &ToolbarButton::clicked, this, &HomePage::_onImport);

@@ -1,0 +1,122 @@
+#include "tables/lazy_list.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+
+LazyList::LazyList(LazyListRows &rows, QWidget *parent) : QAbstractScrollArea(parent), _rows(rows) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setSingleStep(rowHeight / 3);
+}
+
+void LazyList::setHeader(QWidget *header) {
+    _header = header;
+    if (_header)
+        _header->setParent(viewport());
+    updateScrollRange();
+    relayout();
+}
+
+void LazyList::setRowCount(int count) {
+    if (count == _rowCount)
+        return;
+    _rowCount = count;
+    updateScrollRange();
+    relayout();
+}
+
+void LazyList::rebuild() {
+    // A header may have grown or vanished with the rebuild.
+    updateScrollRange();
+    relayout();
+    for (auto it = _bound.cbegin(); it != _bound.cend(); ++it)
+        _rows.bindRow(it.value(), it.key(), false);
+}
+
+void LazyList::rebuildFresh() {
+    updateScrollRange();
+    relayout();
+    for (auto it = _bound.cbegin(); it != _bound.cend(); ++it)
+        _rows.bindRow(it.value(), it.key(), true);
+}
+
+QWidget *LazyList::ensureRowVisible(int index) {
+    if (index < 0 || index >= _rowCount)
+        return nullptr;
+    const int top = headerHeight() + index * rowHeight;
+    QScrollBar *bar = verticalScrollBar();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + rowHeight > bar->value() + viewport()->height())
+        bar->setValue(top + rowHeight - viewport()->height());
+    relayout();
+    return rowWidget(index);
+}
+
+int LazyList::headerHeight() const {
+    if (!_header || _header->isHidden())
+        return 0;
+    return _header->height();
+}
+
+void LazyList::updateScrollRange() {
+    const int content = headerHeight() + _rowCount * rowHeight;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, qMax(0, content - viewport()->height()));
+}
+
+bool LazyList::holdsFocus(QWidget *row) const {
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && row->isAncestorOf(focus);
+}
+
+void LazyList::relayout() {
+    const int offset = verticalScrollBar()->value();
+    const int width = viewport()->width();
+    const int header = headerHeight();
+    if (_header)
+        _header->move(0, -offset);
+
+    int first = 0;
+    int last = -1;
+    if (_rowCount > 0) {
+        first = qMax(0, (offset - header) / rowHeight - marginRows);
+        last = qMin(_rowCount - 1, (offset - header + viewport()->height()) / rowHeight + marginRows);
+    }
+
+    // Rows that left the window give their widgets back, except the one being typed in.
+    for (auto it = _bound.begin(); it != _bound.end();) {
+        const bool outside = it.key() < first || it.key() > last || it.key() >= _rowCount;
+        if (outside && !(it.key() < _rowCount && holdsFocus(it.value()))) {
+            it.value()->hide();
+            _spare.append(it.value());
+            it = _bound.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int index = first; index <= last; ++index) {
+        QWidget *row = _bound.value(index);
+        if (!row) {
+            row = _spare.isEmpty() ? _rows.createRow(viewport()) : _spare.takeLast();
+            _bound.insert(index, row);
+            _rows.bindRow(row, index, true);
+        }
+    }
+    for (auto it = _bound.cbegin(); it != _bound.cend(); ++it) {
+        QWidget *row = it.value();
+        row->setGeometry(0, header + it.key() * rowHeight - offset, width, rowHeight);
+        row->show();
+    }
+}
+
+void LazyList::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+    relayout();
+}
+
+void LazyList::scrollContentsBy(int, int) { relayout(); }

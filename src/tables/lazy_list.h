@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+
+// Builds and binds the row widgets of a LazyList.
+class LazyListRows {
+public:
+    virtual ~LazyListRows() = default;
+
+    virtual QWidget *createRow(QWidget *parent) = 0;
+    // Points a row widget at a row. fresh: the widget now shows a row it did not show before, so
+    // its editing state starts anew; otherwise the row is rebuilt in place and keeps it.
+    virtual void bindRow(QWidget *row, int index, bool fresh) = 0;
+};
+
+// A vertical list of fixed-height rows under an optional header that scrolls with them. Only
+// the rows in view, plus a small margin, have widgets; they are recycled as the list scrolls,
+// and the row holding the keyboard focus is kept while it does. The cost of a rebuild follows
+// the rows in view, not the rows in the list.
+class LazyList : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 60;
+    static constexpr int marginRows = 3;
+
+    LazyList(LazyListRows &rows, QWidget *parent = nullptr);
+
+    // The header's height is its fixed height; none, or a hidden one, takes no space.
+    void setHeader(QWidget *header);
+    void setRowCount(int count);
+    int rowCount() const { return _rowCount; }
+
+    // Rebinds every row that has a widget in place.
+    void rebuild();
+    // Rebinds every row that has a widget as fresh.
+    void rebuildFresh();
+
+    // The widget that shows the row, if it has one now.
+    QWidget *rowWidget(int index) const { return _bound.value(index); }
+    int liveRowCount() const { return int(_bound.size()); }
+    // Scrolls so that the row is in view and gives its widget.
+    QWidget *ensureRowVisible(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    int headerHeight() const;
+    void updateScrollRange();
+    void relayout();
+    bool holdsFocus(QWidget *row) const;
+
+    LazyListRows &_rows;
+    QWidget *_header = nullptr;
+    int _rowCount = 0;
+    QHash<int, QWidget *> _bound;
+    QList<QWidget *> _spare;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+// A column title: bold text centred on light grey inside a thin black border. A line break in
+// the text shows it on two lines.
+class TitleCell : public QWidget {
+    Q_OBJECT
+public:
+    TitleCell(const QString &text, QSize size, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return _text; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _text;
+};
