@@ -1,0 +1,443 @@
+#include "support/app_fixture.h"
+#include "tables/data_data.h"
+#include "tables/editors/brewing_editors.h"
+#include "tables/tea_data.h"
+#include "tables/title_cell.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+QByteArray fixture(const char *name) {
+    return readTempFile(qEnvironmentVariable("TEABREW_FIXTURES") + "/" + QString::fromLatin1(name));
+}
+
+// A file of the given number of settings rows, each fitting every rule.
+QByteArray manyRows(int count) {
+    QByteArray text = "h\r\n1,2\r\na,b\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "90,100,300,10,10,10,10," + QByteArray::number(i) + "\r\n";
+    return text + "f";
+}
+
+struct TablesFixture : AppFixture {
+    TablesFixture() {
+        app.window().activateWindow();
+        if (!QTest::qWaitForWindowActive(&app.window()))
+            qWarning("the window did not become active");
+    }
+
+    DataData &grid() { return *find<DataData>("settingsPane"); }
+    TeaData &teaTable() { return *find<TeaData>("teaPane"); }
+    CheckedCellEditor *checked(int row, int slot) {
+        return qobject_cast<CheckedCellEditor *>(grid().editor(row, slot));
+    }
+    QLineEdit *field(int row, int slot) { return grid().editor(row, slot)->field(); }
+
+    void type(QLineEdit *target, const QString &text) {
+        target->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(target, text);
+    }
+    // Text from an input method, as Chinese is typed.
+    void typeText(QLineEdit *target, const QString &text) {
+        target->setFocus(Qt::MouseFocusReason);
+        QInputMethodEvent event(QString(), {});
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(target, &event);
+    }
+    void clear(QLineEdit *target) {
+        target->setFocus(Qt::MouseFocusReason);
+        target->selectAll();
+        QTest::keyClick(target, Qt::Key_Backspace);
+    }
+    QString shownError(int row, int slot) {
+        QLabel *label = checked(row, slot)->errorLabel();
+        return label->isVisible() ? label->text() : QString();
+    }
+};
+
+} // namespace
+
+class TestTables : public QObject {
+    Q_OBJECT
+private slots:
+    // Editors
+
+    void typingChecksEveryKeystroke() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        QLineEdit *water = f.field(0, 0);
+        QCOMPARE(water->text(), QString());
+        QCOMPARE(water->inputMethodHints(), Qt::ImhFormattedNumbersOnly);
+        f.type(water, "8");
+        QCOMPARE(f.workbook().validity("waterTemp", 0), std::optional<bool>(false));
+        QCOMPARE(f.workbook().pendingValue(0, "waterTemp"), std::optional<QString>("8"));
+        QCOMPARE(f.shownError(0, 0), QString::fromUtf8("溫度：80~99度"));
+        f.type(water, "5");
+        QCOMPARE(f.workbook().validity("waterTemp", 0), std::optional<bool>(true));
+        QCOMPARE(f.workbook().pendingValue(0, "waterTemp"), std::optional<QString>("85"));
+        QCOMPARE(f.shownError(0, 0), QString());
+        // The grid rebuilt around the field after each keystroke; it kept text, focus, cursor.
+        QCOMPARE(f.field(0, 0), water);
+        QVERIFY(water->hasFocus());
+        QCOMPARE(water->cursorPosition(), 2);
+    }
+
+    void clearingSoakingTimeStoresUnderSoaking() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        f.clear(f.field(0, 1));
+        QCOMPARE(f.workbook().validity("soaking", 0), std::optional<bool>(false));
+        QCOMPARE(f.workbook().validity("soakingTime", 0), std::nullopt);
+        QCOMPARE(f.workbook().pendingValue(0, "soakingTime"), std::optional<QString>(""));
+        QCOMPARE(f.shownError(0, 1), QString::fromUtf8("時間：1~3000s"));
+        // Export is refused now.
+        f.click("exportButton");
+        QVERIFY(f.alert());
+        QVERIFY(f.dialogs.saveRequests.isEmpty());
+    }
+
+    void enterChecksAndHandsOnTheText() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        QSignalSpy notified(&f.workbook(), &CsvVm::changed);
+        QLineEdit *total = f.field(1, 2);
+        total->setFocus();
+        QTest::keyClick(total, Qt::Key_Return);
+        QCOMPARE(notified.count(), 1);
+        QCOMPARE(f.workbook().validity("totalWater", 1), std::optional<bool>(true));
+        QCOMPARE(f.workbook().pendingValue(1, "totalWater"), std::optional<QString>("1000.0"));
+    }
+
+    void leavingChecksAgainOnlyWhenTheTextDiffers() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        QSignalSpy notified(&f.workbook(), &CsvVm::changed);
+        QLineEdit *water = f.field(2, 0); // stored 85
+        f.type(water, "1");
+        QCOMPARE(notified.count(), 1);
+        water->clearFocus();
+        QCOMPARE(notified.count(), 2); // "851" differs from the stored 85: checked once more
+        QCOMPARE(f.workbook().validity("waterTemp", 2), std::optional<bool>(false));
+
+        QLineEdit *other = f.field(3, 0); // stored 88
+        f.type(other, "0");
+        QTest::keyClick(other, Qt::Key_Backspace);
+        const int before = notified.count();
+        other->clearFocus(); // typed back to the stored text: nothing happens
+        QCOMPARE(notified.count(), before);
+    }
+
+    void storedValuesBreakingRulesShowNoErrorUntilEdited() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        // Row 0 water temperature is empty, which breaks its rule, but nothing was checked.
+        QCOMPARE(f.shownError(0, 0), QString());
+        QVERIFY(f.workbook().isAllValid());
+    }
+
+    void registryHoldsOneResultPerCell() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        f.type(f.field(0, 3), "0"); // rest time 1 of row 0: "250" breaks the budget
+        QCOMPARE(f.shownError(0, 3), QString::fromUtf8("不可超過浸泡時間"));
+        f.clear(f.field(2, 3));
+        f.type(f.field(2, 3), "5"); // row 2 passes
+        QCOMPARE(f.workbook().validity("restTime1", 2), std::optional<bool>(true));
+        QCOMPARE(f.shownError(0, 3), QString::fromUtf8("不可超過浸泡時間"));
+        QVERIFY(!f.workbook().isAllValid());
+    }
+
+    void soakingTimeEditRechecksTheRowsTimeFields() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        // Row 2: soaking 100, times 25 each. Rest time 1 to 26 breaks the budget.
+        f.clear(f.field(2, 3));
+        f.type(f.field(2, 3), "26");
+        QCOMPARE(f.workbook().validity("restTime1", 2), std::optional<bool>(false));
+        // Raising the soaking time mends it, and the error goes with its cause.
+        f.clear(f.field(2, 1));
+        f.type(f.field(2, 1), "200");
+        QCOMPARE(f.workbook().validity("restTime1", 2), std::optional<bool>(true));
+        QCOMPARE(f.shownError(2, 3), QString());
+        // A field never checked gets no result from the re-check.
+        QCOMPARE(f.workbook().validity("stirringTime2", 2), std::nullopt);
+        // Lowering it again, and editing another time field, brings the error back.
+        f.clear(f.field(2, 1));
+        f.type(f.field(2, 1), "100");
+        QCOMPARE(f.shownError(2, 3), QString::fromUtf8("不可超過浸泡時間"));
+        f.clear(f.field(2, 4));
+        f.type(f.field(2, 4), "24"); // 26 + 25 + 25 + 24 fits again
+        QCOMPARE(f.shownError(2, 3), QString());
+        QVERIFY(f.workbook().isAllValid());
+    }
+
+    void teaSpeciesHandsOnOnlyWhileFocused() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        QSignalSpy stored(&f.teaNames(), &TeaNameVm::changed);
+        QSignalSpy checked(&f.workbook(), &CsvVm::changed);
+        QLineEdit *species = f.field(3, 7);
+        QVERIFY(qobject_cast<BuildTeaType *>(f.grid().editor(3, 7)));
+        QTest::keyClicks(species, "x"); // not focused: nothing handed on
+        QCOMPARE(f.workbook().pendingValue(3, "teaSpecies"), std::nullopt);
+        f.type(species, "y");
+        QCOMPARE(f.workbook().pendingValue(3, "teaSpecies"), std::optional<QString>("4xy"));
+        QCOMPARE(stored.count(), 1);
+        QTest::keyClick(species, Qt::Key_Return);
+        QCOMPARE(stored.count(), 2);
+        QCOMPARE(checked.count(), 0);
+        QVERIFY(!f.workbook().validity("teaSpecies", 3));
+    }
+
+    void errorTextsDoNotFollowTheLanguage() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        f.type(f.field(0, 0), "1");
+        f.click("translateToggle");
+        QCOMPARE(f.shownError(0, 0), QString::fromUtf8("溫度：80~99度"));
+        QCOMPARE(f.field(0, 0)->text(), QStringLiteral("1"));
+    }
+
+    // Grid
+
+    void emptyWorkbookShowsNothing() {
+        TablesFixture f;
+        QVERIFY(f.grid().titleCells().isEmpty());
+        QCOMPARE(f.grid().list().rowCount(), 0);
+        QVERIFY(!f.find("teaTitleRow")->isVisible());
+    }
+
+    void titleRowShapes_data() {
+        QTest::addColumn<QString>("titles");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QList<int>>("widths");
+        const QString standard = QString::fromUtf8(",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種");
+        QTest::newRow("zh standard")
+            << standard << false
+            << QString::fromUtf8("注水溫度|浸泡時間|總注水量|靜置時間1|攪拌時間1|靜置時間2|攪拌時間2|茶種")
+            << QList<int>{100, 100, 100, 100, 100, 100, 100, 80};
+        QTest::newRow("en standard")
+            << standard << true
+            << "Water\ntemperature|Soaking\ntime|Total water\ninjection volume|Steeping\ntime 1|"
+               "Stirring\ntime 1|Steeping\ntime 2|Stirring\ntime 2|Tea\nTypes"
+            << QList<int>{100, 100, 100, 100, 100, 100, 100, 80};
+        QTest::newRow("zh others") << QString::fromUtf8("煮茶設定,名稱,其他,\" 茶種\"") << false
+                                   << QString::fromUtf8("煮茶設定|名稱|其他| 茶種")
+                                   << QList<int>{80, 120, 120, 120};
+        QTest::newRow("en others") << QString::fromUtf8("煮茶設定,名稱,其他") << true
+                                   << QString::fromUtf8("Tea Brewing\nSettings|Name|其他")
+                                   << QList<int>{80, 120, 120};
+    }
+    void titleRowShapes() {
+        QFETCH(QString, titles);
+        QFETCH(bool, english);
+        QFETCH(QString, shown);
+        QFETCH(QList<int>, widths);
+        TablesFixture f;
+        if (english)
+            f.click("translateToggle");
+        f.importBytes("h\r\n1\r\nn\r\n" + titles.toUtf8() + "\r\nf");
+        QStringList texts;
+        QList<int> cellWidths;
+        int x = 0;
+        for (TitleCell *cell : f.grid().titleCells()) {
+            texts << cell->text();
+            cellWidths << cell->width();
+            QCOMPARE(cell->x(), x);
+            QCOMPARE(cell->height(), 60);
+            x += cell->width();
+        }
+        QCOMPARE(texts.join(u'|'), shown);
+        QCOMPARE(cellWidths, widths);
+    }
+
+    void languageToggleRetitlesAndLeavesRowsAlone() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        f.type(f.field(1, 0), "9");
+        QLineEdit *typedIn = f.field(1, 0);
+        f.click("translateToggle");
+        QCOMPARE(f.grid().titleCells().first()->text(), QStringLiteral("Water\ntemperature"));
+        QCOMPARE(f.find<TitleCell>("indexTitle")->text(), QStringLiteral("Index"));
+        QCOMPARE(f.find<TitleCell>("nameTitle")->text(), QStringLiteral("Name"));
+        QCOMPARE(f.field(1, 0), typedIn);
+        QCOMPARE(typedIn->text(), QStringLiteral("90.09"));
+        f.click("translateToggle");
+        QCOMPARE(f.grid().titleCells().first()->text(), QString::fromUtf8("注水溫度"));
+        QCOMPARE(f.find<TitleCell>("indexTitle")->text(), QString::fromUtf8("順序"));
+    }
+
+    void slotsLineUpAndTakeTheirRowIndex() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        int x = 0;
+        for (int slot = 0; slot < 8; ++slot) {
+            CellEditor *editor = f.grid().editor(1, slot);
+            QCOMPARE(editor->geometry(), QRect(x, 0, DataData::slotWidths[size_t(slot)], 60));
+            x += editor->width();
+        }
+        QCOMPARE(x, 780);
+        QCOMPARE(f.field(1, 1)->text(), QStringLiteral("7"));
+        QCOMPARE(f.field(1, 7)->text(), QStringLiteral("2"));
+        // The time editors of row 3 check row 3's budget: soaking 200 with 10s.
+        f.clear(f.field(3, 5));
+        f.type(f.field(3, 5), "170");
+        QCOMPARE(f.workbook().validity("restTime2", 3), std::optional<bool>(true));
+        f.type(f.field(3, 5), "0");
+        QCOMPARE(f.workbook().validity("restTime2", 3), std::optional<bool>(false));
+    }
+
+    void keystrokesKeepScrollOffsets() {
+        TablesFixture f;
+        f.importBytes(manyRows(500));
+        f.grid().verticalScrollController()->setValue(3000);
+        f.grid().horizontalScrollController()->setValue(50);
+        const int row = 3000 / 60 + 1;
+        QLineEdit *water = f.field(row, 0);
+        QVERIFY(water);
+        f.type(water, "1");
+        QCOMPARE(f.grid().verticalScrollController()->value(), 3000);
+        QCOMPARE(f.grid().horizontalScrollController()->value(), 50);
+        QCOMPARE(f.field(row, 0)->text(), QStringLiteral("901"));
+    }
+
+    void editorMadeAgainShowsPendingTextAndError() {
+        TablesFixture f;
+        f.importBytes(manyRows(500));
+        f.type(f.field(0, 0), "5");
+        f.field(0, 0)->clearFocus();
+        QCOMPARE(f.shownError(0, 0), QString::fromUtf8("溫度：80~99度"));
+        f.grid().verticalScrollController()->setValue(20000);
+        QVERIFY(!f.grid().editor(0, 0));
+        QVERIFY(f.grid().list().liveRowCount() * 8 <= 200);
+        f.grid().verticalScrollController()->setValue(0);
+        QCOMPARE(f.field(0, 0)->text(), QStringLiteral("905"));
+        QCOMPARE(f.shownError(0, 0), QString::fromUtf8("溫度：80~99度"));
+        QCOMPARE(f.field(0, 1)->text(), QStringLiteral("100"));
+        QCOMPARE(f.shownError(0, 1), QString());
+    }
+
+    void focusedRowSurvivesScrollingAway() {
+        TablesFixture f;
+        f.importBytes(manyRows(500));
+        QLineEdit *water = f.field(0, 0);
+        f.type(water, "7");
+        f.grid().verticalScrollController()->setValue(20000);
+        QCOMPARE(f.field(0, 0), water);
+        QVERIFY(water->hasFocus());
+        QCOMPARE(water->text(), QStringLiteral("907"));
+    }
+
+    void gridFollowsTheWindowWidth() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        QCOMPARE(f.grid().content().width(), 1024);
+        f.app.window().resize(1300, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.grid().content().width(), 1300);
+        QCOMPARE(f.grid().list().width(), 1300);
+        QCOMPARE(f.grid().horizontalScrollController()->maximum(), 1300 - f.grid().width());
+    }
+
+    void secondImportShowsTheNewFileEverywhere() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        f.type(f.field(0, 0), "1");
+        f.field(0, 0)->clearFocus();
+        f.importBytes(manyRows(3), "second.csv");
+        f.clickAlertButton(QString::fromUtf8("放棄"));
+        QCOMPARE(f.field(0, 0)->text(), QStringLiteral("90"));
+        QCOMPARE(f.shownError(0, 0), QString());
+        QCOMPARE(f.teaTable().cell(0, 1)->text(), QStringLiteral("a"));
+        QCOMPARE(f.teaTable().list().rowCount(), 2);
+        QCOMPARE(f.grid().list().rowCount(), 3);
+    }
+
+    // Tea table
+
+    void teaCellsCommitByPosition() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        QCOMPARE(f.teaTable().cell(2, 0)->text(), QStringLiteral("-12"));
+        QCOMPARE(f.teaTable().cell(1, 0)->width(), 50);
+        QCOMPARE(f.teaTable().cell(1, 1)->width(), 120);
+        QSignalSpy stored(&f.teaNames(), &TeaNameVm::changed);
+        TeaCell *name = f.teaTable().cell(1, 1);
+        f.type(name, "!");
+        QVERIFY(f.workbook().modifiedTeas().isEmpty()); // nothing until it is left
+        name->clearFocus();
+        QCOMPARE(f.workbook().modifiedTeas().value(1).value("name"), QString::fromUtf8("鐵觀音, 特級!"));
+        QCOMPARE(f.workbook().teas()->at(1).name, QString::fromUtf8("鐵觀音, 特級!"));
+        QCOMPARE(stored.count(), 1);
+        // Leaving it again commits the same text again.
+        name->setFocus();
+        name->clearFocus();
+        QCOMPARE(stored.count(), 2);
+        // Typing the built-with text back records nothing new.
+        f.type(name, QString());
+        QTest::keyClick(name, Qt::Key_Backspace);
+        name->clearFocus();
+        QCOMPARE(stored.count(), 2);
+        QCOMPARE(f.workbook().modifiedTeas().value(1).value("name"), QString::fromUtf8("鐵觀音, 特級!"));
+
+        // An index commit records under "index" and does nothing else.
+        TeaCell *index = f.teaTable().cell(0, 0);
+        f.type(index, "0");
+        QTest::keyClick(index, Qt::Key_Return);
+        QCOMPARE(f.workbook().modifiedTeas().value(0).value("index"), QStringLiteral("50"));
+        QCOMPARE(stored.count(), 2);
+        // Leaving without a change records nothing.
+        TeaCell *untouched = f.teaTable().cell(2, 1);
+        untouched->setFocus();
+        untouched->clearFocus();
+        QVERIFY(!f.workbook().modifiedTeas().contains(2));
+    }
+
+    void teaRowsSurviveGridKeystrokes() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        TeaCell *name = f.teaTable().cell(0, 1);
+        QTest::keyClicks(name, "typed"); // not committed
+        f.type(f.field(0, 0), "9");
+        QCOMPARE(f.teaTable().cell(0, 1), name);
+        QCOMPARE(name->text(), QString::fromUtf8("烏龍typed"));
+        f.importBytes(fixture("three-teas.csv"), "again.csv");
+        f.clickAlertButton(QString::fromUtf8("放棄"));
+        QCOMPARE(f.teaTable().cell(0, 1)->text(), QString::fromUtf8("烏龍"));
+    }
+
+    // The whole path a user takes.
+
+    void importEditExportByteForByte() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        TeaCell *name = f.teaTable().cell(2, 1);
+        f.clear(name);
+        f.typeText(name, QString::fromUtf8("紅茶"));
+        name->clearFocus();
+        f.type(f.field(0, 0), "9");
+        f.click("exportButton"); // 9 is no water temperature: refused
+        QVERIFY(f.alert());
+        f.clickAlertButton(QString::fromUtf8("確定"));
+        f.type(f.field(0, 0), "2");
+        f.clear(f.field(2, 3));
+        f.type(f.field(2, 3), "20");
+        f.field(2, 3)->clearFocus();
+        const QString target = f.dir.filePath("pralo.csv");
+        f.dialogs.saveAnswers.append(target);
+        f.click("exportButton");
+        QVERIFY(!f.alert());
+        QCOMPARE(readTempFile(target), fixture("three-teas-edited.csv"));
+        QVERIFY(!f.workbook().hasPendingEdits());
+        QVERIFY(!f.app.window().isWindowModified());
+    }
+};
+
+QTEST_MAIN(TestTables)
+#include "tst_tables.moc"
