@@ -79,7 +79,8 @@ public:
             first = false;
             writeCell(cell, numberLike);
         }
-        _lastRowIsOneEmptyCell = cells.size() == 1 && std::begin(cells)->isEmpty();
+        _lastRowIsOneEmptyCell =
+            cells.size() == 1 && static_cast<const QString &>(*std::begin(cells)).isEmpty();
     }
 
     void reserve(qsizetype bytes) { _out.reserve(bytes); }

@@ -6,7 +6,10 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -27,11 +30,62 @@ bool isValidUtf8(std::string_view text) {
 #endif
 }
 
+// Settings files repeat the same few values over and over (temperatures, times, species).
+// Equal cells share one string, which spares most of the allocations and memory of a large file.
+class CellTextCache {
+public:
+    explicit CellTextCache(std::string_view text) : _text(text) {}
+
+    QString valueText(const CsvCell &cell) {
+        const std::string_view raw = _text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
+        if (!cell.quoted && raw.size() <= 4 && isSmallNatural(raw)) {
+            QString &shared = _smallNaturals[size_t(naturalValue(raw))];
+            if (shared.isNull())
+                shared = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+            return shared;
+        }
+        if (raw.size() > maxKeyBytes)
+            return cellValueText(_text, cell);
+        // The key keeps the opening quote, so that "007" and 007 stay apart.
+        const std::string_view key = _text.substr(size_t(cell.begin - (cell.quoted ? 1 : 0)),
+                                                  size_t(cell.end - cell.begin + (cell.quoted ? 1 : 0)));
+        if (const auto found = _shared.find(key); found != _shared.end())
+            return found->second;
+        QString value = cellValueText(_text, cell);
+        if (_shared.size() < maxEntries)
+            _shared.emplace(key, value);
+        return value;
+    }
+
+private:
+    static constexpr size_t maxKeyBytes = 64;
+    static constexpr size_t maxEntries = 65536;
+
+    // A bare decimal without sign or leading zero, which is its own canonical text.
+    static bool isSmallNatural(std::string_view raw) {
+        if (raw.empty() || (raw[0] == '0' && raw.size() > 1))
+            return false;
+        return std::all_of(raw.begin(), raw.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+    static int naturalValue(std::string_view raw) {
+        int value = 0;
+        for (char c : raw)
+            value = value * 10 + (c - '0');
+        return value;
+    }
+
+    std::string_view _text;
+    std::vector<QString> _smallNaturals = std::vector<QString>(10000);
+    std::unordered_map<std::string_view, QString> _shared;
+};
+
 class LayoutReader {
 public:
-    explicit LayoutReader(std::string_view text) : _text(text) {}
+    explicit LayoutReader(std::string_view text) : _text(text), _cache(text) {}
 
     SettingsFile read() {
+        // Every row ends with a line feed but the last; this spares the list's regrowth.
+        _file.rows.reserve(qsizetype(std::count(_text.begin(), _text.end(), '\n')));
         CsvReader reader(_text);
         std::vector<CsvCell> cells;
         int rowNumber = 0;
@@ -129,7 +183,7 @@ private:
         }
         DataModel row;
         for (int i = 0; i < DataModel::fieldCount; ++i)
-            row.field(i) = cellValueText(_text, cells[size_t(i)]);
+            row.field(i) = _cache.valueText(cells[size_t(i)]);
         _file.rows.append(std::move(row));
     }
 
@@ -141,6 +195,7 @@ private:
     }
 
     std::string_view _text;
+    CellTextCache _cache;
     SettingsFile _file;
     std::vector<CsvCell> _heldCells;
     std::optional<LocalizedText> _finding;
@@ -178,10 +233,10 @@ QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel>
     writer.writeRow(indexes);
     writer.writeRow(names, textOnly);
     writer.writeRow(titleRow, textOnly);
-    std::array<QString, DataModel::fieldCount> cells;
     for (const DataModel &row : rows) {
-        for (int i = 0; i < DataModel::fieldCount; ++i)
-            cells[size_t(i)] = row.field(i);
+        const std::array<std::reference_wrapper<const QString>, DataModel::fieldCount> cells = {
+            row.waterTemp,     row.soakingTime, row.totalWater,    row.restTime1,
+            row.stirringTime1, row.restTime2,   row.stirringTime2, row.teaSpecies};
         writer.writeRow(cells);
     }
     writer.writeRow(footerRow, textOnly);

@@ -34,3 +34,6 @@ struct DataModel {
     friend bool operator==(const DataModel &a, const DataModel &b);
     friend bool operator!=(const DataModel &a, const DataModel &b) { return !(a == b); }
 };
+
+// Eight implicitly shared strings move as plain bytes, so a growing list need not copy them.
+Q_DECLARE_TYPEINFO(DataModel, Q_RELOCATABLE_TYPE);
