@@ -48,7 +48,8 @@ private slots:
         };
         for (const char *t : {"80", "99", "85.5", " 90 ", "0x5A", "+90", "8e1"})
             row("water", t, true);
-        for (const char *t : {"79", "100", "79.9", "99.5", "9 0", "", "NaN", "Infinity", "-Infinity", "abc"})
+        for (const char *t :
+             {"79", "100", "79.9", "99.5", "9 0", "", "NaN", "Infinity", "-Infinity", "abc"})
             row("water", t, false);
         row("water", QString::fromUtf8("90度"), false);
         for (const char *t : {"1", "3000", "1.5"})
@@ -76,24 +77,39 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         const QStringList fits = {"85", "100", "300", "25", "25", "25", "25", "x"};
-        QTest::newRow("exactly fits") << fits << "" << "25" << true;
-        QTest::newRow("one over") << fits << "" << "26" << false;
+        QTest::newRow("exactly fits") << fits << ""
+                                      << "25" << true;
+        QTest::newRow("one over") << fits << ""
+                                  << "26" << false;
         QTest::newRow("negative and fractional pass")
-            << QStringList{"85", "30", "300", "0", "10", "10", "10", "x"} << "" << "-5" << true;
-        QTest::newRow("fraction over") << fits << "" << "25.0001" << false;
-        QTest::newRow("pending soaking counts") << fits << "5000" << "3925" << true;
-        QTest::newRow("empty pending soaking fails") << fits << "<empty>" << "1" << false;
+            << QStringList{"85", "30", "300", "0", "10", "10", "10", "x"} << ""
+            << "-5" << true;
+        QTest::newRow("fraction over") << fits << ""
+                                       << "25.0001" << false;
+        QTest::newRow("pending soaking counts") << fits << "5000"
+                                                << "3925" << true;
+        QTest::newRow("empty pending soaking fails") << fits << "<empty>"
+                                                     << "1" << false;
         QTest::newRow("infinite soaking passes")
             << QStringList{"85", "Infinity", "300", "1e300", "1e300", "1e300", "1e300", "x"} << ""
             << "1e300" << true;
-        QTest::newRow("NaN fails") << fits << "" << "NaN" << false;
+        QTest::newRow("NaN fails") << fits << ""
+                                   << "NaN" << false;
         QTest::newRow("soaking without number fails")
-            << QStringList{"85", "100s", "300", "0", "0", "0", "0", "x"} << "" << "0" << false;
-        QTest::newRow("hex and spaces read") << fits << "" << " 0x19 " << true;
-        QTest::newRow("overflowing integers carry on")
-            << QStringList{"85", "9223372036854775807", "300", "9223372036854775807",
-                           "9223372036854775807", "9223372036854775807", "9223372036854775807", "x"}
-            << "" << "9223372036854775807" << false;
+            << QStringList{"85", "100s", "300", "0", "0", "0", "0", "x"} << ""
+            << "0" << false;
+        QTest::newRow("hex and spaces read") << fits << ""
+                                             << " 0x19 " << true;
+        QTest::newRow("overflowing integers carry on") << QStringList{"85",
+                                                                      "9223372036854775807",
+                                                                      "300",
+                                                                      "9223372036854775807",
+                                                                      "9223372036854775807",
+                                                                      "9223372036854775807",
+                                                                      "9223372036854775807",
+                                                                      "x"}
+                                                       << ""
+                                                       << "9223372036854775807" << false;
         QTest::newRow("exact beyond double precision")
             << QStringList{"85", "9007199254740993", "300", "0", "0", "0", "0", "x"} << ""
             << "9007199254740993" << true;
@@ -109,7 +125,8 @@ private slots:
         RulesWorkbook book({row});
         QCOMPARE(book.vm.rows().size(), 1);
         if (!pendingSoaking.isEmpty())
-            book.vm.markModified(0, "soakingTime", pendingSoaking == "<empty>" ? QString() : pendingSoaking);
+            book.vm.markModified(0, "soakingTime",
+                                 pendingSoaking == "<empty>" ? QString() : pendingSoaking);
         // The same budget in whichever of the four fields is checked.
         for (Budget budget : {&CsvVm::isRestTime1Valid, &CsvVm::isStirringTime1Valid,
                               &CsvVm::isRestTime2Valid, &CsvVm::isStirringTime2Valid})

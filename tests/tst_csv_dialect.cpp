@@ -47,13 +47,13 @@ private slots:
         QTest::newRow("lone cr after closing quote") << QByteArray("\"a\"\r,b\"") << "a\r,b" << 1;
         QTest::newRow("unclosed quote runs to the end")
             << QByteArray("a,\"b,c\r\nd") << "a|b,c\r\nd" << 1;
-        QTest::newRow("lone opening quote at the end is no row") << QByteArray("a\r\n\"") << "a" << 1;
+        QTest::newRow("lone opening quote at the end is no row")
+            << QByteArray("a\r\n\"") << "a" << 1;
         QTest::newRow("quote inside unquoted cell") << QByteArray("a\"b,c") << "a\"b|c" << 1;
         QTest::newRow("numbers") << QByteArray("1,2.5,x, 3 ,0x1F") << "#1|#2.5|x|# 3 |#0x1F" << 1;
         QTest::newRow("closed quote keeps text") << QByteArray("\"12\",3") << "12|#3" << 1;
         QTest::newRow("unclosed quoted number is a number") << QByteArray("\"12") << "#12" << 1;
-        QTest::newRow("reopened quote then number")
-            << QByteArray("\"1\"2\"\r\n") << "12" << 1;
+        QTest::newRow("reopened quote then number") << QByteArray("\"1\"2\"\r\n") << "12" << 1;
         QTest::newRow("utf8 cells") << QByteArray("烏龍,\"鐵,觀音\"") << "烏龍|鐵,觀音" << 1;
         QTest::newRow("ragged rows") << QByteArray("a\r\nb,c,d\r\ne,f") << "a/b|c|d/e|f" << 3;
     }
@@ -70,9 +70,8 @@ private slots:
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("plain") << QList<QStringList>{{"a", "b"}, {"c"}} << QByteArray("a,b\r\nc");
-        QTest::newRow("needs quotes")
-            << QList<QStringList>{{"a,b", "say \"hi\"", "x\ny", "x\ry"}}
-            << QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"x\ny\",\"x\ry\"");
+        QTest::newRow("needs quotes") << QList<QStringList>{{"a,b", "say \"hi\"", "x\ny", "x\ry"}}
+                                      << QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"x\ny\",\"x\ry\"");
         QTest::newRow("spaces and numbers stay bare")
             << QList<QStringList>{{" a ", "007", ""}} << QByteArray(" a ,007,");
         QTest::newRow("row without cells is an empty line")

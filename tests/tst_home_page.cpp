@@ -121,8 +121,11 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("button");
         QTest::newRow("zh") << false << QString::fromUtf8("匯入失敗")
-                            << QString::fromUtf8("第 2 列第 1 格不是整數") << QString::fromUtf8("確定");
-        QTest::newRow("en") << true << "Import failed" << "Row 2, cell 1 is not an integer." << "OK";
+                            << QString::fromUtf8("第 2 列第 1 格不是整數")
+                            << QString::fromUtf8("確定");
+        QTest::newRow("en") << true << "Import failed"
+                            << "Row 2, cell 1 is not an integer."
+                            << "OK";
     }
     void failedImportShowsTheFindingAndChangesNothing() {
         QFETCH(bool, english);
@@ -189,7 +192,8 @@ private slots:
         fixture.workbook().markModifiedTea(0, "name", "x");
         QVERIFY(!fixture.app.window().close());
         QVERIFY(fixture.app.window().isVisible());
-        QCOMPARE(fixture.alert()->content(), QString::fromUtf8("有尚未匯出的修改，要放棄並關閉嗎？"));
+        QCOMPARE(fixture.alert()->content(),
+                 QString::fromUtf8("有尚未匯出的修改，要放棄並關閉嗎？"));
         fixture.clickAlertButton(QString::fromUtf8("取消"));
         QVERIFY(fixture.app.window().isVisible());
         fixture.app.window().close();
@@ -200,10 +204,14 @@ private slots:
     void firstLocation_data() {
         QTest::addColumn<QString>("defaultRoute");
         QTest::addColumn<QString>("location");
-        QTest::newRow("slash") << "/" << "/home";
-        QTest::newRow("empty") << "" << "/home";
-        QTest::newRow("empty path keeps query") << "?a=1" << "/?a=1";
-        QTest::newRow("other") << "/other" << "/other";
+        QTest::newRow("slash") << "/"
+                               << "/home";
+        QTest::newRow("empty") << ""
+                               << "/home";
+        QTest::newRow("empty path keeps query") << "?a=1"
+                                                << "/?a=1";
+        QTest::newRow("other") << "/other"
+                               << "/other";
     }
     void firstLocation() {
         QFETCH(QString, defaultRoute);

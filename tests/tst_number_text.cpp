@@ -25,60 +25,106 @@ private slots:
     void readsAndWritesCanonically_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain integer") << "85" << "int:85";
-        QTest::newRow("leading zeros") << "007" << "int:7";
-        QTest::newRow("plus integer") << "+5" << "int:5";
-        QTest::newRow("minus zero integer") << "-0" << "int:0";
-        QTest::newRow("hex") << "0x1F" << "int:31";
-        QTest::newRow("hex upper") << "-0X0a" << "int:-10";
-        QTest::newRow("spaces around") << " 12 " << "int:12";
-        QTest::newRow("tab and newline around") << "\t12\r\n" << "int:12";
+        QTest::newRow("plain integer") << "85"
+                                       << "int:85";
+        QTest::newRow("leading zeros") << "007"
+                                       << "int:7";
+        QTest::newRow("plus integer") << "+5"
+                                      << "int:5";
+        QTest::newRow("minus zero integer") << "-0"
+                                            << "int:0";
+        QTest::newRow("hex") << "0x1F"
+                             << "int:31";
+        QTest::newRow("hex upper") << "-0X0a"
+                                   << "int:-10";
+        QTest::newRow("spaces around") << " 12 "
+                                       << "int:12";
+        QTest::newRow("tab and newline around") << "\t12\r\n"
+                                                << "int:12";
         QTest::newRow("ideographic space") << QString::fromUtf8("\u300012\u3000") << "int:12";
-        QTest::newRow("no-break and bom")
-            << QString::fromUtf8("\u00a0\ufeff12\u2028") << "int:12";
-        QTest::newRow("int64 max") << "9223372036854775807" << "int:9223372036854775807";
-        QTest::newRow("int64 min") << "-9223372036854775808" << "int:-9223372036854775808";
-        QTest::newRow("decimal beyond int64 goes floating")
-            << "9223372036854775808" << "float:9223372036854776000.0";
-        QTest::newRow("hex int64 min") << "-0x8000000000000000" << "int:-9223372036854775808";
-        QTest::newRow("hex beyond 64 bits has none") << "0x8000000000000000" << "none";
-        QTest::newRow("hex far beyond") << "0x1FFFFFFFFFFFFFFFFF" << "none";
-        QTest::newRow("9.50") << "9.50" << "float:9.5";
-        QTest::newRow("85.0") << "85.0" << "float:85.0";
-        QTest::newRow("1e3") << "1e3" << "float:1000.0";
-        QTest::newRow("point first") << ".5" << "float:0.5";
-        QTest::newRow("point last") << "5." << "float:5.0";
-        QTest::newRow("plus decimal") << "+1.5" << "float:1.5";
-        QTest::newRow("exponent sign") << "15E-8" << "float:1.5e-7";
-        QTest::newRow("1e21") << "1e21" << "float:1e+21";
-        QTest::newRow("just below 1e21") << "1e20" << "float:100000000000000000000.0";
-        QTest::newRow("1e-6 plain") << "0.000001" << "float:0.000001";
-        QTest::newRow("below 1e-6") << "0.0000001" << "float:1e-7";
-        QTest::newRow("negative zero") << "-0.0" << "float:-0.0";
-        QTest::newRow("zero float") << "0.0" << "float:0.0";
-        QTest::newRow("shortest digits") << "0.1" << "float:0.1";
-        QTest::newRow("third") << "0.3333333333333333" << "float:0.3333333333333333";
-        QTest::newRow("overflow to infinity") << "1e999" << "float:Infinity";
-        QTest::newRow("underflow to zero") << "1e-999" << "float:0.0";
-        QTest::newRow("NaN") << "NaN" << "float:NaN";
-        QTest::newRow("minus NaN") << "-NaN" << "float:NaN";
-        QTest::newRow("Infinity") << "Infinity" << "float:Infinity";
-        QTest::newRow("minus Infinity") << "-Infinity" << "float:-Infinity";
-        QTest::newRow("plus Infinity has none") << "+Infinity" << "none";
-        QTest::newRow("lower-case nan has none") << "nan" << "none";
-        QTest::newRow("inf has none") << "inf" << "none";
-        QTest::newRow("empty") << "" << "none";
-        QTest::newRow("white space only") << "  \t " << "none";
+        QTest::newRow("no-break and bom") << QString::fromUtf8("\u00a0\ufeff12\u2028") << "int:12";
+        QTest::newRow("int64 max") << "9223372036854775807"
+                                   << "int:9223372036854775807";
+        QTest::newRow("int64 min") << "-9223372036854775808"
+                                   << "int:-9223372036854775808";
+        QTest::newRow("decimal beyond int64 goes floating") << "9223372036854775808"
+                                                            << "float:9223372036854776000.0";
+        QTest::newRow("hex int64 min") << "-0x8000000000000000"
+                                       << "int:-9223372036854775808";
+        QTest::newRow("hex beyond 64 bits has none") << "0x8000000000000000"
+                                                     << "none";
+        QTest::newRow("hex far beyond") << "0x1FFFFFFFFFFFFFFFFF"
+                                        << "none";
+        QTest::newRow("9.50") << "9.50"
+                              << "float:9.5";
+        QTest::newRow("85.0") << "85.0"
+                              << "float:85.0";
+        QTest::newRow("1e3") << "1e3"
+                             << "float:1000.0";
+        QTest::newRow("point first") << ".5"
+                                     << "float:0.5";
+        QTest::newRow("point last") << "5."
+                                    << "float:5.0";
+        QTest::newRow("plus decimal") << "+1.5"
+                                      << "float:1.5";
+        QTest::newRow("exponent sign") << "15E-8"
+                                       << "float:1.5e-7";
+        QTest::newRow("1e21") << "1e21"
+                              << "float:1e+21";
+        QTest::newRow("just below 1e21") << "1e20"
+                                         << "float:100000000000000000000.0";
+        QTest::newRow("1e-6 plain") << "0.000001"
+                                    << "float:0.000001";
+        QTest::newRow("below 1e-6") << "0.0000001"
+                                    << "float:1e-7";
+        QTest::newRow("negative zero") << "-0.0"
+                                       << "float:-0.0";
+        QTest::newRow("zero float") << "0.0"
+                                    << "float:0.0";
+        QTest::newRow("shortest digits") << "0.1"
+                                         << "float:0.1";
+        QTest::newRow("third") << "0.3333333333333333"
+                               << "float:0.3333333333333333";
+        QTest::newRow("overflow to infinity") << "1e999"
+                                              << "float:Infinity";
+        QTest::newRow("underflow to zero") << "1e-999"
+                                           << "float:0.0";
+        QTest::newRow("NaN") << "NaN"
+                             << "float:NaN";
+        QTest::newRow("minus NaN") << "-NaN"
+                                   << "float:NaN";
+        QTest::newRow("Infinity") << "Infinity"
+                                  << "float:Infinity";
+        QTest::newRow("minus Infinity") << "-Infinity"
+                                        << "float:-Infinity";
+        QTest::newRow("plus Infinity has none") << "+Infinity"
+                                                << "none";
+        QTest::newRow("lower-case nan has none") << "nan"
+                                                 << "none";
+        QTest::newRow("inf has none") << "inf"
+                                      << "none";
+        QTest::newRow("empty") << ""
+                               << "none";
+        QTest::newRow("white space only") << "  \t "
+                                          << "none";
         QTest::newRow("unit") << QString::fromUtf8("90度") << "none";
-        QTest::newRow("inner space") << "9 0" << "none";
-        QTest::newRow("thousands separator") << "1,000" << "none";
-        QTest::newRow("two points") << "1.2.3" << "none";
-        QTest::newRow("lone point") << "." << "none";
-        QTest::newRow("exponent without digits") << "1e" << "none";
-        QTest::newRow("hex without digits") << "0x" << "none";
-        QTest::newRow("hex float") << "0x1.8" << "none";
+        QTest::newRow("inner space") << "9 0"
+                                     << "none";
+        QTest::newRow("thousands separator") << "1,000"
+                                             << "none";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "none";
+        QTest::newRow("lone point") << "."
+                                    << "none";
+        QTest::newRow("exponent without digits") << "1e"
+                                                 << "none";
+        QTest::newRow("hex without digits") << "0x"
+                                            << "none";
+        QTest::newRow("hex float") << "0x1.8"
+                                   << "none";
         QTest::newRow("full-width digits") << QString::fromUtf8("８５") << "none";
-        QTest::newRow("sign only") << "-" << "none";
+        QTest::newRow("sign only") << "-"
+                                   << "none";
     }
     void readsAndWritesCanonically() {
         QFETCH(QString, text);
@@ -89,9 +135,13 @@ private slots:
     // Every canonical text reads back as the very number it came from.
     void canonicalTextRoundTrips_data() {
         QTest::addColumn<double>("value");
-        const double values[] = {85.0, 9.5, 0.1, 1.0 / 3, 1e21, 1.5e-7, 1e-6, 123456789.125,
-                                 5e-324, std::numeric_limits<double>::max(), -2.5e-300,
-                                 9007199254740993.0, 1e20, 999999999999999900000.0};
+        const double values[] = {85.0,      9.5,
+                                 0.1,       1.0 / 3,
+                                 1e21,      1.5e-7,
+                                 1e-6,      123456789.125,
+                                 5e-324,    std::numeric_limits<double>::max(),
+                                 -2.5e-300, 9007199254740993.0,
+                                 1e20,      999999999999999900000.0};
         for (double v : values)
             QTest::newRow(qPrintable(QString::number(v, 'g', 17))) << v;
     }
@@ -117,12 +167,15 @@ private slots:
         const Number rounded = Number::ofFloating(9007199254740992.0);
         QCOMPARE(compareNumbers(big, rounded), std::optional<int>(1));
         QCOMPARE(compareNumbers(rounded, big), std::optional<int>(-1));
-        QCOMPARE(compareNumbers(Number::ofInteger(3), Number::ofFloating(3.0)), std::optional<int>(0));
-        QCOMPARE(compareNumbers(Number::ofInteger(-3), Number::ofFloating(-3.5)), std::optional<int>(1));
+        QCOMPARE(compareNumbers(Number::ofInteger(3), Number::ofFloating(3.0)),
+                 std::optional<int>(0));
+        QCOMPARE(compareNumbers(Number::ofInteger(-3), Number::ofFloating(-3.5)),
+                 std::optional<int>(1));
         QCOMPARE(compareNumbers(Number::ofInteger(std::numeric_limits<qint64>::max()),
                                 Number::ofFloating(9223372036854775808.0)),
                  std::optional<int>(-1));
-        QCOMPARE(compareNumbers(Number::ofInteger(0), Number::ofFloating(std::nan(""))), std::nullopt);
+        QCOMPARE(compareNumbers(Number::ofInteger(0), Number::ofFloating(std::nan(""))),
+                 std::nullopt);
     }
 
     void sumOverflowCarriesOnInFloatingPoint() {

@@ -18,7 +18,8 @@ QByteArray fixture(const char *name) {
 
 // A file of the given number of settings rows, each fitting every rule.
 QByteArray manyRows(int count) {
-    QByteArray text = "h\r\n1,2\r\na,b\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n";
+    QByteArray text = "h\r\n1,2\r\na,b\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,"
+                      "靜置時間2,攪拌時間2,茶種\r\n";
     for (int i = 0; i < count; ++i)
         text += "90,100,300,10,10,10,10," + QByteArray::number(i) + "\r\n";
     return text + "f";
@@ -217,22 +218,24 @@ private slots:
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QList<int>>("widths");
-        const QString standard = QString::fromUtf8(",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種");
+        const QString standard = QString::fromUtf8(
+            ",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種");
         QTest::newRow("zh standard")
             << standard << false
-            << QString::fromUtf8("注水溫度|浸泡時間|總注水量|靜置時間1|攪拌時間1|靜置時間2|攪拌時間2|茶種")
+            << QString::fromUtf8(
+                   "注水溫度|浸泡時間|總注水量|靜置時間1|攪拌時間1|靜置時間2|攪拌時間2|茶種")
             << QList<int>{100, 100, 100, 100, 100, 100, 100, 80};
         QTest::newRow("en standard")
             << standard << true
             << "Water\ntemperature|Soaking\ntime|Total water\ninjection volume|Steeping\ntime 1|"
                "Stirring\ntime 1|Steeping\ntime 2|Stirring\ntime 2|Tea\nTypes"
             << QList<int>{100, 100, 100, 100, 100, 100, 100, 80};
-        QTest::newRow("zh others") << QString::fromUtf8("煮茶設定,名稱,其他,\" 茶種\"") << false
-                                   << QString::fromUtf8("煮茶設定|名稱|其他| 茶種")
-                                   << QList<int>{80, 120, 120, 120};
-        QTest::newRow("en others") << QString::fromUtf8("煮茶設定,名稱,其他") << true
-                                   << QString::fromUtf8("Tea Brewing\nSettings|Name|其他")
-                                   << QList<int>{80, 120, 120};
+        QTest::newRow("zh others")
+            << QString::fromUtf8("煮茶設定,名稱,其他,\" 茶種\"") << false
+            << QString::fromUtf8("煮茶設定|名稱|其他| 茶種") << QList<int>{80, 120, 120, 120};
+        QTest::newRow("en others")
+            << QString::fromUtf8("煮茶設定,名稱,其他") << true
+            << QString::fromUtf8("Tea Brewing\nSettings|Name|其他") << QList<int>{80, 120, 120};
     }
     void titleRowShapes() {
         QFETCH(QString, titles);
@@ -372,7 +375,8 @@ private slots:
         f.type(name, "!");
         QVERIFY(f.workbook().modifiedTeas().isEmpty()); // nothing until it is left
         name->clearFocus();
-        QCOMPARE(f.workbook().modifiedTeas().value(1).value("name"), QString::fromUtf8("鐵觀音, 特級!"));
+        QCOMPARE(f.workbook().modifiedTeas().value(1).value("name"),
+                 QString::fromUtf8("鐵觀音, 特級!"));
         QCOMPARE(f.workbook().teas()->at(1).name, QString::fromUtf8("鐵觀音, 特級!"));
         QCOMPARE(stored.count(), 1);
         // Leaving it again commits the same text again.
@@ -384,7 +388,8 @@ private slots:
         QTest::keyClick(name, Qt::Key_Backspace);
         name->clearFocus();
         QCOMPARE(stored.count(), 2);
-        QCOMPARE(f.workbook().modifiedTeas().value(1).value("name"), QString::fromUtf8("鐵觀音, 特級!"));
+        QCOMPARE(f.workbook().modifiedTeas().value(1).value("name"),
+                 QString::fromUtf8("鐵觀音, 特級!"));
 
         // An index commit records under "index" and does nothing else.
         TeaCell *index = f.teaTable().cell(0, 0);

@@ -51,7 +51,8 @@ private slots:
         for (auto it = zh.cbegin(); it != zh.cend(); ++it)
             QCOMPARE(it.value(), it.key());
         QCOMPARE(en.value(QString::fromUtf8("注水溫度")), QStringLiteral("Water\ntemperature"));
-        QCOMPARE(en.value(QString::fromUtf8("總注水量")), QStringLiteral("Total water\ninjection volume"));
+        QCOMPARE(en.value(QString::fromUtf8("總注水量")),
+                 QStringLiteral("Total water\ninjection volume"));
         QCOMPARE(en.value(QString::fromUtf8("名稱")), QStringLiteral("Name"));
         QVERIFY(!en.contains(QStringLiteral(" 茶種")));
     }

@@ -44,7 +44,11 @@ public:
         record(QStringLiteral("setMinimumSize %1x%2").arg(minimum.width()).arg(minimum.height()));
     }
     void setBackgroundColor(Rgba c) override {
-        record(QStringLiteral("setBackgroundColor %1,%2,%3,%4").arg(c.alpha).arg(c.red).arg(c.green).arg(c.blue));
+        record(QStringLiteral("setBackgroundColor %1,%2,%3,%4")
+                   .arg(c.alpha)
+                   .arg(c.red)
+                   .arg(c.green)
+                   .arg(c.blue));
     }
     void show() override { record("show"); }
     void focus() override { record("focus"); }
@@ -67,12 +71,12 @@ private slots:
     void stepsRunInOrder() {
         RecordingWindowManager manager;
         QVERIFY(prepareWindow(manager, WindowOptions()));
-        QCOMPARE(manager.log,
-                 QStringList({"waitUntilReadyToShow", "setNormalTitleBar", "isFullScreen",
-                              "isMaximized", "isMinimized", "setSize 1024x600", "bounds",
-                              "cursorPosition", "displays", "setPosition 448,255",
-                              "setMinimumSize 1024x600", "setBackgroundColor 0,0,0,0",
-                              "isMinimized", "show", "focus"}));
+        QCOMPARE(
+            manager.log,
+            QStringList({"waitUntilReadyToShow", "setNormalTitleBar", "isFullScreen", "isMaximized",
+                         "isMinimized", "setSize 1024x600", "bounds", "cursorPosition", "displays",
+                         "setPosition 448,255", "setMinimumSize 1024x600",
+                         "setBackgroundColor 0,0,0,0", "isMinimized", "show", "focus"}));
     }
 
     void abnormalWindowIsNormalisedFirst_data() {
@@ -83,8 +87,8 @@ private slots:
         QTest::newRow("full screen") << true << false << false << QStringList{"leaveFullScreen"};
         QTest::newRow("maximised") << false << true << false << QStringList{"unmaximize"};
         QTest::newRow("minimised") << false << false << true << QStringList{"restore"};
-        QTest::newRow("all three") << true << true << true
-                                   << QStringList{"leaveFullScreen", "unmaximize", "restore"};
+        QTest::newRow("all three")
+            << true << true << true << QStringList{"leaveFullScreen", "unmaximize", "restore"};
     }
     void abnormalWindowIsNormalisedFirst() {
         QFETCH(bool, fullScreen);
@@ -109,13 +113,17 @@ private slots:
         QTest::addColumn<DisplayInfo>("second");
         QTest::addColumn<QPoint>("expected");
         const DisplayInfo second{QRect(1920, 0, 2560, 1440), QSize(2560, 1400), QPoint(1920, 40)};
-        QTest::newRow("pointer on the second display") << QPoint(2000, 500) << second << QPoint(2688, 440);
-        QTest::newRow("pointer on no display: primary") << QPoint(-500, -500) << second << QPoint(448, 255);
+        QTest::newRow("pointer on the second display")
+            << QPoint(2000, 500) << second << QPoint(2688, 440);
+        QTest::newRow("pointer on no display: primary")
+            << QPoint(-500, -500) << second << QPoint(448, 255);
         QTest::newRow("no visible size: full size")
-            << QPoint(2000, 500) << DisplayInfo{QRect(1920, 0, 2560, 1440), std::nullopt, QPoint(1920, 0)}
+            << QPoint(2000, 500)
+            << DisplayInfo{QRect(1920, 0, 2560, 1440), std::nullopt, QPoint(1920, 0)}
             << QPoint(2688, 420);
         QTest::newRow("no visible position: origin")
-            << QPoint(2000, 500) << DisplayInfo{QRect(1920, 0, 2560, 1440), QSize(2560, 1440), std::nullopt}
+            << QPoint(2000, 500)
+            << DisplayInfo{QRect(1920, 0, 2560, 1440), QSize(2560, 1440), std::nullopt}
             << QPoint(768, 420);
     }
     void centresOnTheDisplayUnderThePointer() {

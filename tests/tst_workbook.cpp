@@ -74,13 +74,14 @@ private slots:
         Workbook book;
         QCOMPARE(book.import(sampleSettingsText()), QString());
         QCOMPARE(book.exportBytes(),
-                 QByteArray("Teabrew settings,v1\r\n"
-                            "5,9,-12\r\n"
-                            "烏龍,\"鐵觀音, 特級\",綠茶\r\n"
-                            ",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n"
-                            "85,100,300,25,25,25,25,1\r\n"
-                            "90.0,7,1000.0,10,20,30,10,2\r\n"
-                            "end"));
+                 QByteArray(
+                     "Teabrew settings,v1\r\n"
+                     "5,9,-12\r\n"
+                     "烏龍,\"鐵觀音, 特級\",綠茶\r\n"
+                     ",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n"
+                     "85,100,300,25,25,25,25,1\r\n"
+                     "90.0,7,1000.0,10,20,30,10,2\r\n"
+                     "end"));
         QCOMPARE(book.dialogs.saveRequests, QStringList({"pralo.csv"}));
         QCOMPARE(book.dialogs.openRequests, QStringList({"csv"}));
     }
@@ -95,10 +96,10 @@ private slots:
         QTest::newRow("header quoting")
             << fiveRows("\"a,b\",\"say \"\"x\"\"\",\"l\r\nm\", sp ", "1", "n", "t", "f")
             << fiveRows("\"a,b\",\"say \"\"x\"\"\",\"l\r\nm\", sp ", "1", "n", "t", "f");
-        QTest::newRow("hex tea index") << fiveRows("h", "0x0A", "n", "t", "f")
-                                       << fiveRows("h", "10", "n", "t", "f");
-        QTest::newRow("longer name row") << fiveRows("h", "1,2", "a,b,c,d", "t", "f")
-                                         << fiveRows("h", "1,2", "a,b", "t", "f");
+        QTest::newRow("hex tea index")
+            << fiveRows("h", "0x0A", "n", "t", "f") << fiveRows("h", "10", "n", "t", "f");
+        QTest::newRow("longer name row")
+            << fiveRows("h", "1,2", "a,b,c,d", "t", "f") << fiveRows("h", "1,2", "a,b", "t", "f");
         // Text that would read as a number keeps its quotes where a row must hold text, so
         // that the written file imports again.
         QTest::newRow("quoted numbers in text rows")
@@ -122,8 +123,8 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
         const QByteArray settings = "85,100,300,25,25,25,25,1";
-        QTest::newRow("four rows") << QByteArray("h\r\n1\r\nn\r\nt")
-                                   << "The file needs at least 5 rows but has 4.";
+        QTest::newRow("four rows")
+            << QByteArray("h\r\n1\r\nn\r\nt") << "The file needs at least 5 rows but has 4.";
         QTest::newRow("empty file") << QByteArray() << "The file needs at least 5 rows but has 0.";
         QTest::newRow("lf line ends")
             << QByteArray("h\n1\nn\nt\nf\n")
@@ -131,24 +132,29 @@ private slots:
                "expected.";
         QTest::newRow("not utf8") << fiveRows("h\xff", "1", "n", "t", "f")
                                   << "The file is not valid UTF-8 text.";
-        QTest::newRow("truncated utf8") << fiveRows("h", "1", "n", "t", "f\xe8\x8c")
-                                        << "The file is not valid UTF-8 text.";
-        QTest::newRow("number in header") << fiveRows("a,2024", "1", "n", "t", "f")
-                                          << "Row 1, cell 2 is a number; this row may hold text only.";
-        QTest::newRow("number in title") << fiveRows("h", "1", "n", "t,t,1.5", "f")
-                                         << "Row 4, cell 3 is a number; this row may hold text only.";
-        QTest::newRow("number in footer") << fiveRows("h", "1", "n", "t", "0x1")
-                                          << "Row 5, cell 1 is a number; this row may hold text only.";
-        QTest::newRow("float tea index") << fiveRows("h", "1,3.0", "n,m", "t", "f")
-                                         << "Row 2, cell 2 is not an integer.";
-        QTest::newRow("empty tea index") << fiveRows("h", "1,", "n,m", "t", "f")
-                                         << "Row 2, cell 2 is not an integer.";
-        QTest::newRow("text tea index") << fiveRows("h", "\"1\"", "n", "t", "f")
-                                        << "Row 2, cell 1 is not an integer.";
-        QTest::newRow("short name row") << fiveRows("h", "1,2,3", "a,b", "t", "f")
-                                        << "Row 3 needs a name for each of the 3 teas of row 2 but has only 2 cells.";
-        QTest::newRow("number as tea name") << fiveRows("h", "1,2", "a,1234", "t", "f")
-                                            << "Row 3, cell 2 is a number; a tea name must be text.";
+        QTest::newRow("truncated utf8")
+            << fiveRows("h", "1", "n", "t", "f\xe8\x8c") << "The file is not valid UTF-8 text.";
+        QTest::newRow("number in header")
+            << fiveRows("a,2024", "1", "n", "t", "f")
+            << "Row 1, cell 2 is a number; this row may hold text only.";
+        QTest::newRow("number in title")
+            << fiveRows("h", "1", "n", "t,t,1.5", "f")
+            << "Row 4, cell 3 is a number; this row may hold text only.";
+        QTest::newRow("number in footer")
+            << fiveRows("h", "1", "n", "t", "0x1")
+            << "Row 5, cell 1 is a number; this row may hold text only.";
+        QTest::newRow("float tea index")
+            << fiveRows("h", "1,3.0", "n,m", "t", "f") << "Row 2, cell 2 is not an integer.";
+        QTest::newRow("empty tea index")
+            << fiveRows("h", "1,", "n,m", "t", "f") << "Row 2, cell 2 is not an integer.";
+        QTest::newRow("text tea index")
+            << fiveRows("h", "\"1\"", "n", "t", "f") << "Row 2, cell 1 is not an integer.";
+        QTest::newRow("short name row")
+            << fiveRows("h", "1,2,3", "a,b", "t", "f")
+            << "Row 3 needs a name for each of the 3 teas of row 2 but has only 2 cells.";
+        QTest::newRow("number as tea name")
+            << fiveRows("h", "1,2", "a,1234", "t", "f")
+            << "Row 3, cell 2 is a number; a tea name must be text.";
         QTest::newRow("short settings row")
             << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n1,2,3\r\nf")
             << "Row 6 is a settings row and needs at least 8 cells but has only 3.";
@@ -185,7 +191,8 @@ private slots:
 
     void findingsComeInBothLanguages() {
         Workbook book;
-        book.dialogs.openAnswers.append(writeTempFile(book.dir, "bad.csv", fiveRows("h", "x", "n", "t", "f")));
+        book.dialogs.openAnswers.append(
+            writeTempFile(book.dir, "bad.csv", fiveRows("h", "x", "n", "t", "f")));
         try {
             book.vm.importCsv();
             QFAIL("the import should have failed");
@@ -204,7 +211,8 @@ private slots:
             QFAIL("the import should have failed");
         } catch (const UserFacingError &error) {
             QVERIFY(error.message().en.startsWith("Cannot read the file " + missing + ": "));
-            QVERIFY(error.message().en.size() > QString("Cannot read the file " + missing + ": ").size());
+            QVERIFY(error.message().en.size() >
+                    QString("Cannot read the file " + missing + ": ").size());
         }
     }
 
@@ -282,12 +290,14 @@ private slots:
         book.dialogs.saveAnswers.append(target);
         try {
             book.vm.exportToCsv();
-            QFile::setPermissions(book.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(book.dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QFAIL("the export should have failed");
         } catch (const UserFacingError &error) {
             QVERIFY(error.message().en.startsWith("Cannot write the file " + target + ": "));
         }
-        QFile::setPermissions(book.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(book.dir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(readTempFile(target), QByteArray("old content"));
         QCOMPARE(book.vm.pendingValue(0, "waterTemp"), std::optional<QString>("88"));
     }

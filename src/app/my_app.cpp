@@ -31,8 +31,9 @@ AppWindow::AppWindow(AppScope &scope, QWidget *parent) : QWidget(parent), _scope
 
 void AppWindow::_updateTitle() {
     const QString &path = _scope.get<CsvVm>().importedPath();
-    setWindowTitle(path.isEmpty() ? QStringLiteral("Teabrew")
-                                  : QStringLiteral("Teabrew - %1[*]").arg(QFileInfo(path).fileName()));
+    setWindowTitle(path.isEmpty()
+                       ? QStringLiteral("Teabrew")
+                       : QStringLiteral("Teabrew - %1[*]").arg(QFileInfo(path).fileName()));
 }
 
 void AppWindow::closeEvent(QCloseEvent *event) {

@@ -9,14 +9,20 @@ QString toString(TranslateEnum language) {
 
 namespace {
 
-int position(TranslateEnum language) { return static_cast<int>(language); }
+int position(TranslateEnum language) {
+    return static_cast<int>(language);
+}
 
 LocalizedText both(const char *zh, const char *en) {
     return LocalizedText{QString::fromUtf8(zh), QString::fromUtf8(en)};
 }
 
-QString asText(int value) { return QString::number(value); }
-const QString &asText(const QString &value) { return value; }
+QString asText(int value) {
+    return QString::number(value);
+}
+const QString &asText(const QString &value) {
+    return value;
+}
 
 // All placeholders are filled at once, so a "%2" inside a path is left alone.
 template <typename... Args>
@@ -62,19 +68,37 @@ const QHash<QString, QString> &TranslateExtension::_zhToEn(TranslateEnum languag
     return maps[position(language)];
 }
 
-QString TranslateExtension::import() const { return QString::fromUtf8(_import[position(_language)]); }
-QString TranslateExtension::export_() const { return QString::fromUtf8(_export[position(_language)]); }
-QString TranslateExtension::name() const { return QString::fromUtf8(_name[position(_language)]); }
+QString TranslateExtension::import() const {
+    return QString::fromUtf8(_import[position(_language)]);
+}
+QString TranslateExtension::export_() const {
+    return QString::fromUtf8(_export[position(_language)]);
+}
+QString TranslateExtension::name() const {
+    return QString::fromUtf8(_name[position(_language)]);
+}
 QString TranslateExtension::indexName() const {
     return QString::fromUtf8(_indexName[position(_language)]);
 }
-const QHash<QString, QString> &TranslateExtension::zhToEn() const { return _zhToEn(_language); }
+const QHash<QString, QString> &TranslateExtension::zhToEn() const {
+    return _zhToEn(_language);
+}
 
-LocalizedText TranslateExtension::importFailed() { return both("匯入失敗", "Import failed"); }
-LocalizedText TranslateExtension::exportFailed() { return both("匯出失敗", "Export failed"); }
-LocalizedText TranslateExtension::ok() { return both("確定", "OK"); }
-LocalizedText TranslateExtension::discard() { return both("放棄", "Discard"); }
-LocalizedText TranslateExtension::cancel() { return both("取消", "Cancel"); }
+LocalizedText TranslateExtension::importFailed() {
+    return both("匯入失敗", "Import failed");
+}
+LocalizedText TranslateExtension::exportFailed() {
+    return both("匯出失敗", "Export failed");
+}
+LocalizedText TranslateExtension::ok() {
+    return both("確定", "OK");
+}
+LocalizedText TranslateExtension::discard() {
+    return both("放棄", "Discard");
+}
+LocalizedText TranslateExtension::cancel() {
+    return both("取消", "Cancel");
+}
 LocalizedText TranslateExtension::discardBeforeImport() {
     return both("有尚未匯出的修改，要放棄並匯入其他檔案嗎？",
                 "Some edits have not been exported. Discard them and import another file?");
@@ -83,7 +107,9 @@ LocalizedText TranslateExtension::discardBeforeClose() {
     return both("有尚未匯出的修改，要放棄並關閉嗎？",
                 "Some edits have not been exported. Discard them and close?");
 }
-LocalizedText TranslateExtension::noPage() { return both("找不到這個頁面", "There is no such page."); }
+LocalizedText TranslateExtension::noPage() {
+    return both("找不到這個頁面", "There is no such page.");
+}
 
 LocalizedText TranslateExtension::cannotRead(const QString &path, const QString &reason) {
     return formatted("無法讀取檔案 %1：%2", "Cannot read the file %1: %2", path, reason);
@@ -95,8 +121,8 @@ LocalizedText TranslateExtension::notUtf8() {
     return both("檔案不是有效的 UTF-8 文字", "The file is not valid UTF-8 text.");
 }
 LocalizedText TranslateExtension::tooFewRows(int rows) {
-    return formatted("檔案至少需要 5 列，但只有 %1 列", "The file needs at least 5 rows but has %1.",
-                     rows);
+    return formatted("檔案至少需要 5 列，但只有 %1 列",
+                     "The file needs at least 5 rows but has %1.", rows);
 }
 LocalizedText TranslateExtension::tooFewRowsLfLineEnds(int rows) {
     return formatted("檔案至少需要 5 列，但只有 %1 列。檔案以 LF 換行，應為 CR LF",
@@ -113,7 +139,8 @@ LocalizedText TranslateExtension::notInteger(int row, int cell) {
 }
 LocalizedText TranslateExtension::nameRowTooShort(int nameCells, int teas) {
     return formatted("第 3 列只有 %1 格，少於第 2 列的 %2 種茶",
-                     "Row 3 needs a name for each of the %2 teas of row 2 but has only %1 cells.", nameCells, teas);
+                     "Row 3 needs a name for each of the %2 teas of row 2 but has only %1 cells.",
+                     nameCells, teas);
 }
 LocalizedText TranslateExtension::numberAtTeaName(int row, int cell) {
     return formatted("第 %1 列第 %2 格是數字，茶名必須是文字",
@@ -121,5 +148,6 @@ LocalizedText TranslateExtension::numberAtTeaName(int row, int cell) {
 }
 LocalizedText TranslateExtension::settingsRowTooShort(int row, int cells) {
     return formatted("第 %1 列只有 %2 格，設定列至少需要 8 格",
-                     "Row %1 is a settings row and needs at least 8 cells but has only %2.", row, cells);
+                     "Row %1 is a settings row and needs at least 8 cells but has only %2.", row,
+                     cells);
 }

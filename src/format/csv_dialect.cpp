@@ -16,7 +16,8 @@ CsvCell CsvReader::readCell(bool &rowEnded) {
         cell.quoted = true;
         cell.begin = ++_pos;
         while (true) {
-            const void *quote = _pos < size ? std::memchr(data + _pos, '"', size_t(size - _pos)) : nullptr;
+            const void *quote =
+                _pos < size ? std::memchr(data + _pos, '"', size_t(size - _pos)) : nullptr;
             if (!quote) {
                 // Never closed: the rest of the text belongs to this cell.
                 cell.end = _pos = size;

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -39,7 +41,8 @@ size_t leadingSpaceLength(std::string_view s) {
     if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) // U+1680
         return 3;
     if (b0 == 0xE2 && b1 == 0x80 &&
-        ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) // U+2000-200A, 2028, 2029, 202F
+        ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 ||
+         b2 == 0xAF)) // U+2000-200A, 2028, 2029, 202F
         return 3;
     if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) // U+205F
         return 3;
@@ -193,7 +196,9 @@ std::optional<Number> readNumber(const QString &text) {
     return readNumber(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-std::optional<qint64> readInteger(std::string_view utf8) { return parseInteger(trimmed(utf8)); }
+std::optional<qint64> readInteger(std::string_view utf8) {
+    return parseInteger(trimmed(utf8));
+}
 
 std::optional<qint64> readInteger(const QString &text) {
     const QByteArray utf8 = text.toUtf8();
@@ -244,7 +249,9 @@ QString canonicalDoubleText(double value) {
         out.append(digits[0]);
         if (digits.size() > 1)
             out.append('.').append(digits.mid(1));
-        out.append('e').append(exponent >= 0 ? '+' : '-').append(QByteArray::number(std::abs(exponent)));
+        out.append('e')
+            .append(exponent >= 0 ? '+' : '-')
+            .append(QByteArray::number(std::abs(exponent)));
     }
     return QString::fromLatin1(out);
 }

@@ -4,7 +4,9 @@
 
 namespace {
 
-int compareIntegers(qint64 a, qint64 b) { return (a > b) - (a < b); }
+int compareIntegers(qint64 a, qint64 b) {
+    return (a > b) - (a < b);
+}
 
 // Exact comparison of an integer with a finite or infinite double that is not NaN.
 int compareIntegerWithDouble(qint64 i, double d) {

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -37,7 +37,8 @@ public:
     explicit CellTextCache(std::string_view text) : _text(text) {}
 
     QString valueText(const CsvCell &cell) {
-        const std::string_view raw = _text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
+        const std::string_view raw =
+            _text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
         if (!cell.quoted && raw.size() <= 4 && isSmallNatural(raw)) {
             QString &shared = _smallNaturals[size_t(naturalValue(raw))];
             if (shared.isNull())
@@ -47,8 +48,9 @@ public:
         if (raw.size() > maxKeyBytes)
             return cellValueText(_text, cell);
         // The key keeps the opening quote, so that "007" and 007 stay apart.
-        const std::string_view key = _text.substr(size_t(cell.begin - (cell.quoted ? 1 : 0)),
-                                                  size_t(cell.end - cell.begin + (cell.quoted ? 1 : 0)));
+        const std::string_view key =
+            _text.substr(size_t(cell.begin - (cell.quoted ? 1 : 0)),
+                         size_t(cell.end - cell.begin + (cell.quoted ? 1 : 0)));
         if (const auto found = _shared.find(key); found != _shared.end())
             return found->second;
         QString value = cellValueText(_text, cell);

@@ -5,7 +5,7 @@ namespace {
 using Member = QString DataModel::*;
 
 constexpr std::array<Member, DataModel::fieldCount> members = {
-    &DataModel::waterTemp,     &DataModel::soakingTime, &DataModel::totalWater,
+    &DataModel::waterTemp,     &DataModel::soakingTime,   &DataModel::totalWater,
     &DataModel::restTime1,     &DataModel::stirringTime1, &DataModel::restTime2,
     &DataModel::stirringTime2, &DataModel::teaSpecies,
 };
@@ -29,9 +29,13 @@ std::optional<int> DataModel::fieldPosition(const QString &columnKey) {
     return position;
 }
 
-const QString &DataModel::field(int position) const { return this->*members.at(position); }
+const QString &DataModel::field(int position) const {
+    return this->*members.at(position);
+}
 
-QString &DataModel::field(int position) { return this->*members.at(position); }
+QString &DataModel::field(int position) {
+    return this->*members.at(position);
+}
 
 QJsonObject DataModel::toJson() const {
     QJsonObject json;

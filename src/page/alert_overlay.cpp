@@ -57,7 +57,8 @@ AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &c
     for (const Action &action : actions) {
         auto *button = new QPushButton(action.label, _card);
         button->setAutoDefault(true);
-        connect(button, &QPushButton::clicked, this, [this, then = action.onChosen] { close(then); });
+        connect(button, &QPushButton::clicked, this,
+                [this, then = action.onChosen] { close(then); });
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
@@ -65,7 +66,9 @@ AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &c
     _card->move((width() - _card->width()) / 2, (height() - _card->height()) / 2);
 }
 
-void AlertOverlay::dismiss() { close(_onDismissed); }
+void AlertOverlay::dismiss() {
+    close(_onDismissed);
+}
 
 void AlertOverlay::close(const std::function<void()> &then) {
     if (_closing)

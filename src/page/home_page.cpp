@@ -67,7 +67,8 @@ void HomePage::_relabel() {
     _exportButton->setText(labels.export_());
 }
 
-void HomePage::confirmDiscardingEdits(const LocalizedText &question, std::function<void()> proceed) {
+void HomePage::confirmDiscardingEdits(const LocalizedText &question,
+                                      std::function<void()> proceed) {
     if (!_scope.get<CsvVm>().hasPendingEdits()) {
         proceed();
         return;

@@ -80,7 +80,7 @@ void TranslateToggle::paintContent(QPainter &painter) {
     font.setPixelSize(int(back.height() * 0.62));
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(back.adjusted(0, 0, -back.width() * 0.1, -back.height() * 0.1), Qt::AlignCenter,
-                     QString::fromUtf8("文"));
+    painter.drawText(back.adjusted(0, 0, -back.width() * 0.1, -back.height() * 0.1),
+                     Qt::AlignCenter, QString::fromUtf8("文"));
     painter.drawText(front, Qt::AlignCenter, QStringLiteral("A"));
 }

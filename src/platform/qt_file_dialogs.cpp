@@ -13,8 +13,8 @@ std::optional<QString> pathOrNone(const QString &path) {
 } // namespace
 
 std::optional<QString> QtFileDialogs::openFile(const QString &extension) {
-    return pathOrNone(
-        QFileDialog::getOpenFileName(_window, QString(), QString(), QStringLiteral("*.") + extension));
+    return pathOrNone(QFileDialog::getOpenFileName(_window, QString(), QString(),
+                                                   QStringLiteral("*.") + extension));
 }
 
 std::optional<QString> QtFileDialogs::saveFile(const QString &proposedName) {

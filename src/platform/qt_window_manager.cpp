@@ -31,21 +31,31 @@ void QtWindowManager::setNormalTitleBar() {
                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
 }
 
-bool QtWindowManager::isFullScreen() { return window().windowState() & Qt::WindowFullScreen; }
+bool QtWindowManager::isFullScreen() {
+    return window().windowState() & Qt::WindowFullScreen;
+}
 void QtWindowManager::leaveFullScreen() {
     window().setWindowState(window().windowState() & ~Qt::WindowFullScreen);
 }
-bool QtWindowManager::isMaximized() { return window().windowState() & Qt::WindowMaximized; }
+bool QtWindowManager::isMaximized() {
+    return window().windowState() & Qt::WindowMaximized;
+}
 void QtWindowManager::unmaximize() {
     window().setWindowState(window().windowState() & ~Qt::WindowMaximized);
 }
-bool QtWindowManager::isMinimized() { return window().windowState() & Qt::WindowMinimized; }
+bool QtWindowManager::isMinimized() {
+    return window().windowState() & Qt::WindowMinimized;
+}
 void QtWindowManager::restore() {
     window().setWindowState(window().windowState() & ~Qt::WindowMinimized);
 }
 
-void QtWindowManager::setSize(QSize size) { window().resize(size); }
-QRect QtWindowManager::bounds() { return window().geometry(); }
+void QtWindowManager::setSize(QSize size) {
+    window().resize(size);
+}
+QRect QtWindowManager::bounds() {
+    return window().geometry();
+}
 
 QList<DisplayInfo> QtWindowManager::displays() {
     QList<DisplayInfo> all;
@@ -61,9 +71,15 @@ DisplayInfo QtWindowManager::primaryDisplay() {
     return describe(*screen);
 }
 
-QPoint QtWindowManager::cursorPosition() { return QCursor::pos(); }
-void QtWindowManager::setPosition(QPoint topLeft) { window().move(topLeft); }
-void QtWindowManager::setMinimumSize(QSize size) { window().setMinimumSize(size); }
+QPoint QtWindowManager::cursorPosition() {
+    return QCursor::pos();
+}
+void QtWindowManager::setPosition(QPoint topLeft) {
+    window().move(topLeft);
+}
+void QtWindowManager::setMinimumSize(QSize size) {
+    window().setMinimumSize(size);
+}
 
 void QtWindowManager::setBackgroundColor(Rgba color) {
     // The window's own fill; the application frame inside it paints the page's light

@@ -30,8 +30,8 @@ QWidget *Router::buildPage(const QString &location, AppScope &scope, QWidget *pa
         if (path == location)
             return build(scope, parent);
     }
-    auto *noPage = new QLabel(
-        TranslateExtension::noPage().in(scope.get<TranslateVm>().language()), parent);
+    auto *noPage =
+        new QLabel(TranslateExtension::noPage().in(scope.get<TranslateVm>().language()), parent);
     noPage->setAlignment(Qt::AlignCenter);
     noPage->setAutoFillBackground(true);
     return noPage;
@@ -79,8 +79,8 @@ void RouterView::go(const QString &location) {
     fade->setEasingCurve(fadeCurve());
     // The effect costs a render pass on every paint; it goes once the page is fully shown.
     connect(
-        fade, &QPropertyAnimation::finished, _page, [page = _page] { page->setGraphicsEffect(nullptr); },
-        Qt::QueuedConnection);
+        fade, &QPropertyAnimation::finished, _page,
+        [page = _page] { page->setGraphicsEffect(nullptr); }, Qt::QueuedConnection);
     _page->show();
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -90,8 +90,12 @@ DataData::DataData(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
     _rebuild();
 }
 
-QScrollBar *DataData::horizontalScrollController() const { return _sideways->horizontalScrollBar(); }
-QScrollBar *DataData::verticalScrollController() const { return _list->verticalScrollBar(); }
+QScrollBar *DataData::horizontalScrollController() const {
+    return _sideways->horizontalScrollBar();
+}
+QScrollBar *DataData::verticalScrollController() const {
+    return _list->verticalScrollBar();
+}
 
 qreal DataData::_getWidth(const QString &shownTitle) {
     for (const TitleWidth &row : titleWidths) {
@@ -160,7 +164,9 @@ void DataData::_rebuild() {
     }
 }
 
-QWidget *DataData::createRow(QWidget *parent) { return new DataRow(_scope, parent); }
+QWidget *DataData::createRow(QWidget *parent) {
+    return new DataRow(_scope, parent);
+}
 
 void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
     const CsvVm &workbook = _scope.get<CsvVm>();
@@ -169,13 +175,13 @@ void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
     auto &editors = static_cast<DataRow *>(row)->editors;
     for (int slot = 0; slot < DataModel::fieldCount; ++slot) {
         const QString &key = keys.at(slot);
-        CellEditorInputs inputs{rowIndex, stored.field(slot),
-                                [this, rowIndex, key](const QString &text) {
-                                    onCellChanged(rowIndex, key, text);
-                                }};
+        CellEditorInputs inputs{
+            rowIndex, stored.field(slot),
+            [this, rowIndex, key](const QString &text) { onCellChanged(rowIndex, key, text); }};
         if (fresh)
-            editors[size_t(slot)]->remake(std::move(inputs),
-                                          workbook.pendingValue(rowIndex, key).value_or(stored.field(slot)));
+            editors[size_t(slot)]->remake(
+                std::move(inputs),
+                workbook.pendingValue(rowIndex, key).value_or(stored.field(slot)));
         else
             editors[size_t(slot)]->build(std::move(inputs));
     }
@@ -209,8 +215,8 @@ void DataData::_recheckTimeFields(int rowIndex, const QString &editedKey) {
         if (key == editedKey || !stored)
             continue;
         const int field = *DataModel::fieldPosition(key);
-        const QString current =
-            workbook.pendingValue(rowIndex, key).value_or(workbook.rows().at(rowIndex).field(field));
+        const QString current = workbook.pendingValue(rowIndex, key)
+                                    .value_or(workbook.rows().at(rowIndex).field(field));
         const bool valid = (workbook.*budgets[i])(rowIndex, current);
         if (valid != *stored)
             workbook.setValidity(key, rowIndex, valid);
@@ -224,7 +230,8 @@ void DataData::_fitToWindow() {
 }
 
 bool DataData::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Resize && (watched == _sideways->viewport() || watched == _watchedWindow))
+    if (event->type() == QEvent::Resize &&
+        (watched == _sideways->viewport() || watched == _watchedWindow))
         _fitToWindow();
     if (watched == _sideways->viewport() && event->type() == QEvent::Show && !_watchedWindow) {
         _watchedWindow = window();

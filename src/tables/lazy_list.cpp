@@ -84,7 +84,8 @@ void LazyList::relayout() {
     int last = -1;
     if (_rowCount > 0) {
         first = qMax(0, (offset - header) / rowHeight - marginRows);
-        last = qMin(_rowCount - 1, (offset - header + viewport()->height()) / rowHeight + marginRows);
+        last =
+            qMin(_rowCount - 1, (offset - header + viewport()->height()) / rowHeight + marginRows);
     }
 
     // Rows that left the window give their widgets back, except the one being typed in.
@@ -119,4 +120,6 @@ void LazyList::resizeEvent(QResizeEvent *event) {
     relayout();
 }
 
-void LazyList::scrollContentsBy(int, int) { relayout(); }
+void LazyList::scrollContentsBy(int, int) {
+    relayout();
+}

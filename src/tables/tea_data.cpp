@@ -14,7 +14,9 @@ constexpr int indexWidth = 50;
 constexpr int nameWidth = 120;
 constexpr int cellHeight = 60;
 
-QString teaKey(int column) { return column == 0 ? QStringLiteral("index") : QStringLiteral("name"); }
+QString teaKey(int column) {
+    return column == 0 ? QStringLiteral("index") : QStringLiteral("name");
+}
 
 } // namespace
 
@@ -118,16 +120,18 @@ void TeaData::_buildIndexCell(TeaCell *cell, int position) {
     const CsvVm &workbook = _scope.get<CsvVm>();
     const QString stored = QString::number(_builtFrom->at(position).index);
     const QString pending = workbook.modifiedTeas().value(position).value(teaKey(0), stored);
-    cell->build(stored, pending,
-                [this, position](const QString &text) { onCellChanged(position, teaKey(0), text); });
+    cell->build(stored, pending, [this, position](const QString &text) {
+        onCellChanged(position, teaKey(0), text);
+    });
 }
 
 void TeaData::_buildNameCell(TeaCell *cell, int position) {
     const CsvVm &workbook = _scope.get<CsvVm>();
     const QString stored = _builtFrom->at(position).name;
     const QString pending = workbook.modifiedTeas().value(position).value(teaKey(1), stored);
-    cell->build(stored, pending,
-                [this, position](const QString &text) { onCellChanged(position, teaKey(1), text); });
+    cell->build(stored, pending, [this, position](const QString &text) {
+        onCellChanged(position, teaKey(1), text);
+    });
 }
 
 void TeaData::onCellChanged(int position, const QString &key, const QString &text) {

@@ -21,9 +21,8 @@ public:
     }
 
     template <typename T> void registerFactory(std::function<std::unique_ptr<T>()> make) {
-        _factories[std::type_index(typeid(T))] = [make = std::move(make)]() -> std::unique_ptr<QObject> {
-            return make();
-        };
+        _factories[std::type_index(typeid(T))] =
+            [make = std::move(make)]() -> std::unique_ptr<QObject> { return make(); };
     }
 
     template <typename T> T &get() {

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-inline QString writeTempFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
+inline QString writeTempFile(const QTemporaryDir &dir, const QString &name,
+                             const QByteArray &bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

@@ -10,7 +10,8 @@ namespace {
 
 using Budget = bool (CsvVm::*)(int, const QString &) const;
 
-CellRule rangeRule(const char *validityKey, const char *errorText, bool (*inRange)(const QString &)) {
+CellRule rangeRule(const char *validityKey, const char *errorText,
+                   bool (*inRange)(const QString &)) {
     return CellRule{QString::fromLatin1(validityKey), QString::fromUtf8(errorText),
                     [inRange](AppScope &, int, const QString &text) { return inRange(text); }};
 }

@@ -19,7 +19,9 @@ FocusNode::FocusNode(QWidget *watched) : QObject(watched), _watched(watched) {
     watched->installEventFilter(this);
 }
 
-bool FocusNode::hasFocus() const { return _watched->hasFocus(); }
+bool FocusNode::hasFocus() const {
+    return _watched->hasFocus();
+}
 
 bool FocusNode::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _watched) {
@@ -47,14 +49,18 @@ void CellEditor::resizeEvent(QResizeEvent *event) {
     _controller->setGeometry(0, 0, width(), fieldHeight);
 }
 
-void CellEditor::build(CellEditorInputs inputs) { _inputs = std::move(inputs); }
+void CellEditor::build(CellEditorInputs inputs) {
+    _inputs = std::move(inputs);
+}
 
 void CellEditor::remake(CellEditorInputs inputs, const QString &shownText) {
     _inputs = std::move(inputs);
     _controller->setText(shownText);
 }
 
-QString CellEditor::text() const { return _controller->text(); }
+QString CellEditor::text() const {
+    return _controller->text();
+}
 
 CheckedCellEditor::CheckedCellEditor(AppScope &scope, CellRule rule, QWidget *parent)
     : CellEditor(scope, parent), _rule(std::move(rule)) {
