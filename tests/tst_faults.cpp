@@ -1,0 +1,288 @@
+#include "support/app_fixture.h"
+#include "support/settings_text.h"
+#include "tables/data_data.h"
+#include "tables/editors/cell_editor.h"
+#include "tables/tea_data.h"
+
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+QString fixturePath(const QString &name) {
+    return qEnvironmentVariable("TEABREW_FIXTURES") + "/" + name;
+}
+
+// Runs a step right before the dialog answers, as when the disk changes while it is open.
+class MeddlingDialogs : public FakeFileDialogs {
+public:
+    std::function<void()> beforeOpenAnswer;
+    std::function<void()> beforeSaveAnswer;
+
+    std::optional<QString> openFile(const QString &extension) override {
+        auto answer = FakeFileDialogs::openFile(extension);
+        if (beforeOpenAnswer)
+            beforeOpenAnswer();
+        return answer;
+    }
+    std::optional<QString> saveFile(const QString &proposedName) override {
+        auto answer = FakeFileDialogs::saveFile(proposedName);
+        if (beforeSaveAnswer)
+            beforeSaveAnswer();
+        return answer;
+    }
+};
+
+struct FaultFixture {
+    MeddlingDialogs dialogs;
+    LocalTextFiles files;
+    QTemporaryDir dir;
+    MyApp app{dialogs, files};
+
+    FaultFixture() {
+        app.start();
+        app.window().resize(1024, 600);
+        app.window().show();
+        QCoreApplication::processEvents();
+    }
+
+    CsvVm &workbook() { return app.scope().get<CsvVm>(); }
+    DataData &grid() { return *app.window().findChild<DataData *>("settingsPane"); }
+    TeaData &teaTable() { return *app.window().findChild<TeaData *>("teaPane"); }
+    void click(const char *name) {
+        QWidget *target = app.window().findChild<QWidget *>(name);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+    AlertOverlay *alert() {
+        for (AlertOverlay *overlay : app.window().findChildren<AlertOverlay *>())
+            if (overlay->isVisible())
+                return overlay;
+        return nullptr;
+    }
+    void closeAlert() {
+        if (AlertOverlay *overlay = alert())
+            overlay->dismiss();
+        QCoreApplication::processEvents();
+    }
+    void importFile(const QString &path) {
+        dialogs.openAnswers.append(path);
+        click("importButton");
+    }
+    // Everything a person can see of the workbook: both tables' texts and errors.
+    QStringList shownState() {
+        QStringList state;
+        for (int row = 0; row < grid().list().rowCount(); ++row) {
+            for (int slot = 0; slot < 8; ++slot) {
+                if (CellEditor *editor = grid().editor(row, slot))
+                    state << editor->text();
+            }
+        }
+        for (int tea = 0; tea < teaTable().list().rowCount(); ++tea)
+            state << teaTable().cell(tea, 0)->text() << teaTable().cell(tea, 1)->text();
+        return state;
+    }
+};
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void exportIntoAFolderRemovedMeanwhile() {
+        FaultFixture f;
+        f.importFile(writeTempFile(f.dir, "in.csv", sampleSettingsText()));
+        f.workbook().markModified(0, "waterTemp", "88");
+        const QString folder = f.dir.filePath("gone");
+        QVERIFY(QDir().mkpath(folder));
+        f.dialogs.saveAnswers.append(folder + "/out.csv");
+        f.dialogs.beforeSaveAnswer = [folder] { QDir(folder).removeRecursively(); };
+        f.click("exportButton");
+        QVERIFY(f.alert());
+        QCOMPARE(f.alert()->title(), QString::fromUtf8("匯出失敗"));
+        QVERIFY(f.alert()->content().contains(folder + "/out.csv"));
+        f.closeAlert();
+        QCOMPARE(f.workbook().pendingValue(0, "waterTemp"), std::optional<QString>("88"));
+        QVERIFY(f.app.window().isWindowModified());
+
+        // Once the folder is back, the next export writes the pending edits.
+        f.dialogs.beforeSaveAnswer = {};
+        QVERIFY(QDir().mkpath(folder));
+        f.dialogs.saveAnswers.append(folder + "/out.csv");
+        f.click("exportButton");
+        QVERIFY(!f.alert());
+        QVERIFY(readTempFile(folder + "/out.csv").contains("\r\n88,100,300,"));
+        QVERIFY(!f.workbook().hasPendingEdits());
+    }
+
+    void exportIntoAReadOnlyFolder() {
+        FaultFixture f;
+        f.importFile(writeTempFile(f.dir, "in.csv", sampleSettingsText()));
+        f.workbook().markModified(0, "waterTemp", "88");
+        const QString folder = f.dir.filePath("locked");
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        const auto unlock = qScopeGuard([folder] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (QFileInfo(folder).isWritable())
+            QSKIP("this user writes into read-only folders; the full-disk case covers the failure");
+        f.dialogs.saveAnswers.append(folder + "/out.csv");
+        f.click("exportButton");
+        QVERIFY(f.alert());
+        QVERIFY(f.alert()->content().contains(folder + "/out.csv"));
+        QVERIFY(f.workbook().hasPendingEdits());
+    }
+
+    // A write that runs out of room (a file size limit stands in for a full disk) leaves the
+    // file that was there as it was, and the edits pending.
+    void failedWriteLeavesTheExistingFileWhole() {
+        FaultFixture f;
+        QByteArray big = "h\r\n1\r\nn\r\nt\r\n";
+        for (int i = 0; i < 20000; ++i)
+            big += "90,100,300,10,10,10,10,1\r\n";
+        big += "f";
+        f.importFile(writeTempFile(f.dir, "big.csv", big));
+        f.workbook().markModified(0, "waterTemp", "88");
+        const QString target = writeTempFile(f.dir, "target.csv", "the earlier file");
+
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit small = before;
+        small.rlim_cur = 64 * 1024;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        f.dialogs.saveAnswers.append(target);
+        f.click("exportButton");
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(f.alert());
+        QCOMPARE(f.alert()->title(), QString::fromUtf8("匯出失敗"));
+        QCOMPARE(readTempFile(target), QByteArray("the earlier file"));
+        QVERIFY(f.workbook().hasPendingEdits());
+        // No half-written temporary file is left beside it.
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    void killedExportLeavesTheEarlierFileWhole() {
+        QTemporaryDir dir;
+        QByteArray big = "h\r\n1\r\nn\r\nt\r\n";
+        for (int i = 0; i < 100000; ++i)
+            big += "90,100,300,10,10,10,10,\"species, " + QByteArray::number(i) + "\"\r\n";
+        big += "f";
+        const QString source = writeTempFile(dir, "source.csv", big);
+        const QByteArray earlier = "the earlier file";
+        const QString target = writeTempFile(dir, "target.csv", earlier);
+        QByteArray complete = big;
+        complete.replace("\"species, 0\"", "new");
+        const QString child = QCoreApplication::applicationDirPath() + "/fault_export_child";
+
+        for (int delay : {0, 3, 7, 15, 30, 60}) {
+            QProcess process;
+            process.start(child, {source, target});
+            QVERIFY(process.waitForStarted());
+            QVERIFY(process.waitForReadyRead(20000));
+            QTest::qSleep(delay);
+            process.kill();
+            process.waitForFinished();
+            const QByteArray after = readTempFile(target);
+            QVERIFY2(after == earlier || after == complete,
+                     qPrintable(QStringLiteral("a kill after %1 ms left %2 bytes")
+                                    .arg(delay)
+                                    .arg(after.size())));
+        }
+    }
+
+    void importOfAFileThatVanishedOrCannotBeRead_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed after the dialog") << "removed";
+        QTest::newRow("a folder, not a file") << "folder";
+    }
+    void importOfAFileThatVanishedOrCannotBeRead() {
+        QFETCH(QString, how);
+        FaultFixture f;
+        f.importFile(writeTempFile(f.dir, "in.csv", sampleSettingsText()));
+        const TeaList teas = f.workbook().teas();
+        QString path;
+        if (how == "removed") {
+            path = writeTempFile(f.dir, "vanishing.csv", sampleSettingsText());
+            f.dialogs.beforeOpenAnswer = [path] { QFile::remove(path); };
+        } else {
+            path = f.dir.filePath("folder.csv");
+            QVERIFY(QDir().mkpath(path));
+        }
+        f.importFile(path);
+        QVERIFY(f.alert());
+        QCOMPARE(f.alert()->title(), QString::fromUtf8("匯入失敗"));
+        QVERIFY(f.alert()->content().contains(path));
+        QCOMPARE(f.workbook().teas(), teas);
+        QCOMPARE(f.workbook().importedPath(), f.dir.filePath("in.csv"));
+    }
+
+    void malformedFilesChangeNothing_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("lf") << "lf-line-ends.csv"
+                            << "It uses LF line ends where CR LF is expected.";
+        QTest::newRow("four rows") << "four-rows.csv"
+                                   << "The file needs at least 5 rows but has 4.";
+        QTest::newRow("header") << "number-in-header.csv"
+                                << "Row 1, cell 2 is a number";
+        QTest::newRow("footer") << "number-in-footer.csv"
+                                << "Row 6, cell 1 is a number";
+        QTest::newRow("index") << "text-tea-index.csv"
+                               << "Row 2, cell 2 is not an integer.";
+        QTest::newRow("names") << "short-name-row.csv"
+                               << "Row 3 needs a name for each of the 2 teas";
+        QTest::newRow("name") << "number-tea-name.csv"
+                              << "a tea name must be text";
+        QTest::newRow("settings") << "short-settings-row.csv"
+                                  << "Row 5 is a settings row";
+        QTest::newRow("utf8") << "not-utf8.csv"
+                              << "not valid UTF-8";
+    }
+    void malformedFilesChangeNothing() {
+        QFETCH(QString, file);
+        QFETCH(QString, finding);
+        FaultFixture f;
+        f.app.scope().get<TranslateVm>().setTranslate();
+        f.importFile(fixturePath("three-teas.csv"));
+        f.grid().editor(1, 0)->field()->setFocus();
+        QTest::keyClicks(f.grid().editor(1, 0)->field(), "5");
+        f.teaTable().onCellChanged(0, "name", "renamed");
+        const QStringList shown = f.shownState();
+        const QByteArray exportedBefore = f.workbook().settingsFileText();
+        const CsvVm::PendingEdits pending = f.workbook().modifiedValues();
+        const CsvVm::PendingEdits pendingTeas = f.workbook().modifiedTeas();
+        const TeaList teas = f.workbook().teas();
+        const auto stored = f.workbook().validity("waterTemp", 1);
+        QVERIFY(stored.has_value());
+
+        // The confirmation first, then the failed import.
+        f.importFile(fixturePath("malformed/" + file));
+        QVERIFY(f.alert());
+        f.alert()->findChildren<QPushButton *>().last()->click();
+        QCoreApplication::processEvents();
+        QVERIFY(f.alert());
+        QCOMPARE(f.alert()->title(), QStringLiteral("Import failed"));
+        QVERIFY2(f.alert()->content().contains(finding), qPrintable(f.alert()->content()));
+        f.closeAlert();
+
+        QCOMPARE(f.workbook().teas(), teas);
+        QCOMPARE(f.workbook().settingsFileText(), exportedBefore);
+        QCOMPARE(f.workbook().modifiedValues(), pending);
+        QCOMPARE(f.workbook().modifiedTeas(), pendingTeas);
+        QCOMPARE(f.shownState(), shown);
+        QCOMPARE(f.workbook().validity("waterTemp", 1), stored);
+    }
+};
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
