@@ -29,6 +29,12 @@ AppWindow::AppWindow(AppScope &scope, QWidget *parent) : QWidget(parent), _scope
     _updateTitle();
 }
 
+AppWindow::~AppWindow() {
+    // Hiding on the way out moves the focus, which may still reach the workbook; by then this
+    // window is no longer one to retitle.
+    _scope.get<CsvVm>().disconnect(this);
+}
+
 void AppWindow::_updateTitle() {
     const QString &path = _scope.get<CsvVm>().importedPath();
     setWindowTitle(path.isEmpty()

@@ -16,6 +16,7 @@ class AppWindow : public QWidget {
     Q_OBJECT
 public:
     AppWindow(AppScope &scope, QWidget *parent = nullptr);
+    ~AppWindow() override;
 
     RouterView &routerView() const { return *_routerView; }
 

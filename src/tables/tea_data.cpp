@@ -36,8 +36,10 @@ void TeaCell::build(const QString &builtWith, const QString &shownText,
 
 void TeaCell::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    if (text() != _builtWith && _commit)
-        _commit(text());
+    if (text() != _builtWith && _commit) {
+        const auto commit = _commit;
+        commit(text());
+    }
 }
 
 TeaData::TeaData(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {

@@ -49,11 +49,8 @@ BuildStirringTime2::BuildStirringTime2(AppScope &scope, QWidget *parent)
 
 BuildTeaType::BuildTeaType(AppScope &scope, QWidget *parent) : CellEditor(scope, parent) {
     connect(_controller, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (_focusNode->hasFocus() && _inputs.onChanged)
-            _inputs.onChanged(text);
+        if (_focusNode->hasFocus())
+            handOn(text);
     });
-    connect(_controller, &QLineEdit::returnPressed, this, [this] {
-        if (_inputs.onChanged)
-            _inputs.onChanged(_controller->text());
-    });
+    connect(_controller, &QLineEdit::returnPressed, this, [this] { handOn(_controller->text()); });
 }

@@ -44,6 +44,12 @@ CellEditor::CellEditor(AppScope &scope, QWidget *parent) : QWidget(parent), _sco
     setFocusProxy(_controller);
 }
 
+CellEditor::~CellEditor() {
+    // A field that goes while it has focus loses it on the way out; that is no user's edit.
+    _controller->blockSignals(true);
+    _focusNode->blockSignals(true);
+}
+
 void CellEditor::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     _controller->setGeometry(0, 0, width(), fieldHeight);
@@ -56,6 +62,11 @@ void CellEditor::build(CellEditorInputs inputs) {
 void CellEditor::remake(CellEditorInputs inputs, const QString &shownText) {
     _inputs = std::move(inputs);
     _controller->setText(shownText);
+}
+
+void CellEditor::handOn(const QString &text) const {
+    if (const auto onChanged = _inputs.onChanged)
+        onChanged(text);
 }
 
 QString CellEditor::text() const {
@@ -110,8 +121,7 @@ void CheckedCellEditor::_validateAndSubmit(const QString &text) {
     const bool valid = _isValid(text);
     // Storing notifies, and the grid rebuilds around this field before the text is handed on.
     _scope.get<CsvVm>().setValidity(_rule.validityKey, _inputs.rowIndex, valid);
-    if (_inputs.onChanged)
-        _inputs.onChanged(text);
+    handOn(text);
     _setErrorText(valid ? std::nullopt : std::optional<QString>(_rule.errorText));
 }
 

@@ -43,6 +43,7 @@ public:
     static constexpr int editorHeight = 60;
 
     explicit CellEditor(AppScope &scope, QWidget *parent = nullptr);
+    ~CellEditor() override;
 
     // A rebuild at the same place: new inputs, the field's text, focus and cursor stay.
     virtual void build(CellEditorInputs inputs);
@@ -57,6 +58,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Hands the text to the owner. The owner may rebuild this editor meanwhile, which replaces
+    // the callback being run, so a copy of it is called.
+    void handOn(const QString &text) const;
 
     AppScope &_scope;
     CellEditorInputs _inputs;
