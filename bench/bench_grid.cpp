@@ -1,0 +1,204 @@
+// Measures the settings grid of the home screen on one settings file, or the memory the workbook
+// alone takes for it. Each mode runs in a process of its own so that resident sizes compare.
+//
+//   bench_grid ui FILE        the home screen at 1024 x 600, shown, with the file imported
+//   bench_grid workbook FILE  a bare workbook without any window or widget
+//
+// Output: one "key<TAB>value" line per measure.
+
+#include "app/my_app.h"
+#include "platform/file_dialogs.h"
+#include "platform/text_file.h"
+#include "tables/data_data.h"
+#include "tables/editors/cell_editor.h"
+#include "vm/csv_vm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class FixedDialogs : public FileDialogs {
+public:
+    explicit FixedDialogs(QString path) : _path(std::move(path)) {}
+    std::optional<QString> openFile(const QString &) override { return _path; }
+    std::optional<QString> saveFile(const QString &) override { return std::nullopt; }
+
+private:
+    QString _path;
+};
+
+// Counts the paint events one widget receives, to show that a measured step repainted.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+long vmRssKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+template <typename Step> double millisecondsOf(Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void print(const char *key, double value) {
+    std::printf("%s\t%.6g\n", key, value);
+}
+
+int workbookOnly(const QString &path) {
+    FixedDialogs dialogs(path);
+    LocalTextFiles files;
+    CsvVm workbook(dialogs, files);
+    const long before = vmRssKib();
+    workbook.importCsv();
+    print("rows", double(workbook.rows().size()));
+    print("rss_delta_kib", double(vmRssKib() - before));
+    return 0;
+}
+
+int homeScreen(const QString &path) {
+    FixedDialogs dialogs(path);
+    LocalTextFiles files;
+    MyApp app(dialogs, files);
+    app.start();
+    AppWindow &window = app.window();
+    window.resize(1024, 600);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the window did not become active\n");
+    QCoreApplication::processEvents();
+
+    // Counted over the whole window, spare (hidden) row widgets included.
+    int mostEditors = 0;
+    const auto countEditors = [&] {
+        mostEditors = std::max(mostEditors, int(window.findChildren<CellEditor *>().size()));
+    };
+
+    const long before = vmRssKib();
+    QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("importButton")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const int rows = int(app.scope().get<CsvVm>().rows().size());
+    print("rows", rows);
+    print("rss_kib", double(vmRssKib()));
+    print("rss_delta_kib", double(vmRssKib() - before));
+    countEditors();
+
+    auto *grid = window.findChild<DataData *>(QStringLiteral("settingsPane"));
+    QScrollBar *bar = grid->verticalScrollController();
+    const int middle = rows / 2;
+    grid->list().ensureRowVisible(middle);
+    QCoreApplication::processEvents();
+
+    // One page scroll: the controller moves by its page step, which relayouts and rebinds the
+    // rows synchronously, then processEvents() delivers the pending update request, which paints
+    // the window's dirty region into the backing store and flushes it. Down and up alternate so
+    // that every step moves a whole page whatever the file's length.
+    PaintCounter viewportPaints;
+    grid->list().viewport()->installEventFilter(&viewportPaints);
+    std::vector<double> scrollMs;
+    const int scrollSteps = 200;
+    for (int step = -10; step < scrollSteps; ++step) {
+        const int page = bar->pageStep() * (step % 2 == 0 ? 1 : -1);
+        const double ms = millisecondsOf([&] {
+            bar->setValue(bar->value() + page);
+            QCoreApplication::processEvents();
+        });
+        if (step >= 0)
+            scrollMs.push_back(ms);
+        countEditors();
+    }
+    grid->list().viewport()->removeEventFilter(&viewportPaints);
+
+    // One keystroke: a key press and release sent to the focused water temperature field, which
+    // checks the text, stores the result, records the pending edit, notifies, rebuilds the rows
+    // in view, then processEvents() paints and flushes as above. A digit and a Backspace
+    // alternate so that the text stays as it was; their mean is taken per pair, since one of
+    // them may turn the cell invalid and the other mend it.
+    QLineEdit *field = grid->editor(middle, 0)->field();
+    field->setFocus(Qt::MouseFocusReason);
+    field->end(false);
+    QCoreApplication::processEvents();
+    // Unmeasured: the digit reaches the field and is recorded as a pending edit.
+    const QString shown = field->text();
+    QTest::keyClick(field, Qt::Key_5);
+    const bool recorded =
+        field->text() == shown + QLatin1Char('5') &&
+        app.scope().get<CsvVm>().pendingValue(middle, QStringLiteral("waterTemp")).has_value();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    print("key_recorded", recorded ? 1 : 0);
+    PaintCounter fieldPaints;
+    field->installEventFilter(&fieldPaints);
+    std::vector<double> keyMs;
+    const int keyPairs = 150;
+    for (int pair = -10; pair < keyPairs; ++pair) {
+        const double ms = millisecondsOf([&] {
+            QTest::keyClick(field, Qt::Key_5);
+            QCoreApplication::processEvents();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QCoreApplication::processEvents();
+        });
+        if (pair >= 0)
+            keyMs.push_back(ms / 2);
+        countEditors();
+    }
+    field->removeEventFilter(&fieldPaints);
+
+    print("key_ms", median(keyMs));
+    print("key_field_paints", double(fieldPaints.paints) / double(2 * (keyPairs + 10)));
+    print("scroll_ms", median(scrollMs));
+    print("scroll_viewport_paints", double(viewportPaints.paints) / double(scrollSteps + 10));
+    print("live_rows", grid->list().liveRowCount());
+    print("editors_max", mostEditors);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const QByteArray mode = argc == 3 ? QByteArray(argv[1]) : QByteArray();
+    if (mode != "ui" && mode != "workbook") {
+        std::fprintf(stderr, "usage: %s ui|workbook FILE\n", argv[0]);
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    if (mode == "workbook") {
+        QCoreApplication application(argc, argv);
+        return workbookOnly(path);
+    }
+    QApplication application(argc, argv);
+    applyLightLook();
+    return homeScreen(path);
+}

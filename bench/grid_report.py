@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Prints the grid benchmark's table and targets from lines of rows, mode, run, key, value."""
+import statistics
+import sys
+from collections import defaultdict
+
+values = defaultdict(list)
+for line in sys.stdin:
+    rows, mode, _run, key, value = line.rstrip("\n").split("\t")
+    values[(int(rows), mode, key)].append(float(value))
+
+
+def med(rows, mode, key):
+    return statistics.median(values[(rows, mode, key)])
+
+
+sizes = sorted({rows for rows, _, _ in values})
+small, large = sizes[0], sizes[-1]
+
+print(f"{'rows':>8} {'key ms':>8} {'ratio':>6} {'page ms':>8} {'ratio':>6} "
+      f"{'RSS MiB':>8} {'UI +MiB':>8} {'book +MiB':>9} {'editors':>7} {'live rows':>9}")
+for rows in sizes:
+    key, page = med(rows, "ui", "key_ms"), med(rows, "ui", "scroll_ms")
+    # Growth over the 100-row file of what the import added, with and without the window.
+    ui_growth = med(rows, "ui", "rss_delta_kib") - med(small, "ui", "rss_delta_kib")
+    book_growth = med(rows, "workbook", "rss_delta_kib") - med(small, "workbook", "rss_delta_kib")
+    print(f"{rows:>8} {key:>8.3f} {key / med(small, 'ui', 'key_ms'):>6.2f} "
+          f"{page:>8.3f} {page / med(small, 'ui', 'scroll_ms'):>6.2f} "
+          f"{med(rows, 'ui', 'rss_kib') / 1024:>8.1f} {ui_growth / 1024:>8.1f} "
+          f"{book_growth / 1024:>9.1f} {max(values[(rows, 'ui', 'editors_max')]):>7.0f} "
+          f"{med(rows, 'ui', 'live_rows'):>9.0f}")
+
+# Every measured keystroke and scroll must have reached the field and repainted.
+sane = all(min(values[(rows, "ui", key)]) >= 1
+           for rows in sizes for key in ("key_recorded", "key_field_paints", "scroll_viewport_paints"))
+print("\nkeystrokes recorded and every step repainted:", "yes" if sane else "NO")
+
+
+def verdict(name, met, detail):
+    print(f"{'met   ' if met else 'MISSED'} {name}: {detail}")
+
+
+key_ratio = med(large, "ui", "key_ms") / med(small, "ui", "key_ms")
+page_ratio = med(large, "ui", "scroll_ms") / med(small, "ui", "scroll_ms")
+ui_growth = med(large, "ui", "rss_delta_kib") - med(small, "ui", "rss_delta_kib")
+book_growth = med(large, "workbook", "rss_delta_kib") - med(small, "workbook", "rss_delta_kib")
+most_editors = max(max(values[(rows, "ui", "editors_max")]) for rows in sizes)
+verdict(f"keystroke at {large} rows within 1.2x of {small}", key_ratio <= 1.2, f"{key_ratio:.2f}x")
+verdict(f"page scroll at {large} rows within 1.2x of {small}", page_ratio <= 1.2,
+        f"{page_ratio:.2f}x")
+verdict(f"memory growth {small} -> {large} rows within 2.5x the workbook's",
+        ui_growth <= 2.5 * max(book_growth, 1),
+        f"{ui_growth / 1024:.1f} MiB vs {book_growth / 1024:.1f} MiB "
+        f"({ui_growth / max(book_growth, 1):.2f}x)")
+verdict("at most 200 editor widgets", most_editors <= 200, f"at most {most_editors:.0f}")

@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# End-to-end desktop tests: the built editor on a private Xvfb screen, driven with real X
+# input (xdotool) through Qt's own file dialogs, checked with window queries and screenshots.
+# Usage: run_desktop_tests.sh <path-to-teabrew-executable>
+set -u
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+    echo "usage: $0 <path-to-teabrew-executable>" >&2
+    exit 2
+fi
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "desktop tests skipped: Xvfb or xdotool not installed"
+    exit 0
+fi
+for tool in import convert xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "desktop tests skipped: $tool (ImageMagick, x11-utils) not installed"
+        exit 0
+    fi
+done
+
+app="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+sample="$(cd "$here/../../examples" && pwd)/sample-settings.csv"
+expected="$here/expected-sample-edited.csv"
+
+# Window-relative points: a plain spot of each toolbar button clear of its label, and row 0
+# of the tea table (name) and of the settings grid (water temperature).
+import_spot=(20 40)
+export_spot=(200 40)
+toggle_spot=(984 40)
+name_cell=(110 170)
+water_cell=(250 155)
+blue=2196F3
+
+runs="$(mktemp -d)"
+xvfb_pid="" app_pid="" win="" work=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$runs"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Polls a command every 0.1 s until it succeeds; fails after the timeout in seconds.
+wait_until() {
+    local timeout=$1
+    shift
+    local deadline=$((SECONDS + timeout))
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# Xvfb picks a free display itself and writes its number to the given descriptor.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$runs/display" >"$runs/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_ready() { [ -s "$runs/display" ]; }
+if ! wait_until 10 display_ready; then
+    echo "could not start Xvfb:" >&2
+    cat "$runs/xvfb.log" >&2
+    exit 1
+fi
+DISPLAY=":$(head -n1 "$runs/display")"
+export DISPLAY
+
+fail() {
+    echo "  $*"
+    return 1
+}
+
+# --all: xdotool otherwise matches the pid OR the name.
+app_windows() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null; }
+app_window() { app_windows "$1" | head -n1; }
+title_is() { [ "$(xdotool getwindowname "$win" 2>/dev/null)" = "$1" ]; }
+no_window() { [ -z "$(app_window "$1")" ]; }
+
+shot() { import -window "$win" "$work/shot.png" 2>/dev/null; }
+# The hex colour of a window-relative pixel of the last shot.
+pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: 2>/dev/null; }
+pixel_now_is() { shot && [ "$(pixel "$1" "$2")" = "$3" ]; }
+pixel_now_differs() { shot && [ "$(pixel "$1" "$2")" != "$3" ]; }
+region_hash() {
+    convert "$work/shot.png" -crop "$1" +repage -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+region_now_is() { shot && [ "$(region_hash "$1")" = "$2" ]; }
+region_now_differs() { shot && [ "$(region_hash "$1")" != "$2" ]; }
+
+click() {
+    xdotool mousemove --window "$win" "$1" "$2"
+    sleep 0.1
+    xdotool click 1
+}
+
+main_window_shown() { win="$(app_window '^Teabrew')"; [ -n "$win" ]; }
+
+# A fresh program instance with its own home, runtime and working folder.
+start_app() {
+    work="$(mktemp -d "$runs/scenario.XXXX")"
+    mkdir -p "$work/home" "$work/runtime" "$work/out"
+    chmod 700 "$work/runtime"
+    (cd "$work" && exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME \
+        HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$app") \
+        >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_until 10 main_window_shown || fail "the main window did not appear" || return 1
+    # Painted once the Import button shows its colour.
+    wait_until 10 pixel_now_is "${import_spot[@]}" "$blue" || fail "the window was not painted"
+}
+
+stop_app() {
+    if [ -n "$app_pid" ]; then
+        kill "$app_pid" 2>/dev/null
+        wait "$app_pid" 2>/dev/null
+    fi
+    app_pid="" win=""
+}
+
+dialog=""
+dialog_shown() { dialog="$(app_window "^$1\$")"; [ -n "$dialog" ]; }
+dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
+
+# Types a path into the dialog with the given title, which focuses its file-name field.
+answer_dialog() {
+    local title=$1 path=$2
+    wait_until 10 dialog_shown "$title" || fail "no \"$title\" dialog appeared" || return 1
+    if ! wait_until 3 dialog_focused; then
+        xdotool windowfocus --sync "$dialog"
+    fi
+    # Qt takes the focus-in event before it routes keys to the field.
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 10 "$path"
+    xdotool key Return
+    wait_until 10 no_window "^$title\$" || fail "the \"$title\" dialog did not close"
+}
+
+import_sample() {
+    click "${import_spot[@]}"
+    answer_dialog Open "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported"
+}
+
+# Clicks a line edit and replaces its text; the caller leaves it with a key.
+edit_cell() {
+    click "$1" "$2"
+    sleep 0.2
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 10 "$3"
+}
+
+# The first and last light pixel (every channel at least 0xE0) along a one-pixel line.
+light_span() {
+    convert "$1" -crop "$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -v -tu1 -w3 |
+        awk '$1 >= 224 && $2 >= 224 && $3 >= 224 { if (first == "") first = NR - 1; last = NR - 1 }
+             END { if (first != "") print first, last }'
+}
+
+scenario_window() {
+    start_app || return 1
+    local geometry
+    geometry="$(xdotool getwindowgeometry "$win")"
+    # Centred on the 1600x1000 screen: (1600 - 1024) / 2, (1000 - 600) / 2.
+    grep -q "Position: 288,200 " <<<"$geometry" || fail "not centred: $geometry" || return 1
+    grep -q "Geometry: 1024x600" <<<"$geometry" || fail "not 1024x600: $geometry" || return 1
+    # The X server alone resizes any window; stopping a smaller size is the window manager's
+    # part, which works from the minimum the window states in its size hints.
+    xprop -id "$win" WM_NORMAL_HINTS | grep -q "minimum size: 1024 by 600" ||
+        fail "no 1024x600 minimum in the size hints" || return 1
+}
+
+scenario_import_edit_export() {
+    start_app || return 1
+    import_sample || return 1
+    edit_cell "${water_cell[@]}" 93
+    # Tab moves on to the soaking time and selects its text.
+    xdotool key Tab
+    xdotool type --delay 10 200
+    xdotool key Return
+    edit_cell "${name_cell[@]}" 'Alishan "High" Oolong, 2026'
+    xdotool key Return
+    wait_until 5 title_is "Teabrew - sample-settings.csv*" || fail "edits not shown as pending" ||
+        return 1
+    click "${export_spot[@]}"
+    answer_dialog "Save As" "$work/out/edited.csv" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "edits still pending" ||
+        return 1
+    cmp "$expected" "$work/out/edited.csv" || fail "the exported file differs" || return 1
+}
+
+scenario_refused_export() {
+    start_app || return 1
+    import_sample || return 1
+    edit_cell "${water_cell[@]}" 120
+    xdotool key Return
+    click "${export_spot[@]}"
+    # The alert darkens the whole window, the Import button included.
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no alert over the window" ||
+        return 1
+    # Time for the repaint to finish, and for a dialog that should not open to show.
+    sleep 0.5
+    shot
+    local spot x y hex
+    for spot in "20 40" "2 2" "1021 597" "60 300" "900 500"; do
+        read -r x y <<<"$spot"
+        hex="$(pixel "$x" "$y")"
+        # The barrier is black at about 54 %: nothing under it stays brighter than 0x80.
+        [ "${#hex}" -ge 6 ] &&
+            (( 16#${hex:0:2} < 0x80 && 16#${hex:2:2} < 0x80 && 16#${hex:4:2} < 0x80 )) ||
+            fail "not darkened at $spot: $hex" || return 1
+    done
+    # Drawn inside the main window: no other window, no save dialog.
+    [ "$(app_windows '' | wc -l)" -eq 1 ] || fail "another window opened" || return 1
+    # The alert card is the light box across the window's middle; its only button sits in
+    # the bottom-right corner, inside the card's 24 px side and 16 px bottom margins. The
+    # point lies within the card, where a click that misses the button closes nothing.
+    local row column
+    row="$(light_span "$work/shot.png" 1024x1+0+300)"
+    column="$(light_span "$work/shot.png" 1x600+512+0)"
+    [ -n "$row" ] && [ -n "$column" ] || fail "no alert card" || return 1
+    click $(( ${row#* } - 24 - 15 )) $(( ${column#* } - 16 - 8 ))
+    wait_until 5 pixel_now_is "${import_spot[@]}" "$blue" || fail "the alert stayed" || return 1
+    [ -z "$(find "$work" -name '*.csv')" ] || fail "a file was written" || return 1
+    title_is "Teabrew - sample-settings.csv*" || fail "the edit is no longer pending"
+}
+
+scenario_language_toggle() {
+    start_app || return 1
+    shot
+    local buttons="250x60+10+10" before
+    before="$(region_hash "$buttons")"
+    click "${toggle_spot[@]}"
+    wait_until 5 region_now_differs "$buttons" "$before" || fail "the labels did not change" ||
+        return 1
+    click "${toggle_spot[@]}"
+    wait_until 5 region_now_is "$buttons" "$before" || fail "the labels did not come back"
+}
+
+passed=0 failed=0
+for scenario in window import_edit_export refused_export language_toggle; do
+    if "scenario_$scenario"; then
+        echo "PASS $scenario"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $scenario"
+        [ -s "$work/app.log" ] && sed 's/^/  app: /' "$work/app.log"
+        failed=$((failed + 1))
+    fi
+    stop_app
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
