@@ -6,12 +6,26 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QResizeEvent>
 
 namespace {
 
 constexpr int fieldHeight = 38;
 const QColor errorColor(0xB0, 0x00, 0x20);
+
+// The error text in the error colour, whatever palette the platform theme hands down.
+class ErrorLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setPen(errorColor);
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text());
+    }
+};
 
 } // namespace
 
@@ -75,11 +89,8 @@ QString CellEditor::text() const {
 
 CheckedCellEditor::CheckedCellEditor(AppScope &scope, CellRule rule, QWidget *parent)
     : CellEditor(scope, parent), _rule(std::move(rule)) {
-    _errorLabel = new QLabel(this);
+    _errorLabel = new ErrorLabel(this);
     _errorLabel->setObjectName(QStringLiteral("cellError"));
-    QPalette palette = _errorLabel->palette();
-    palette.setColor(QPalette::WindowText, errorColor);
-    _errorLabel->setPalette(palette);
     QFont font = _errorLabel->font();
     font.setPointSizeF(font.pointSizeF() * 0.8);
     _errorLabel->setFont(font);
