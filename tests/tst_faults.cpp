@@ -40,32 +40,9 @@ public:
     }
 };
 
-struct FaultFixture {
-    MeddlingDialogs dialogs;
-    LocalTextFiles files;
-    QTemporaryDir dir;
-    MyApp app{dialogs, files};
-
-    FaultFixture() {
-        app.start();
-        app.window().resize(1024, 600);
-        app.window().show();
-        QCoreApplication::processEvents();
-    }
-
-    CsvVm &workbook() { return app.scope().get<CsvVm>(); }
-    DataData &grid() { return *app.window().findChild<DataData *>("settingsPane"); }
-    TeaData &teaTable() { return *app.window().findChild<TeaData *>("teaPane"); }
-    void click(const char *name) {
-        QWidget *target = app.window().findChild<QWidget *>(name);
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
-    }
-    AlertOverlay *alert() {
-        for (AlertOverlay *overlay : app.window().findChildren<AlertOverlay *>())
-            if (overlay->isVisible())
-                return overlay;
-        return nullptr;
-    }
+struct FaultFixture : BasicAppFixture<MeddlingDialogs> {
+    DataData &grid() { return *find<DataData>("settingsPane"); }
+    TeaData &teaTable() { return *find<TeaData>("teaPane"); }
     void closeAlert() {
         if (AlertOverlay *overlay = alert())
             overlay->dismiss();

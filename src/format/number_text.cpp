@@ -75,6 +75,18 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// Magnitudes are gathered unsigned; beyond 2^63 no signed 64-bit value holds them.
+constexpr quint64 limit = quint64(1) << 63;
+
+std::optional<qint64> withSign(bool negative, quint64 magnitude) {
+    if (negative)
+        return magnitude == limit ? std::numeric_limits<qint64>::min()
+                                  : -static_cast<qint64>(magnitude);
+    if (magnitude == limit)
+        return std::nullopt;
+    return static_cast<qint64>(magnitude);
+}
+
 // Integer of the already trimmed text, or none.
 std::optional<qint64> parseInteger(std::string_view s) {
     bool negative = false;
@@ -88,8 +100,6 @@ std::optional<qint64> parseInteger(std::string_view s) {
         s.remove_prefix(2);
         if (s.empty())
             return std::nullopt;
-        // Accumulate the magnitude; beyond 2^63 no signed value can hold it.
-        constexpr quint64 limit = quint64(1) << 63;
         quint64 magnitude = 0;
         for (char c : s) {
             const int digit = hexValue(c);
@@ -101,14 +111,8 @@ std::optional<qint64> parseInteger(std::string_view s) {
             if (magnitude > limit)
                 return std::nullopt;
         }
-        if (negative)
-            return magnitude == limit ? std::numeric_limits<qint64>::min()
-                                      : -static_cast<qint64>(magnitude);
-        if (magnitude == limit)
-            return std::nullopt;
-        return static_cast<qint64>(magnitude);
+        return withSign(negative, magnitude);
     }
-    constexpr quint64 limit = quint64(1) << 63;
     quint64 magnitude = 0;
     for (char c : s) {
         if (!isDigit(c))
@@ -118,12 +122,7 @@ std::optional<qint64> parseInteger(std::string_view s) {
             return std::nullopt;
         magnitude = magnitude * 10 + digit;
     }
-    if (negative)
-        return magnitude == limit ? std::numeric_limits<qint64>::min()
-                                  : -static_cast<qint64>(magnitude);
-    if (magnitude == limit)
-        return std::nullopt;
-    return static_cast<qint64>(magnitude);
+    return withSign(negative, magnitude);
 }
 
 // Whether the trimmed text is a decimal number: sign, digits with at most one point, at least one

@@ -17,13 +17,13 @@
 
 // The whole program's root with a fake dialog and real files in a temporary folder, its window
 // shown at 1024 x 600 on the offscreen platform.
-struct AppFixture {
-    FakeFileDialogs dialogs;
+template <typename Dialogs> struct BasicAppFixture {
+    Dialogs dialogs;
     LocalTextFiles files;
     QTemporaryDir dir;
     MyApp app{dialogs, files};
 
-    AppFixture() {
+    BasicAppFixture() {
         app.start();
         app.window().resize(1024, 600);
         app.window().show();
@@ -75,3 +75,5 @@ struct AppFixture {
         click("importButton");
     }
 };
+
+using AppFixture = BasicAppFixture<FakeFileDialogs>;
