@@ -55,6 +55,10 @@ private slots:
         QTest::newRow("unclosed quoted number is a number") << QByteArray("\"12") << "#12" << 1;
         QTest::newRow("reopened quote then number") << QByteArray("\"1\"2\"\r\n") << "12" << 1;
         QTest::newRow("utf8 cells") << QByteArray("烏龍,\"鐵,觀音\"") << "烏龍|鐵,觀音" << 1;
+        QTest::newRow("U+FEFF opening a cell is text") << QByteArray("\xEF\xBB\xBF"
+                                                                     "a,\"\xEF\xBB\xBF"
+                                                                     "b\"")
+                                                       << QStringLiteral(u"\uFEFFa|\uFEFFb") << 1;
         QTest::newRow("ragged rows") << QByteArray("a\r\nb,c,d\r\ne,f") << "a/b|c|d/e|f" << 3;
     }
     void readsRows() {

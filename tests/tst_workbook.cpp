@@ -105,6 +105,11 @@ private slots:
         QTest::newRow("quoted numbers in text rows")
             << fiveRows("\"2024\",\" 1e3\"", "1", "\"1234\"", "\"0x1\"", "\"NaN\"")
             << fiveRows("\"2024\",\" 1e3\"", "1", "\"1234\"", "\"0x1\"", "\"NaN\"");
+        // Only the file's first three bytes are a byte-order mark; a U+FEFF after them is the
+        // header's text and is quoted so that it is not taken for one.
+        QTest::newRow("U+FEFF opening the header")
+            << "\xEF\xBB\xBF\xEF\xBB\xBFh" + fiveRows("", "1", "n", "t", "f")
+            << "\"\xEF\xBB\xBFh\"" + fiveRows("", "1", "n", "t", "f");
         QTest::newRow("footer of one empty cell survives")
             << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"") << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"");
     }

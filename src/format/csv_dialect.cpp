@@ -2,6 +2,7 @@
 
 #include "format/number_text.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cstring>
@@ -107,10 +108,24 @@ QByteArray cellBytes(std::string_view text, const CsvCell &cell) {
     return bytes;
 }
 
+namespace {
+
+// A cell's text from its UTF-8 bytes. fromUtf8 drops a leading U+FEFF as a byte-order mark; in a
+// cell it is text like any other, so such a cell takes the decoder that keeps it.
+QString decodeCell(QByteArrayView bytes) {
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+} // namespace
+
 QString cellText(std::string_view text, const CsvCell &cell) {
     if (!cell.quoted)
-        return QString::fromUtf8(text.data() + cell.begin, cell.end - cell.begin);
-    return QString::fromUtf8(cellBytes(text, cell));
+        return decodeCell(QByteArrayView(text.data() + cell.begin, cell.end - cell.begin));
+    return decodeCell(cellBytes(text, cell));
 }
 
 std::optional<Number> cellNumber(std::string_view text, const CsvCell &cell) {
@@ -155,8 +170,12 @@ void CsvWriter::beginRow() {
 }
 
 void CsvWriter::writeCell(const QString &cell, NumberLikeText numberLike) {
-    bool needsQuotes = false;
+    // A U+FEFF that opens the whole text would be taken for a byte-order mark and skipped.
+    bool needsQuotes =
+        _quoteLeadingByteOrderMark && _out.isEmpty() && cell.startsWith(QChar(0xFEFF));
     for (QChar c : cell) {
+        if (needsQuotes)
+            break;
         const char16_t u = c.unicode();
         if (u == ',' || u == '"' || u == '\r' || u == '\n') {
             needsQuotes = true;

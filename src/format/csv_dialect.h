@@ -84,6 +84,9 @@ public:
     }
 
     void reserve(qsizetype bytes) { _out.reserve(bytes); }
+    // For files whose reader skips a byte-order mark: a first cell that begins with U+FEFF is
+    // quoted, so that the character is read back as text.
+    void quoteLeadingByteOrderMark() { _quoteLeadingByteOrderMark = true; }
 
     // The text; a final row that is one empty cell is written as "" so that it is read back.
     QByteArray finish();
@@ -95,6 +98,7 @@ private:
     QStringEncoder _encoder{QStringEncoder::Utf8};
     QByteArray _out;
     bool _anyRow = false;
+    bool _quoteLeadingByteOrderMark = false;
     bool _lastRowIsOneEmptyCell = false;
 };
 

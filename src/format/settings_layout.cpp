@@ -40,6 +40,8 @@ public:
         const std::string_view raw =
             _text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
         if (!cell.quoted && raw.size() <= 4 && isSmallNatural(raw)) {
+            if (_smallNaturals.empty())
+                _smallNaturals.resize(10000);
             QString &shared = _smallNaturals[size_t(naturalValue(raw))];
             if (shared.isNull())
                 shared = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
@@ -77,7 +79,7 @@ private:
     }
 
     std::string_view _text;
-    std::vector<QString> _smallNaturals = std::vector<QString>(10000);
+    std::vector<QString> _smallNaturals;
     std::unordered_map<std::string_view, QString> _shared;
 };
 
@@ -86,8 +88,10 @@ public:
     explicit LayoutReader(std::string_view text) : _text(text), _cache(text) {}
 
     SettingsFile read() {
-        // Every row ends with a line feed but the last; this spares the list's regrowth.
-        _file.rows.reserve(qsizetype(std::count(_text.begin(), _text.end(), '\n')));
+        // Every row but the last ends with a line feed, and a settings row takes at least nine
+        // bytes; this spares the list's regrowth without trusting lone line feeds.
+        const auto lineFeeds = size_t(std::count(_text.begin(), _text.end(), '\n'));
+        _file.rows.reserve(qsizetype(std::min(lineFeeds, _text.size() / 9 + 1)));
         CsvReader reader(_text);
         std::vector<CsvCell> cells;
         int rowNumber = 0;
@@ -218,6 +222,7 @@ QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel>
                              const QStringList &titleRow, const QList<DataModel> &rows,
                              const QStringList &footerRow) {
     CsvWriter writer;
+    writer.quoteLeadingByteOrderMark();
     // Settings cells are short; this spares most of the buffer's regrowth.
     writer.reserve(qsizetype(rows.size()) * 48 + 1024);
     // Header, names, title and footer must hold text only: a text that would read as a number
