@@ -1,0 +1,297 @@
+// Any bytes through the whole import into a workbook that holds a file and pending edits. Either
+// the import names the finding a plain reading of the layout expects and the workbook is as it
+// was, or it loads what that reading expects, exports it, and the export imports to the same.
+
+#include "enum/translate_enum.h"
+#include "enum/user_facing_error.h"
+#include "fuzz_support.h"
+#include "vm/csv_vm.h"
+
+#include <cstdint>
+
+namespace {
+
+using fuzz::RefCell;
+using fuzz::view;
+
+const QString fuzzPath = QStringLiteral("fuzz.csv");
+const QString samplePath = QStringLiteral("sample.csv");
+const QString exportPath = QStringLiteral("export.csv");
+
+const QByteArray sampleFile("\"Teabrew settings\",v1\r\n"
+                            "5,9\r\n"
+                            "Oolong,\"Green, fine\"\r\n"
+                            ",temp,soak,water,rest1,stir1,rest2,stir2,species\r\n"
+                            "85,100,300,25,25,25,25,1\r\n"
+                            "end");
+
+// What the import should give for the bytes: the file's parts, or the first finding.
+struct Expected {
+    std::optional<LocalizedText> finding;
+    QStringList headerRow;
+    QList<TeaModel> teas;
+    QStringList titleRow;
+    QList<DataModel> rows;
+    QStringList footerRow;
+};
+
+std::optional<LocalizedText> textRow(int rowNumber, const QList<RefCell> &cells,
+                                     QStringList &texts) {
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (cells[i].number())
+            return TranslateExtension::numberInTextRow(rowNumber, int(i) + 1);
+        texts.append(cells[i].text());
+    }
+    return std::nullopt;
+}
+
+// The layout read plainly from the reference rows: header, tea indexes, tea names, title, the
+// settings rows of eight cells or more, footer; at least five rows; UTF-8 after an optional BOM.
+Expected expectedImport(QByteArray bytes) {
+    Expected out;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (!fuzz::isValidUtf8(bytes)) {
+        out.finding = TranslateExtension::notUtf8();
+        return out;
+    }
+    const QList<QList<RefCell>> rows = fuzz::referenceRows(view(bytes));
+    const int count = int(rows.size());
+    if (count < 5) {
+        const bool lfOnly = bytes.contains('\n') && !bytes.contains("\r\n");
+        out.finding = lfOnly ? TranslateExtension::tooFewRowsLfLineEnds(count)
+                             : TranslateExtension::tooFewRows(count);
+        return out;
+    }
+    if ((out.finding = textRow(1, rows[0], out.headerRow)))
+        return out;
+    for (qsizetype i = 0; i < rows[1].size(); ++i) {
+        const auto number = rows[1][i].number();
+        if (!number || !number->isInteger()) {
+            out.finding = TranslateExtension::notInteger(2, int(i) + 1);
+            return out;
+        }
+        out.teas.append(TeaModel{number->integer, QString()});
+    }
+    if (rows[2].size() < out.teas.size()) {
+        out.finding =
+            TranslateExtension::nameRowTooShort(int(rows[2].size()), int(out.teas.size()));
+        return out;
+    }
+    for (qsizetype i = 0; i < out.teas.size(); ++i) {
+        if (rows[2][i].number()) {
+            out.finding = TranslateExtension::numberAtTeaName(3, int(i) + 1);
+            return out;
+        }
+        out.teas[i].name = rows[2][i].text();
+    }
+    if ((out.finding = textRow(4, rows[3], out.titleRow)))
+        return out;
+    for (int r = 4; r < count - 1; ++r) {
+        if (rows[r].size() < DataModel::fieldCount) {
+            out.finding = TranslateExtension::settingsRowTooShort(r + 1, int(rows[r].size()));
+            return out;
+        }
+        DataModel row;
+        for (int i = 0; i < DataModel::fieldCount; ++i) {
+            const RefCell &cell = rows[r][i];
+            const auto number = cell.number();
+            row.field(i) = number ? canonicalText(*number) : cell.text();
+        }
+        out.rows.append(row);
+    }
+    out.finding = textRow(count, rows[count - 1], out.footerRow);
+    return out;
+}
+
+// What a settings cell becomes once exported and imported again: settings rows are written
+// without number protection, so a text that reads as a number comes back as its canonical text
+// unless the writer had to quote it anyway.
+QString reimportedSettingsCell(const QString &text) {
+    const bool writtenQuoted =
+        text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    if (writtenQuoted)
+        return text;
+    const auto number = readNumber(text);
+    return number ? canonicalText(*number) : text;
+}
+
+QByteArray describeRow(const QStringList &row) {
+    QByteArray out;
+    for (const QString &cell : row)
+        out.append('[').append(fuzz::quoted(cell)).append(']');
+    return out;
+}
+
+QByteArray describeRow(const DataModel &row) {
+    QStringList cells;
+    for (int i = 0; i < DataModel::fieldCount; ++i)
+        cells.append(row.field(i));
+    return describeRow(cells);
+}
+
+QByteArray describeTeas(const QList<TeaModel> &teas) {
+    QByteArray out;
+    for (const TeaModel &tea : teas)
+        out.append(QByteArray::number(tea.index))
+            .append('=')
+            .append(fuzz::quoted(tea.name))
+            .append(' ');
+    return out;
+}
+
+void checkSame(const QStringList &got, const QStringList &want, const char *what) {
+    FUZZ_CHECK(got == want, "%s: %s, expected %s", what, describeRow(got).constData(),
+               describeRow(want).constData());
+}
+
+void checkSameRows(const QList<DataModel> &got, const QList<DataModel> &want, const char *what) {
+    FUZZ_CHECK(got.size() == want.size(), "%s: %lld settings rows, expected %lld", what,
+               static_cast<long long>(got.size()), static_cast<long long>(want.size()));
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        FUZZ_CHECK(got[i] == want[i], "%s: settings row %lld is %s, expected %s", what,
+                   static_cast<long long>(i + 1), describeRow(got[i]).constData(),
+                   describeRow(want[i]).constData());
+    }
+}
+
+void checkSameTeas(const QList<TeaModel> &got, const QList<TeaModel> &want, const char *what) {
+    FUZZ_CHECK(got == want, "%s: teas %s, expected %s", what, describeTeas(got).constData(),
+               describeTeas(want).constData());
+}
+
+// Everything of the workbook an import may change, taken apart from it.
+struct Snapshot {
+    QStringList headerRow;
+    TeaList teasObject;
+    QList<TeaModel> teas;
+    QStringList titleRow;
+    QList<DataModel> rows;
+    QStringList footerRow;
+    CsvVm::PendingEdits modifiedValues;
+    CsvVm::PendingEdits modifiedTeas;
+    QString importedPath;
+    std::optional<bool> validity;
+    bool allValid = false;
+
+    explicit Snapshot(const CsvVm &vm)
+        : headerRow(vm.headerRow()), teasObject(vm.teas()), teas(*vm.teas()),
+          titleRow(vm.titleRow()), rows(vm.rows()), footerRow(vm.footerRow()),
+          modifiedValues(vm.modifiedValues()), modifiedTeas(vm.modifiedTeas()),
+          importedPath(vm.importedPath()), validity(vm.validity(QStringLiteral("restTime1"), 0)),
+          allValid(vm.isAllValid()) {}
+
+    void checkUnchanged(const CsvVm &vm) const {
+        checkSame(vm.headerRow(), headerRow, "header after a finding");
+        FUZZ_CHECK(vm.teas() == teasObject, "the tea list object changed after a finding");
+        checkSameTeas(*vm.teas(), teas, "teas after a finding");
+        checkSame(vm.titleRow(), titleRow, "title after a finding");
+        checkSameRows(vm.rows(), rows, "rows after a finding");
+        checkSame(vm.footerRow(), footerRow, "footer after a finding");
+        FUZZ_CHECK(vm.modifiedValues() == modifiedValues && vm.modifiedTeas() == modifiedTeas,
+                   "pending edits changed after a finding");
+        FUZZ_CHECK(vm.importedPath() == importedPath, "imported path changed after a finding");
+        FUZZ_CHECK(vm.validity(QStringLiteral("restTime1"), 0) == validity &&
+                       vm.isAllValid() == allValid,
+                   "check results changed after a finding");
+    }
+};
+
+struct Workbook {
+    fuzz::MemoryDialogs dialogs;
+    fuzz::MemoryFiles files;
+    CsvVm vm{dialogs, files};
+    int changes = 0;
+    QList<bool> pendingFlips;
+
+    Workbook() {
+        QObject::connect(&vm, &CsvVm::changed, [this] { ++changes; });
+        QObject::connect(&vm, &CsvVm::pendingEditsChanged,
+                         [this](bool pending) { pendingFlips.append(pending); });
+    }
+
+    // Throws what the import throws.
+    void import(const QString &path, const QByteArray &bytes) {
+        files.files.insert(path, bytes);
+        dialogs.openPath = path;
+        FUZZ_CHECK(vm.importCsv(), "import reported a cancel");
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const Expected expected = expectedImport(bytes);
+
+    // A workbook with a file, an edit and a check result, so that "unchanged" means something.
+    Workbook workbook;
+    workbook.import(samplePath, sampleFile);
+    workbook.vm.markModified(0, QStringLiteral("waterTemp"), QStringLiteral("90"));
+    workbook.vm.markModifiedTea(1, QStringLiteral("name"), QStringLiteral("Black"));
+    workbook.vm.setValidity(QStringLiteral("restTime1"), 0, false);
+    const Snapshot before(workbook.vm);
+    workbook.changes = 0;
+    workbook.pendingFlips.clear();
+
+    std::optional<LocalizedText> finding;
+    try {
+        workbook.import(fuzzPath, bytes);
+    } catch (const UserFacingError &error) {
+        finding = error.message();
+    }
+
+    if (finding || expected.finding) {
+        FUZZ_CHECK(finding && expected.finding, "import %s, expected %s",
+                   finding ? finding->en.toUtf8().constData() : "succeeded",
+                   expected.finding ? expected.finding->en.toUtf8().constData() : "success");
+        FUZZ_CHECK(finding->en == expected.finding->en && finding->zh == expected.finding->zh,
+                   "finding \"%s\", expected \"%s\"", finding->en.toUtf8().constData(),
+                   expected.finding->en.toUtf8().constData());
+        before.checkUnchanged(workbook.vm);
+        FUZZ_CHECK(workbook.changes == 0 && workbook.pendingFlips.isEmpty(),
+                   "a failed import notified");
+        return 0;
+    }
+
+    CsvVm &vm = workbook.vm;
+    checkSame(vm.headerRow(), expected.headerRow, "header");
+    checkSameTeas(*vm.teas(), expected.teas, "teas");
+    checkSame(vm.titleRow(), expected.titleRow, "title");
+    checkSameRows(vm.rows(), expected.rows, "rows");
+    checkSame(vm.footerRow(), expected.footerRow, "footer");
+    FUZZ_CHECK(vm.teas() != before.teasObject && before.teasObject->isEmpty(),
+               "the old tea list object was neither replaced nor emptied");
+    FUZZ_CHECK(!vm.hasPendingEdits() && vm.isAllValid() &&
+                   !vm.validity(QStringLiteral("restTime1"), 0) && vm.importedPath() == fuzzPath,
+               "edits, check results or path survived the import");
+    FUZZ_CHECK(workbook.changes == 1 && workbook.pendingFlips == QList<bool>{false},
+               "import notified %d times, pending flips %lld", workbook.changes,
+               static_cast<long long>(workbook.pendingFlips.size()));
+
+    // Export, then import the export into a fresh workbook.
+    const QByteArray exported = vm.settingsFileText();
+    workbook.dialogs.savePath = exportPath;
+    FUZZ_CHECK(vm.exportToCsv() && workbook.files.files.value(exportPath) == exported,
+               "exportToCsv wrote other bytes than settingsFileText");
+
+    Workbook again;
+    try {
+        again.import(fuzzPath, exported);
+    } catch (const UserFacingError &error) {
+        FUZZ_CHECK(false, "the export \"%s\" does not import again: %s",
+                   exported.toPercentEncoding().constData(),
+                   error.message().en.toUtf8().constData());
+    }
+    checkSame(again.vm.headerRow(), vm.headerRow(), "header after export");
+    checkSameTeas(*again.vm.teas(), *vm.teas(), "teas after export");
+    checkSame(again.vm.titleRow(), vm.titleRow(), "title after export");
+    checkSame(again.vm.footerRow(), vm.footerRow(), "footer after export");
+    QList<DataModel> reimported = vm.rows();
+    for (DataModel &row : reimported) {
+        for (int i = 0; i < DataModel::fieldCount; ++i)
+            row.field(i) = reimportedSettingsCell(row.field(i));
+    }
+    checkSameRows(again.vm.rows(), reimported, "rows after export");
+    return 0;
+}
