@@ -337,6 +337,29 @@ private slots:
         QCOMPARE(water->text(), QStringLiteral("907"));
     }
 
+    void tabWalksTheCellsRowByRow() {
+        TablesFixture f;
+        f.importBytes(manyRows(500));
+        f.grid().verticalScrollController()->setValue(6000); // recycled rows from here on
+        const int row = 6000 / 60 + 2;
+        f.field(row, 6)->setFocus();
+        QTest::keyClick(f.field(row, 6), Qt::Key_Tab);
+        QVERIFY(f.field(row, 7)->hasFocus());
+        QTest::keyClick(f.field(row, 7), Qt::Key_Tab);
+        QVERIFY(f.field(row + 1, 0)->hasFocus());
+        QTest::keyClick(f.field(row + 1, 0), Qt::Key_Backtab);
+        QVERIFY(f.field(row, 7)->hasFocus());
+        // From a row below the view, Tab brings the next row into view.
+        f.grid().verticalScrollController()->setValue(0);
+        const int viewHeight = f.grid().list().viewport()->height();
+        const int below = (viewHeight - 60) / 60 + 2;
+        f.field(below, 7)->setFocus();
+        QTest::keyClick(f.field(below, 7), Qt::Key_Tab);
+        QVERIFY(f.field(below + 1, 0)->hasFocus());
+        const QRect shown = f.grid().list().rowWidget(below + 1)->geometry();
+        QVERIFY(shown.top() >= 0 && shown.bottom() < viewHeight);
+    }
+
     void gridFollowsTheWindowWidth() {
         TablesFixture f;
         f.importBytes(fixture("three-teas.csv"));

@@ -123,3 +123,43 @@ void LazyList::resizeEvent(QResizeEvent *event) {
 void LazyList::scrollContentsBy(int, int) {
     relayout();
 }
+
+QList<QWidget *> LazyList::tabStops(QWidget *row) {
+    QList<QWidget *> stops;
+    // Depth first, in the order the row made them: left to right.
+    for (QWidget *child : row->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && !child->isHidden())
+            stops.append(child);
+    }
+    return stops;
+}
+
+bool LazyList::focusNextPrevChild(bool next) {
+    QWidget *focus = QApplication::focusWidget();
+    for (auto it = _bound.cbegin(); focus && it != _bound.cend(); ++it) {
+        if (!it.value()->isAncestorOf(focus))
+            continue;
+        const QList<QWidget *> stops = tabStops(it.value());
+        const qsizetype at = stops.indexOf(focus);
+        if (at < 0)
+            break;
+        QWidget *target = nullptr;
+        if (next && at + 1 < stops.size()) {
+            target = stops.at(at + 1);
+        } else if (!next && at > 0) {
+            target = stops.at(at - 1);
+        } else {
+            const int neighbour = it.key() + (next ? 1 : -1);
+            if (QWidget *row = ensureRowVisible(neighbour)) {
+                const QList<QWidget *> neighbourStops = tabStops(row);
+                if (!neighbourStops.isEmpty())
+                    target = next ? neighbourStops.first() : neighbourStops.last();
+            }
+        }
+        if (!target)
+            break;
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}

@@ -46,12 +46,16 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Tab and Backtab walk the fields row by row in list order, bringing the next row into
+    // view; recycled row widgets would otherwise follow the order they were made in.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     int headerHeight() const;
     void updateScrollRange();
     void relayout();
     bool holdsFocus(QWidget *row) const;
+    static QList<QWidget *> tabStops(QWidget *row);
 
     LazyListRows &_rows;
     QWidget *_header = nullptr;
