@@ -6,6 +6,7 @@
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,6 +24,8 @@ QString teaKey(int column) {
 TeaCell::TeaCell(QWidget *parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("teaCell"));
     setInputMethodHints(Qt::ImhNone);
+    setFrame(false);
+    setTextMargins(4, 0, 4, 0);
     // Enter leaves the cell, which commits it.
     connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
 }
@@ -32,6 +35,16 @@ void TeaCell::build(const QString &builtWith, const QString &shownText,
     _builtWith = builtWith;
     _commit = std::move(commit);
     setText(shownText);
+}
+
+void TeaCell::paintEvent(QPaintEvent *event) {
+    // The outline is drawn here rather than by a style sheet, which would bring a style of its
+    // own to every widget of the table.
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
 void TeaCell::focusOutEvent(QFocusEvent *event) {
@@ -44,8 +57,6 @@ void TeaCell::focusOutEvent(QFocusEvent *event) {
 
 TeaData::TeaData(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
     setObjectName(QStringLiteral("teaPane"));
-    setStyleSheet(QStringLiteral(
-        "QLineEdit#teaCell { border: 1px solid black; border-radius: 4px; background: white; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _list = new LazyList(*this, this);

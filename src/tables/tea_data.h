@@ -23,6 +23,7 @@ public:
     const QString &builtWith() const { return _builtWith; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
