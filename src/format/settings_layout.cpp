@@ -39,7 +39,8 @@ public:
     QString valueText(const CsvCell &cell) {
         const std::string_view raw =
             _text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
-        if (!cell.quoted && raw.size() <= 4 && isSmallNatural(raw)) {
+        // Non-negative canonical integers of up to four digits are their own text.
+        if (!cell.quoted && raw.size() <= 4 && isCanonicalIntegerText(raw) && raw[0] != '-') {
             if (_smallNaturals.empty())
                 _smallNaturals.resize(10000);
             QString &shared = _smallNaturals[size_t(naturalValue(raw))];
@@ -65,12 +66,6 @@ private:
     static constexpr size_t maxKeyBytes = 64;
     static constexpr size_t maxEntries = 65536;
 
-    // A bare decimal without sign or leading zero, which is its own canonical text.
-    static bool isSmallNatural(std::string_view raw) {
-        if (raw.empty() || (raw[0] == '0' && raw.size() > 1))
-            return false;
-        return std::all_of(raw.begin(), raw.end(), [](char c) { return c >= '0' && c <= '9'; });
-    }
     static int naturalValue(std::string_view raw) {
         int value = 0;
         for (char c : raw)

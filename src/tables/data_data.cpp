@@ -17,22 +17,12 @@ namespace {
 
 constexpr int titleHeight = 60;
 
-// Rows of the width table: Chinese title, English title, width.
-struct TitleWidth {
-    const char *zh;
-    const char *en;
-    qreal width;
-};
-const TitleWidth titleWidths[] = {
-    {"煮茶設定", "Tea Brewing\nSettings", 80},
-    {"注水溫度", "Water\ntemperature", 100},
-    {"浸泡時間", "Soaking\ntime", 100},
-    {"總注水量", "Total water\ninjection volume", 100},
-    {"靜置時間1", "Steeping\ntime 1", 100},
-    {"攪拌時間1", "Stirring\ntime 1", 100},
-    {"靜置時間2", "Steeping\ntime 2", 100},
-    {"攪拌時間2", "Stirring\ntime 2", 100},
-    {"茶種", "Tea\nTypes", 80},
+// The width of each known column title, by its title as written in the file; its English form
+// comes from the label table.
+const std::pair<const char *, qreal> titleWidths[] = {
+    {"煮茶設定", 80},   {"注水溫度", 100},  {"浸泡時間", 100},
+    {"總注水量", 100},  {"靜置時間1", 100}, {"攪拌時間1", 100},
+    {"靜置時間2", 100}, {"攪拌時間2", 100}, {"茶種", 80},
 };
 
 const QStringList timeKeys = {QStringLiteral("restTime1"), QStringLiteral("stirringTime1"),
@@ -98,9 +88,11 @@ QScrollBar *DataData::verticalScrollController() const {
 }
 
 qreal DataData::_getWidth(const QString &shownTitle) {
-    for (const TitleWidth &row : titleWidths) {
-        if (shownTitle == QString::fromUtf8(row.zh) || shownTitle == QString::fromUtf8(row.en))
-            return row.width;
+    const QHash<QString, QString> &english = TranslateExtension(TranslateEnum::en).zhToEn();
+    for (const auto &[zh, width] : titleWidths) {
+        const QString chinese = QString::fromUtf8(zh);
+        if (shownTitle == chinese || shownTitle == english.value(chinese))
+            return width;
     }
     return 120;
 }
