@@ -89,6 +89,54 @@ private slots:
                                               << "float:Infinity";
         QTest::newRow("underflow to zero") << "1e-999"
                                            << "float:0.0";
+        // Beyond the double range in either direction, in long and short forms and with signs:
+        // correctly rounded, overflow to infinity and underflow to zero or a subnormal.
+        const QString tinyLong = "." + QString(323, u'0') + "1";
+        const QString hugeLong = "1" + QString(400, u'0');
+        QTest::newRow("1e-324 long") << tinyLong << "float:0.0";
+        QTest::newRow("-1e-324 long") << "-" + tinyLong << "float:-0.0";
+        QTest::newRow("1e-324 short") << "1e-324"
+                                      << "float:0.0";
+        QTest::newRow("-1e-324 short") << "-1e-324"
+                                       << "float:-0.0";
+        QTest::newRow("1e400 long") << hugeLong << "float:Infinity";
+        QTest::newRow("-1e400 long") << "-" + hugeLong << "float:-Infinity";
+        QTest::newRow("1e400 short") << "1e400"
+                                     << "float:Infinity";
+        QTest::newRow("-1e400 short") << "-1e400"
+                                      << "float:-Infinity";
+        QTest::newRow("2e308 with e-0") << "2" + QString(308, u'0') + "e-0"
+                                        << "float:Infinity";
+        QTest::newRow("-2e308 with e-0") << "-2" + QString(308, u'0') + "e-0"
+                                         << "float:-Infinity";
+        QTest::newRow("tiny digits, large exponent") << "0.0001e-320"
+                                                     << "float:0.0";
+        QTest::newRow("long zeros, e+ back in range") << "0." + QString(400, u'0') + "5e+100"
+                                                      << "float:5e-301";
+        QTest::newRow("long zeros, e+ still too small") << "0." + QString(400, u'0') + "5e+10"
+                                                        << "float:0.0";
+        QTest::newRow("long digits, e- still too large") << "1" + QString(420, u'0') + "e-5"
+                                                         << "float:Infinity";
+        QTest::newRow("smallest subnormal") << "4.9e-324"
+                                            << "float:5e-324";
+        QTest::newRow("-smallest subnormal") << "-4.9e-324"
+                                             << "float:-5e-324";
+        QTest::newRow("smallest normal") << "2.2250738585072014e-308"
+                                         << "float:2.2250738585072014e-308";
+        QTest::newRow("-smallest normal") << "-2.2250738585072014e-308"
+                                          << "float:-2.2250738585072014e-308";
+        QTest::newRow("largest double") << "1.7976931348623157e308"
+                                        << "float:1.7976931348623157e+308";
+        QTest::newRow("-largest double") << "-1.7976931348623157e308"
+                                         << "float:-1.7976931348623157e+308";
+        QTest::newRow("past the largest rounds up") << "1.7976931348623159e308"
+                                                    << "float:Infinity";
+        QTest::newRow("-past the largest rounds up") << "-1.7976931348623159e308"
+                                                     << "float:-Infinity";
+        QTest::newRow("huge exponent digits") << "1e99999999999999999999999"
+                                              << "float:Infinity";
+        QTest::newRow("-huge negative exponent digits") << "-1e-99999999999999999999999"
+                                                        << "float:-0.0";
         QTest::newRow("NaN") << "NaN"
                              << "float:NaN";
         QTest::newRow("minus NaN") << "-NaN"

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -157,18 +158,58 @@ bool isDecimalNumber(std::string_view s) {
     return exponentDigits > 0 && i == s.size();
 }
 
+// Whether a decimal number's magnitude is at least 1: the power of ten of its first non-zero
+// digit, with the exponent added, is not negative. Only asked of texts that have a non-zero digit.
+bool isAtLeastOne(std::string_view s) {
+    size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    // The power of ten of the first non-zero digit, before the exponent.
+    long long power = 0;
+    bool found = false;
+    bool afterPoint = false;
+    long long wholeDigits = 0;
+    long long fractionZeros = 0;
+    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+        if (s[i] == '.') {
+            afterPoint = true;
+        } else if (!found && s[i] == '0') {
+            fractionZeros += afterPoint ? 1 : 0;
+        } else if (!found) {
+            found = true;
+            if (afterPoint)
+                power = -(fractionZeros + 1);
+            else
+                wholeDigits = 1;
+        } else if (!afterPoint) {
+            ++wholeDigits;
+        }
+    }
+    if (found && wholeDigits > 0)
+        power = wholeDigits - 1;
+    // Exponent digits saturate: far beyond the double range either way, the sign decides.
+    long long exponent = 0;
+    if (i < s.size()) {
+        ++i;
+        const bool negative = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        for (; i < s.size(); ++i)
+            exponent = std::min<long long>(exponent * 10 + (s[i] - '0'), 1'000'000'000);
+        exponent = negative ? -exponent : exponent;
+    }
+    return power + exponent >= 0;
+}
+
 double parseDecimal(std::string_view s) {
-    // Qt's conversion is locale-independent and correctly rounded. It flags overflow and
-    // underflow as failures but still gives the rounded value, infinity or zero.
+    // Qt's conversion is locale-independent and correctly rounded, subnormals included. It
+    // flags a value beyond the double range, either way, as a failure.
     bool ok = false;
     const double value = QByteArray(s.data(), qsizetype(s.size())).toDouble(&ok);
     if (ok)
         return value;
-    const bool negative = s[0] == '-';
-    const size_t e = s.find_first_of("eE");
-    const bool tiny = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
-    const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    return negative ? -magnitude : magnitude;
+    // The digits are not all zero (zero never fails), so the value overflowed when it is at
+    // least 1, and underflowed otherwise.
+    const double magnitude = isAtLeastOne(s) ? std::numeric_limits<double>::infinity() : 0.0;
+    return s[0] == '-' ? -magnitude : magnitude;
 }
 
 } // namespace
