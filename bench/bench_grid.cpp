@@ -7,8 +7,8 @@
 // Output: one "key<TAB>value" line per measure.
 
 #include "app/my_app.h"
-#include "platform/file_dialogs.h"
 #include "platform/text_file.h"
+#include "support/fake_file_dialogs.h"
 #include "tables/data_data.h"
 #include "tables/editors/cell_editor.h"
 #include "vm/csv_vm.h"
@@ -25,16 +25,6 @@
 #include <vector>
 
 namespace {
-
-class FixedDialogs : public FileDialogs {
-public:
-    explicit FixedDialogs(QString path) : _path(std::move(path)) {}
-    std::optional<QString> openFile(const QString &) override { return _path; }
-    std::optional<QString> saveFile(const QString &) override { return std::nullopt; }
-
-private:
-    QString _path;
-};
 
 // Counts the paint events one widget receives, to show that a measured step repainted.
 class PaintCounter : public QObject {
@@ -78,18 +68,19 @@ void print(const char *key, double value) {
 }
 
 int workbookOnly(const QString &path) {
-    FixedDialogs dialogs(path);
+    FakeFileDialogs dialogs;
     LocalTextFiles files;
     CsvVm workbook(dialogs, files);
     const long before = vmRssKib();
-    workbook.importCsv();
+    workbook.importFrom(path);
     print("rows", double(workbook.rows().size()));
     print("rss_delta_kib", double(vmRssKib() - before));
     return 0;
 }
 
 int homeScreen(const QString &path) {
-    FixedDialogs dialogs(path);
+    FakeFileDialogs dialogs;
+    dialogs.openAnswers.append(path);
     LocalTextFiles files;
     MyApp app(dialogs, files);
     app.start();
@@ -159,24 +150,66 @@ int homeScreen(const QString &path) {
         app.scope().get<CsvVm>().pendingValue(middle, QStringLiteral("waterTemp")).has_value();
     QTest::keyClick(field, Qt::Key_Backspace);
     print("key_recorded", recorded ? 1 : 0);
+    CsvVm &workbook = app.scope().get<CsvVm>();
+    int notifications = 0;
+    QObject::connect(&workbook, &CsvVm::changed, [&notifications] { ++notifications; });
+    // Keystroke pairs into a field: the median time per keystroke, and per keystroke the
+    // workbook's notifications and the editors shown a cell's state.
+    struct KeyCosts {
+        double ms;
+        double notifications;
+        double editorsShown;
+    };
+    const int keyPairs = 150;
+    const auto measureKeys = [&](QLineEdit *typedIn, Qt::Key first, Qt::Key second) {
+        std::vector<double> ms;
+        int notified = 0;
+        int shown = 0;
+        for (int pair = -10; pair < keyPairs; ++pair) {
+            const int notificationsBefore = notifications;
+            const int shownBefore = grid->editorBindCount();
+            const double pairMs = millisecondsOf([&] {
+                QTest::keyClick(typedIn, first);
+                QCoreApplication::processEvents();
+                QTest::keyClick(typedIn, second);
+                QCoreApplication::processEvents();
+            });
+            if (pair >= 0) {
+                ms.push_back(pairMs / 2);
+                notified += notifications - notificationsBefore;
+                shown += grid->editorBindCount() - shownBefore;
+            }
+            countEditors();
+        }
+        return KeyCosts{median(ms), double(notified) / (2 * keyPairs),
+                        double(shown) / (2 * keyPairs)};
+    };
+
     PaintCounter fieldPaints;
     field->installEventFilter(&fieldPaints);
-    std::vector<double> keyMs;
-    const int keyPairs = 150;
-    for (int pair = -10; pair < keyPairs; ++pair) {
-        const double ms = millisecondsOf([&] {
-            QTest::keyClick(field, Qt::Key_5);
-            QCoreApplication::processEvents();
-            QTest::keyClick(field, Qt::Key_Backspace);
-            QCoreApplication::processEvents();
-        });
-        if (pair >= 0)
-            keyMs.push_back(ms / 2);
-        countEditors();
-    }
+    const KeyCosts water = measureKeys(field, Qt::Key_5, Qt::Key_Backspace);
     field->removeEventFilter(&fieldPaints);
 
-    print("key_ms", median(keyMs));
+    // The costliest keystroke: a soaking time that the row's four times fit into and then do
+    // not, so that each keystroke re-checks all four and flips their results.
+    const auto replaceText = [](QLineEdit *target, const QString &text) {
+        target->setFocus(Qt::MouseFocusReason);
+        target->selectAll();
+        QTest::keyClicks(target, text);
+    };
+    for (int slot = 3; slot < 7; ++slot)
+        replaceText(grid->editor(middle, slot)->field(), QStringLiteral("20"));
+    QLineEdit *soaking = grid->editor(middle, 1)->field();
+    replaceText(soaking, QStringLiteral("50"));
+    QCoreApplication::processEvents();
+    const KeyCosts budget = measureKeys(soaking, Qt::Key_0, Qt::Key_Backspace);
+
+    print("key_ms", water.ms);
+    print("key_notifications", water.notifications);
+    print("key_editors_shown", water.editorsShown);
+    print("budget_key_ms", budget.ms);
+    print("budget_key_notifications", budget.notifications);
+    print("budget_key_editors_shown", budget.editorsShown);
     print("key_field_paints", double(fieldPaints.paints) / double(2 * (keyPairs + 10)));
     print("scroll_ms", median(scrollMs));
     print("scroll_viewport_paints", double(viewportPaints.paints) / double(scrollSteps + 10));

@@ -6,8 +6,8 @@
 //   bench_import_export memory FILE         line:  memory, file bytes, baseline KiB, peak KiB
 
 #include "enum/user_facing_error.h"
-#include "platform/file_dialogs.h"
 #include "platform/text_file.h"
+#include "support/fake_file_dialogs.h"
 #include "vm/csv_vm.h"
 
 #include <QFile>
@@ -25,20 +25,6 @@
 #include <vector>
 
 namespace {
-
-// Open and save dialogs that always answer with the same paths.
-class FixedDialogs : public FileDialogs {
-public:
-    FixedDialogs(QString openPath, QString savePath)
-        : _openPath(std::move(openPath)), _savePath(std::move(savePath)) {}
-
-    std::optional<QString> openFile(const QString &) override { return _openPath; }
-    std::optional<QString> saveFile(const QString &) override { return _savePath; }
-
-private:
-    QString _openPath;
-    QString _savePath;
-};
 
 struct Timing {
     double median = 0;
@@ -78,7 +64,7 @@ int speed(const QString &path, int runs) {
     if (!dir.isValid())
         throw std::runtime_error("cannot make a temporary folder");
     const QString exportPath = dir.filePath(QStringLiteral("export.csv"));
-    FixedDialogs dialogs(path, exportPath);
+    FakeFileDialogs dialogs;
     LocalTextFiles files;
 
     std::vector<double> importSeconds;
@@ -87,14 +73,14 @@ int speed(const QString &path, int runs) {
         // Freeing the previous workbook is not part of an import.
         workbook.reset();
         auto fresh = std::make_unique<CsvVm>(dialogs, files);
-        importSeconds.push_back(secondsOf([&] { fresh->importCsv(); }));
+        importSeconds.push_back(secondsOf([&] { fresh->importFrom(path); }));
         workbook = std::move(fresh);
     }
     printTiming("import", QFileInfo(path).size(), summarize(importSeconds));
 
     std::vector<double> exportSeconds;
     for (int run = 0; run < runs; ++run)
-        exportSeconds.push_back(secondsOf([&] { workbook->exportToCsv(); }));
+        exportSeconds.push_back(secondsOf([&] { workbook->exportTo(exportPath); }));
     printTiming("export", QFileInfo(exportPath).size(), summarize(exportSeconds));
 
     const bool identical = files.readAll(exportPath) == files.readAll(path);
@@ -103,11 +89,11 @@ int speed(const QString &path, int runs) {
 }
 
 int memory(const QString &path) {
-    FixedDialogs dialogs(path, QString());
+    FakeFileDialogs dialogs;
     LocalTextFiles files;
     CsvVm workbook(dialogs, files);
     const long baseline = peakRssKib();
-    workbook.importCsv();
+    workbook.importFrom(path);
     const long peak = peakRssKib();
     std::printf("memory\t%lld\t%ld\t%ld\n", static_cast<long long>(QFileInfo(path).size()),
                 baseline, peak);

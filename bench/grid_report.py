@@ -30,6 +30,14 @@ for rows in sizes:
           f"{book_growth / 1024:>9.1f} {max(values[(rows, 'ui', 'editors_max')]):>7.0f} "
           f"{med(rows, 'ui', 'live_rows'):>9.0f}")
 
+print(f"\n{'rows':>8} {'key':>22} {'ms':>7} {'ratio':>6} {'notifications':>13} {'editors shown':>13}")
+for rows in sizes:
+    for name, prefix in (("water temperature", "key"), ("soaking time, budget", "budget_key")):
+        ms = med(rows, "ui", prefix + "_ms")
+        print(f"{rows:>8} {name:>22} {ms:>7.3f} {ms / med(small, 'ui', prefix + '_ms'):>6.2f} "
+              f"{med(rows, 'ui', prefix + '_notifications'):>13.2f} "
+              f"{med(rows, 'ui', prefix + '_editors_shown'):>13.2f}")
+
 # Every measured keystroke and scroll must have reached the field and repainted.
 sane = all(min(values[(rows, "ui", key)]) >= 1
            for rows in sizes for key in ("key_recorded", "key_field_paints", "scroll_viewport_paints"))
@@ -45,7 +53,18 @@ page_ratio = med(large, "ui", "scroll_ms") / med(small, "ui", "scroll_ms")
 ui_growth = med(large, "ui", "rss_delta_kib") - med(small, "ui", "rss_delta_kib")
 book_growth = med(large, "workbook", "rss_delta_kib") - med(small, "workbook", "rss_delta_kib")
 most_editors = max(max(values[(rows, "ui", "editors_max")]) for rows in sizes)
-verdict(f"keystroke at {large} rows within 1.2x of {small}", key_ratio <= 1.2, f"{key_ratio:.2f}x")
+budget_ratio = med(large, "ui", "budget_key_ms") / med(small, "ui", "budget_key_ms")
+most_notifications = max(max(values[(rows, "ui", prefix + "_notifications")])
+                         for rows in sizes for prefix in ("key", "budget_key"))
+most_shown = max(max(values[(rows, "ui", prefix + "_editors_shown")])
+                 for rows in sizes for prefix in ("key", "budget_key"))
+verdict(f"keystroke at {large} rows within 1.1x of {small}", key_ratio <= 1.1, f"{key_ratio:.2f}x")
+verdict(f"budget keystroke at {large} rows within 1.1x of {small}", budget_ratio <= 1.1,
+        f"{budget_ratio:.2f}x")
+verdict("one notification per keystroke", most_notifications <= 1,
+        f"at most {most_notifications:.2f}")
+verdict("editors shown per keystroke at most the edited row's 8", most_shown <= 8,
+        f"at most {most_shown:.2f}")
 verdict(f"page scroll at {large} rows within 1.2x of {small}", page_ratio <= 1.2,
         f"{page_ratio:.2f}x")
 verdict(f"memory growth {small} -> {large} rows within 2.5x the workbook's",

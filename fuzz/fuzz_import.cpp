@@ -5,6 +5,7 @@
 #include "enum/translate_enum.h"
 #include "enum/user_facing_error.h"
 #include "fuzz_support.h"
+#include "support/fake_file_dialogs.h"
 #include "vm/csv_vm.h"
 
 #include <cstdint>
@@ -170,7 +171,7 @@ struct Snapshot {
     QStringList footerRow;
     CsvVm::PendingEdits modifiedValues;
     CsvVm::PendingEdits modifiedTeas;
-    QString importedPath;
+    QString filePath;
     std::optional<bool> validity;
     bool allValid = false;
 
@@ -178,7 +179,7 @@ struct Snapshot {
         : headerRow(vm.headerRow()), teasObject(vm.teas()), teas(*vm.teas()),
           titleRow(vm.titleRow()), rows(vm.rows()), footerRow(vm.footerRow()),
           modifiedValues(vm.modifiedValues()), modifiedTeas(vm.modifiedTeas()),
-          importedPath(vm.importedPath()), validity(vm.validity(QStringLiteral("restTime1"), 0)),
+          filePath(vm.filePath()), validity(vm.validity(QStringLiteral("restTime1"), 0)),
           allValid(vm.isAllValid()) {}
 
     void checkUnchanged(const CsvVm &vm) const {
@@ -190,7 +191,7 @@ struct Snapshot {
         checkSame(vm.footerRow(), footerRow, "footer after a finding");
         FUZZ_CHECK(vm.modifiedValues() == modifiedValues && vm.modifiedTeas() == modifiedTeas,
                    "pending edits changed after a finding");
-        FUZZ_CHECK(vm.importedPath() == importedPath, "imported path changed after a finding");
+        FUZZ_CHECK(vm.filePath() == filePath, "imported path changed after a finding");
         FUZZ_CHECK(vm.validity(QStringLiteral("restTime1"), 0) == validity &&
                        vm.isAllValid() == allValid,
                    "check results changed after a finding");
@@ -198,23 +199,19 @@ struct Snapshot {
 };
 
 struct Workbook {
-    fuzz::MemoryDialogs dialogs;
+    FakeFileDialogs dialogs;
     fuzz::MemoryFiles files;
     CsvVm vm{dialogs, files};
     int changes = 0;
-    QList<bool> pendingFlips;
 
     Workbook() {
         QObject::connect(&vm, &CsvVm::changed, [this] { ++changes; });
-        QObject::connect(&vm, &CsvVm::pendingEditsChanged,
-                         [this](bool pending) { pendingFlips.append(pending); });
     }
 
     // Throws what the import throws.
     void import(const QString &path, const QByteArray &bytes) {
         files.files.insert(path, bytes);
-        dialogs.openPath = path;
-        FUZZ_CHECK(vm.importCsv(), "import reported a cancel");
+        vm.importFrom(path);
     }
 };
 
@@ -232,7 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     workbook.vm.setValidity(QStringLiteral("restTime1"), 0, false);
     const Snapshot before(workbook.vm);
     workbook.changes = 0;
-    workbook.pendingFlips.clear();
 
     std::optional<LocalizedText> finding;
     try {
@@ -249,8 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                    "finding \"%s\", expected \"%s\"", finding->en.toUtf8().constData(),
                    expected.finding->en.toUtf8().constData());
         before.checkUnchanged(workbook.vm);
-        FUZZ_CHECK(workbook.changes == 0 && workbook.pendingFlips.isEmpty(),
-                   "a failed import notified");
+        FUZZ_CHECK(workbook.changes == 0, "a failed import notified");
         return 0;
     }
 
@@ -263,17 +258,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(vm.teas() != before.teasObject && before.teasObject->isEmpty(),
                "the old tea list object was neither replaced nor emptied");
     FUZZ_CHECK(!vm.hasPendingEdits() && vm.isAllValid() &&
-                   !vm.validity(QStringLiteral("restTime1"), 0) && vm.importedPath() == fuzzPath,
+                   !vm.validity(QStringLiteral("restTime1"), 0) && vm.filePath() == fuzzPath,
                "edits, check results or path survived the import");
-    FUZZ_CHECK(workbook.changes == 1 && workbook.pendingFlips == QList<bool>{false},
-               "import notified %d times, pending flips %lld", workbook.changes,
-               static_cast<long long>(workbook.pendingFlips.size()));
+    FUZZ_CHECK(workbook.changes == 1 && vm.lastChange().kind == WorkbookChange::Kind::Reloaded,
+               "import notified %d times", workbook.changes);
 
     // Export, then import the export into a fresh workbook.
     const QByteArray exported = vm.settingsFileText();
-    workbook.dialogs.savePath = exportPath;
-    FUZZ_CHECK(vm.exportToCsv() && workbook.files.files.value(exportPath) == exported,
-               "exportToCsv wrote other bytes than settingsFileText");
+    FUZZ_CHECK(vm.exportText() == exported, "no edit is pending, yet the export text differs");
+    vm.exportTo(exportPath);
+    FUZZ_CHECK(workbook.files.files.value(exportPath) == exported,
+               "exportTo wrote other bytes than settingsFileText");
 
     Workbook again;
     try {

@@ -3,7 +3,6 @@
 #include "format/csv_dialect.h"
 #include "format/number_text.h"
 #include "format/number_value.h"
-#include "platform/file_dialogs.h"
 #include "platform/text_file.h"
 
 #include <QByteArray>
@@ -166,16 +165,6 @@ inline QList<QList<RefCell>> referenceRows(std::string_view s) {
     }
     return rows;
 }
-
-// Answers every open dialog with one path, every save dialog with another.
-class MemoryDialogs : public FileDialogs {
-public:
-    std::optional<QString> openFile(const QString &) override { return openPath; }
-    std::optional<QString> saveFile(const QString &) override { return savePath; }
-
-    std::optional<QString> openPath;
-    std::optional<QString> savePath;
-};
 
 // Files held in memory by path.
 class MemoryFiles : public TextFiles {

@@ -75,7 +75,8 @@ private slots:
     void exportIntoAFolderRemovedMeanwhile() {
         FaultFixture f;
         f.importFile(writeTempFile(f.dir, "in.csv", sampleSettingsText()));
-        f.workbook().markModified(0, "waterTemp", "88");
+        f.workbook().editSettingsCell(0, SettingsField::WaterTemp, "88",
+                                      f.workbook().importGeneration());
         const QString folder = f.dir.filePath("gone");
         QVERIFY(QDir().mkpath(folder));
         f.dialogs.saveAnswers.append(folder + "/out.csv");
@@ -101,7 +102,8 @@ private slots:
     void exportIntoAReadOnlyFolder() {
         FaultFixture f;
         f.importFile(writeTempFile(f.dir, "in.csv", sampleSettingsText()));
-        f.workbook().markModified(0, "waterTemp", "88");
+        f.workbook().editSettingsCell(0, SettingsField::WaterTemp, "88",
+                                      f.workbook().importGeneration());
         const QString folder = f.dir.filePath("locked");
         QVERIFY(QDir().mkpath(folder));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
@@ -126,7 +128,8 @@ private slots:
             big += "90,100,300,10,10,10,10,1\r\n";
         big += "f";
         f.importFile(writeTempFile(f.dir, "big.csv", big));
-        f.workbook().markModified(0, "waterTemp", "88");
+        f.workbook().editSettingsCell(0, SettingsField::WaterTemp, "88",
+                                      f.workbook().importGeneration());
         const QString target = writeTempFile(f.dir, "target.csv", "the earlier file");
 
         rlimit before{};
@@ -200,7 +203,7 @@ private slots:
         QCOMPARE(f.alert()->title(), QString::fromUtf8("匯入失敗"));
         QVERIFY(f.alert()->content().contains(path));
         QCOMPARE(f.workbook().teas(), teas);
-        QCOMPARE(f.workbook().importedPath(), f.dir.filePath("in.csv"));
+        QCOMPARE(f.workbook().filePath(), f.dir.filePath("in.csv"));
     }
 
     void malformedFilesChangeNothing_data() {
@@ -233,7 +236,7 @@ private slots:
         f.importFile(fixturePath("three-teas.csv"));
         f.grid().editor(1, 0)->field()->setFocus();
         QTest::keyClicks(f.grid().editor(1, 0)->field(), "5");
-        f.teaTable().onCellChanged(0, "name", "renamed");
+        f.teaTable().onCellChanged(0, TeaField::Name, "renamed", f.workbook().importGeneration());
         const QStringList shown = f.shownState();
         const QByteArray exportedBefore = f.workbook().settingsFileText();
         const CsvVm::PendingEdits pending = f.workbook().modifiedValues();

@@ -153,7 +153,8 @@ private slots:
     void pendingEditsAskBeforeImport() {
         AppFixture fixture;
         fixture.importBytes(sampleSettingsText());
-        fixture.workbook().markModified(0, "waterTemp", "88");
+        fixture.workbook().editSettingsCell(0, SettingsField::WaterTemp, "88",
+                                            fixture.workbook().importGeneration());
         QVERIFY(fixture.app.window().isWindowModified());
 
         fixture.click("importButton");
@@ -170,6 +171,46 @@ private slots:
         QVERIFY(!fixture.workbook().hasPendingEdits());
         QVERIFY(!fixture.app.window().isWindowModified());
         QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - second.csv[*]"));
+    }
+
+    void alertsCloseThroughTheirDefaultButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+    }
+    void alertsCloseThroughTheirDefaultButton() {
+        QFETCH(int, key);
+        AppFixture fixture;
+        fixture.importBytes(sampleSettingsText());
+        fixture.workbook().setValidity("waterTemp", 0, false);
+        fixture.click("exportButton");
+        QVERIFY(fixture.alert());
+        QTest::keyClick(fixture.alert(), Qt::Key(key));
+        QCoreApplication::processEvents();
+        QVERIFY(!fixture.alert());
+        // The discard prompt's default keeps the edits.
+        fixture.workbook().setValidity("waterTemp", 0, true);
+        fixture.workbook().editSettingsCell(0, SettingsField::WaterTemp, "88",
+                                            fixture.workbook().importGeneration());
+        fixture.click("importButton");
+        QVERIFY(fixture.alert());
+        QTest::keyClick(fixture.alert(), Qt::Key(key));
+        QCoreApplication::processEvents();
+        QVERIFY(!fixture.alert());
+        QCOMPARE(fixture.dialogs.openRequests.size(), 1);
+        QVERIFY(fixture.workbook().hasPendingEdits());
+    }
+
+    void exportUnderANewNameRetitlesTheWindow() {
+        AppFixture fixture;
+        fixture.importBytes(sampleSettingsText());
+        fixture.workbook().editSettingsCell(0, SettingsField::WaterTemp, "88",
+                                            fixture.workbook().importGeneration());
+        QVERIFY(fixture.app.window().isWindowModified());
+        fixture.dialogs.saveAnswers.append(fixture.dir.filePath("renamed.csv"));
+        fixture.click("exportButton");
+        QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - renamed.csv[*]"));
+        QVERIFY(!fixture.app.window().isWindowModified());
     }
 
     void failedExportWriteShowsPathAndReasonAndKeepsEdits() {

@@ -25,6 +25,19 @@ QByteArray manyRows(int count) {
     return text + "f";
 }
 
+// A file of the given number of teas and two settings rows.
+QByteArray manyTeas(int count) {
+    QByteArrayList indexes;
+    QByteArrayList names;
+    for (int i = 1; i <= count; ++i) {
+        indexes << QByteArray::number(i);
+        names << "tea " + QByteArray::number(i);
+    }
+    return "h\r\n" + indexes.join(',') + "\r\n" + names.join(',') +
+           "\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n"
+           "90,100,300,10,10,10,10,a\r\n90,100,300,10,10,10,10,b\r\nf";
+}
+
 struct TablesFixture : AppFixture {
     TablesFixture() {
         app.window().activateWindow();
@@ -34,9 +47,6 @@ struct TablesFixture : AppFixture {
 
     DataData &grid() { return *find<DataData>("settingsPane"); }
     TeaData &teaTable() { return *find<TeaData>("teaPane"); }
-    CheckedCellEditor *checked(int row, int slot) {
-        return qobject_cast<CheckedCellEditor *>(grid().editor(row, slot));
-    }
     QLineEdit *field(int row, int slot) { return grid().editor(row, slot)->field(); }
 
     void type(QLineEdit *target, const QString &text) {
@@ -56,7 +66,7 @@ struct TablesFixture : AppFixture {
         QTest::keyClick(target, Qt::Key_Backspace);
     }
     QString shownError(int row, int slot) {
-        QLabel *label = checked(row, slot)->errorLabel();
+        QLabel *label = grid().editor(row, slot)->errorLabel();
         return label->isVisible() ? label->text() : QString();
     }
 };
@@ -102,7 +112,7 @@ private slots:
         QVERIFY(f.dialogs.saveRequests.isEmpty());
     }
 
-    void enterChecksAndHandsOnTheText() {
+    void enterChecksTheText() {
         TablesFixture f;
         f.importBytes(fixture("three-teas.csv"));
         QSignalSpy notified(&f.workbook(), &CsvVm::changed);
@@ -111,26 +121,57 @@ private slots:
         QTest::keyClick(total, Qt::Key_Return);
         QCOMPARE(notified.count(), 1);
         QCOMPARE(f.workbook().validity("totalWater", 1), std::optional<bool>(true));
-        QCOMPARE(f.workbook().pendingValue(1, "totalWater"), std::optional<QString>("1000.0"));
+        // The stored text is no edit.
+        QCOMPARE(f.workbook().pendingValue(1, "totalWater"), std::nullopt);
+        QTest::keyClick(total, Qt::Key_Return);
+        QCOMPARE(notified.count(), 1);
     }
 
-    void leavingChecksAgainOnlyWhenTheTextDiffers() {
+    void typingBackTheStoredTextLeavesNoEdit() {
         TablesFixture f;
         f.importBytes(fixture("three-teas.csv"));
         QSignalSpy notified(&f.workbook(), &CsvVm::changed);
         QLineEdit *water = f.field(2, 0); // stored 85
         f.type(water, "1");
         QCOMPARE(notified.count(), 1);
-        water->clearFocus();
-        QCOMPARE(notified.count(), 2); // "851" differs from the stored 85: checked once more
         QCOMPARE(f.workbook().validity("waterTemp", 2), std::optional<bool>(false));
+        // Every keystroke was recorded: leaving records nothing more.
+        water->clearFocus();
+        QCOMPARE(notified.count(), 1);
+        f.type(water, QString());
+        QTest::keyClick(water, Qt::Key_Backspace);
+        QCOMPARE(notified.count(), 2);
+        QCOMPARE(f.workbook().pendingValue(2, "waterTemp"), std::nullopt);
+        QCOMPARE(f.workbook().validity("waterTemp", 2), std::optional<bool>(true));
+        QVERIFY(!f.workbook().hasPendingEdits());
+        QVERIFY(!f.app.window().isWindowModified());
+    }
 
-        QLineEdit *other = f.field(3, 0); // stored 88
-        f.type(other, "0");
-        QTest::keyClick(other, Qt::Key_Backspace);
-        const int before = notified.count();
-        other->clearFocus(); // typed back to the stored text: nothing happens
-        QCOMPARE(notified.count(), before);
+    void oneKeystrokeNotifiesOnceAndShowsOnlyWhatChanged() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        QSignalSpy notified(&f.workbook(), &CsvVm::changed);
+        // Row 2: soaking 100, the four times 25 each.
+        QLineEdit *soaking = f.field(2, 1);
+        soaking->setFocus();
+        soaking->selectAll();
+        int binds = f.grid().editorBindCount();
+        QTest::keyClick(soaking, Qt::Key_9); // 9: the four times no longer fit
+        QCOMPARE(notified.count(), 1);
+        QCOMPARE(f.grid().editorBindCount() - binds, 5);
+        for (int slot = 3; slot < 7; ++slot)
+            QCOMPARE(f.shownError(2, slot), QString::fromUtf8("不可超過浸泡時間"));
+        binds = f.grid().editorBindCount();
+        QTest::keyClick(soaking, Qt::Key_0); // 90: only the soaking time's own text changed
+        QCOMPARE(notified.count(), 2);
+        QCOMPARE(f.grid().editorBindCount() - binds, 1);
+        binds = f.grid().editorBindCount();
+        QTest::keyClick(soaking, Qt::Key_0); // 900: they fit again
+        QCOMPARE(notified.count(), 3);
+        QCOMPARE(f.grid().editorBindCount() - binds, 5);
+        for (int slot = 3; slot < 7; ++slot)
+            QCOMPARE(f.shownError(2, slot), QString());
+        QVERIFY(f.workbook().isAllValid());
     }
 
     void storedValuesBreakingRulesShowNoErrorUntilEdited() {
@@ -165,8 +206,8 @@ private slots:
         f.type(f.field(2, 1), "200");
         QCOMPARE(f.workbook().validity("restTime1", 2), std::optional<bool>(true));
         QCOMPARE(f.shownError(2, 3), QString());
-        // A field never checked gets no result from the re-check.
-        QCOMPARE(f.workbook().validity("stirringTime2", 2), std::nullopt);
+        // The row's other time fields are checked with it, edited before or not.
+        QCOMPARE(f.workbook().validity("stirringTime2", 2), std::optional<bool>(true));
         // Lowering it again, and editing another time field, brings the error back.
         f.clear(f.field(2, 1));
         f.type(f.field(2, 1), "100");
@@ -191,7 +232,8 @@ private slots:
         QCOMPARE(stored.count(), 1);
         QTest::keyClick(species, Qt::Key_Return);
         QCOMPARE(stored.count(), 2);
-        QCOMPARE(checked.count(), 0);
+        // The grid shows the new text; Enter with the same text changes nothing.
+        QCOMPARE(checked.count(), 1);
         QVERIFY(!f.workbook().validity("teaSpecies", 3));
     }
 
@@ -282,7 +324,7 @@ private slots:
         int x = 0;
         for (int slot = 0; slot < 8; ++slot) {
             CellEditor *editor = f.grid().editor(1, slot);
-            QCOMPARE(editor->geometry(), QRect(x, 0, DataData::slotWidths[size_t(slot)], 60));
+            QCOMPARE(editor->geometry(), QRect(x, 0, slot == 7 ? 80 : 100, 60));
             x += editor->width();
         }
         QCOMPARE(x, 780);
@@ -402,17 +444,17 @@ private slots:
                  QString::fromUtf8("鐵觀音, 特級!"));
         QCOMPARE(f.workbook().teas()->at(1).name, QString::fromUtf8("鐵觀音, 特級!"));
         QCOMPARE(stored.count(), 1);
-        // Leaving it again commits the same text again.
+        // Leaving it again without a change records nothing.
         name->setFocus();
         name->clearFocus();
-        QCOMPARE(stored.count(), 2);
-        // Typing the built-with text back records nothing new.
+        QCOMPARE(stored.count(), 1);
+        // Typing the stored text back drops the edit, and the shared list takes it back too.
         f.type(name, QString());
         QTest::keyClick(name, Qt::Key_Backspace);
         name->clearFocus();
         QCOMPARE(stored.count(), 2);
-        QCOMPARE(f.workbook().modifiedTeas().value(1).value("name"),
-                 QString::fromUtf8("鐵觀音, 特級!"));
+        QVERIFY(!f.workbook().modifiedTeas().contains(1));
+        QCOMPARE(f.workbook().teas()->at(1).name, QString::fromUtf8("鐵觀音, 特級"));
 
         // An index commit records under "index" and does nothing else.
         TeaCell *index = f.teaTable().cell(0, 0);
@@ -420,6 +462,7 @@ private slots:
         QTest::keyClick(index, Qt::Key_Return);
         QCOMPARE(f.workbook().modifiedTeas().value(0).value("index"), QStringLiteral("50"));
         QCOMPARE(stored.count(), 2);
+        QCOMPARE(index->errorText(), std::nullopt);
         // Leaving without a change records nothing.
         TeaCell *untouched = f.teaTable().cell(2, 1);
         untouched->setFocus();
@@ -438,6 +481,94 @@ private slots:
         f.importBytes(fixture("three-teas.csv"), "again.csv");
         f.clickAlertButton(QString::fromUtf8("放棄"));
         QCOMPARE(f.teaTable().cell(0, 1)->text(), QString::fromUtf8("烏龍"));
+    }
+
+    // Edits reach the file or stay visibly pending.
+
+    void teaCellTypedBackExportsWhatItShows_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("name") << 1 << "B";
+        QTest::newRow("index") << 0 << "77";
+    }
+    void teaCellTypedBackExportsWhatItShows() {
+        QFETCH(int, column);
+        QFETCH(QString, other);
+        TablesFixture f;
+        f.importBytes(manyTeas(200));
+        const QByteArray untouched = f.workbook().settingsFileText();
+        TeaCell *cell = f.teaTable().cell(0, column);
+        const QString stored = cell->text();
+        f.clear(cell);
+        f.type(cell, other);
+        cell->clearFocus();
+        QVERIFY(f.workbook().hasPendingEdits());
+        f.clear(cell);
+        f.typeText(cell, stored);
+        cell->clearFocus();
+        // Back at the stored value: nothing is pending, and a recycled row shows it too.
+        QVERIFY(!f.workbook().hasPendingEdits());
+        QVERIFY(!f.app.window().isWindowModified());
+        f.teaTable().list().verticalScrollBar()->setValue(100 * 60);
+        QVERIFY(!f.teaTable().cell(0, column));
+        f.teaTable().list().verticalScrollBar()->setValue(0);
+        QCOMPARE(f.teaTable().cell(0, column)->text(), stored);
+        const QString target = f.dir.filePath("out.csv");
+        f.dialogs.saveAnswers.append(target);
+        f.click("exportButton");
+        QCOMPARE(readTempFile(target), untouched);
+    }
+
+    void editorOfAnEarlierFileRecordsNothing() {
+        TablesFixture f;
+        f.importBytes(manyRows(20));
+        f.grid().list().ensureRowVisible(15);
+        f.clear(f.field(15, 0));
+        f.type(f.field(15, 0), "95");
+        // Exported, so nothing is pending and no prompt comes between; the field keeps focus.
+        f.dialogs.saveAnswers.append(f.dir.filePath("out.csv"));
+        f.click("exportButton");
+        QVERIFY(!f.workbook().hasPendingEdits());
+        QVERIFY(f.field(15, 0)->hasFocus());
+        f.importBytes(manyRows(2), "small.csv");
+        QCOMPARE(f.workbook().rows().size(), 2);
+        QVERIFY(!f.workbook().hasPendingEdits());
+        QVERIFY(f.workbook().isAllValid());
+        QVERIFY(!f.app.window().isWindowModified());
+    }
+
+    void teaIndexMustBeAWholeNumber_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("text") << "abc";
+        QTest::newRow("fraction") << "3.5";
+        QTest::newRow("empty") << "";
+    }
+    void teaIndexMustBeAWholeNumber() {
+        QFETCH(QString, typed);
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        TeaCell *index = f.teaTable().cell(1, 0);
+        f.clear(index);
+        f.type(index, typed);
+        index->clearFocus();
+        QCOMPARE(f.workbook().validity("index", 1), std::optional<bool>(false));
+        QCOMPARE(index->errorText(), std::optional<QString>(QString::fromUtf8("須為整數")));
+        f.click("translateToggle");
+        QCOMPARE(index->errorText(), std::optional<QString>("Must be a whole number"));
+        QCOMPARE(index->text(), typed);
+        f.click("exportButton");
+        QVERIFY(f.alert());
+        QVERIFY(f.dialogs.saveRequests.isEmpty());
+        f.clickAlertButton(QString::fromUtf8("確定"));
+        f.clear(index);
+        f.type(index, " 0x0B ");
+        index->clearFocus();
+        QCOMPARE(f.workbook().validity("index", 1), std::optional<bool>(true));
+        QCOMPARE(index->errorText(), std::nullopt);
+        const QString target = f.dir.filePath("out.csv");
+        f.dialogs.saveAnswers.append(target);
+        f.click("exportButton");
+        QVERIFY(readTempFile(target).contains("\r\n5,11,-12\r\n"));
     }
 
     // The whole path a user takes.

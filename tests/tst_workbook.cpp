@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(second.stirringTime2, QStringLiteral("10"));
         QCOMPARE(second.teaSpecies, QStringLiteral("2"));
         QCOMPARE(book.vm.footerRow(), QStringList({"end"}));
-        QCOMPARE(book.vm.importedPath(), book.dir.filePath("in.csv"));
+        QCOMPARE(book.vm.filePath(), book.dir.filePath("in.csv"));
     }
 
     void exportWritesTheDialectBack() {
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(book.vm.settingsFileText(), before);
         QCOMPARE(book.vm.pendingValue(0, "waterTemp"), std::optional<QString>("88"));
         QVERIFY(!book.vm.isAllValid());
-        QCOMPARE(book.vm.importedPath(), book.dir.filePath("in.csv"));
+        QCOMPARE(book.vm.filePath(), book.dir.filePath("in.csv"));
     }
 
     void findingsComeInBothLanguages() {
@@ -264,14 +264,19 @@ private slots:
         book.vm.markModifiedTea(9, "name", "beyond the list");
         QSignalSpy notified(&book.vm, &CsvVm::changed);
 
-        // A cancelled save applies the edits but keeps them pending.
+        // A cancelled save changes nothing: the rows stay as the file holds them.
         QVERIFY(!book.vm.exportToCsv());
         QVERIFY(book.vm.hasPendingEdits());
-        QCOMPARE(book.vm.rows().at(0).waterTemp, QStringLiteral("88"));
+        QCOMPARE(book.vm.rows().at(0).waterTemp, QStringLiteral("85"));
+        QCOMPARE(notified.count(), 0);
 
         const QByteArray written = book.exportBytes();
-        QCOMPARE(notified.count(), 0);
+        // Written: the edits are applied, no longer pending, and the workbook names the file.
+        QCOMPARE(notified.count(), 1);
+        QVERIFY(book.vm.lastChange().kind == WorkbookChange::Kind::Saved);
         QVERIFY(!book.vm.hasPendingEdits());
+        QCOMPARE(book.vm.rows().at(0).waterTemp, QStringLiteral("88"));
+        QCOMPARE(book.vm.filePath(), book.dir.filePath("out.csv"));
         const QList<QByteArray> lines = written.split('\n');
         QCOMPARE(lines.at(1), QByteArray("12,9,-12\r"));
         QCOMPARE(lines.at(2), QByteArray("烏龍,\"鐵觀音, 特級\",紅茶\r"));
@@ -324,6 +329,14 @@ private slots:
 
     void validityRegistryHoldsOneResultPerCell() {
         Workbook book;
+        QVERIFY(book.vm.isAllValid());
+        // Only cells that exist hold results.
+        book.vm.setValidity("restTime1", 0, false);
+        QVERIFY(book.vm.isAllValid());
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        book.vm.setValidity("restTime1", 2, false);
+        book.vm.setValidity("index", 3, false);
+        book.vm.setValidity("notChecked", 0, false);
         QVERIFY(book.vm.isAllValid());
         QSignalSpy notified(&book.vm, &CsvVm::changed);
         book.vm.setValidity("restTime1", 0, false);

@@ -23,27 +23,23 @@ AppWindow::AppWindow(AppScope &scope, QWidget *parent) : QWidget(parent), _scope
     _routerView = new RouterView(LocalRoute::router(), scope, this);
     layout->addWidget(_routerView);
 
-    CsvVm &workbook = _scope.get<CsvVm>();
-    connect(&workbook, &CsvVm::changed, this, &AppWindow::_updateTitle);
-    connect(&workbook, &CsvVm::pendingEditsChanged, this, &QWidget::setWindowModified);
-    _updateTitle();
+    connect(&_scope.get<CsvVm>(), &CsvVm::changed, this, &AppWindow::_onWorkbookChanged);
+    _onWorkbookChanged();
 }
 
-AppWindow::~AppWindow() {
-    // Hiding on the way out moves the focus, which may still reach the workbook; by then this
-    // window is no longer one to retitle.
-    _scope.get<CsvVm>().disconnect(this);
-}
-
-void AppWindow::_updateTitle() {
-    const QString &path = _scope.get<CsvVm>().importedPath();
+void AppWindow::_onWorkbookChanged() {
+    const CsvVm &workbook = _scope.get<CsvVm>();
+    const QString &path = workbook.filePath();
     setWindowTitle(path.isEmpty()
                        ? QStringLiteral("Teabrew")
                        : QStringLiteral("Teabrew - %1[*]").arg(QFileInfo(path).fileName()));
+    setWindowModified(workbook.hasPendingEdits());
 }
 
 void AppWindow::closeEvent(QCloseEvent *event) {
     auto *home = qobject_cast<HomePage *>(_routerView->page());
+    if (home && !_discardConfirmed)
+        home->commitTyping();
     if (_discardConfirmed || !home || !_scope.get<CsvVm>().hasPendingEdits()) {
         event->accept();
         return;

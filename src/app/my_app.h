@@ -10,13 +10,12 @@ class FileDialogs;
 class TextFiles;
 class RouterView;
 
-// The main window: titled after the imported file, marked while edits are pending, and asking
-// before it closes over edits that were not exported.
+// The main window: titled after the file imported or exported last, marked while edits are
+// pending, and asking before it closes over edits that were not exported.
 class AppWindow : public QWidget {
     Q_OBJECT
 public:
     AppWindow(AppScope &scope, QWidget *parent = nullptr);
-    ~AppWindow() override;
 
     RouterView &routerView() const { return *_routerView; }
 
@@ -24,7 +23,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void _updateTitle();
+    void _onWorkbookChanged();
 
     AppScope &_scope;
     RouterView *_routerView = nullptr;

@@ -111,6 +111,10 @@ LocalizedText TranslateExtension::noPage() {
     return both("找不到這個頁面", "There is no such page.");
 }
 
+LocalizedText TranslateExtension::notWholeNumber() {
+    return both("須為整數", "Must be a whole number");
+}
+
 LocalizedText TranslateExtension::cannotRead(const QString &path, const QString &reason) {
     return formatted("無法讀取檔案 %1：%2", "Cannot read the file %1: %2", path, reason);
 }

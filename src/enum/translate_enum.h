@@ -41,6 +41,8 @@ public:
     static LocalizedText discardBeforeImport();
     static LocalizedText discardBeforeClose();
     static LocalizedText noPage();
+    // Under a tea index that does not read as an integer.
+    static LocalizedText notWholeNumber();
 
     // Why a file could not be imported or written; rows and cells count from 1.
     static LocalizedText cannotRead(const QString &path, const QString &reason);

@@ -215,7 +215,7 @@ SettingsFile readSettingsFile(const QByteArray &bytes) {
 
 QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel> &teas,
                              const QStringList &titleRow, const QList<DataModel> &rows,
-                             const QStringList &footerRow) {
+                             const QStringList &footerRow, const SettingsRowEdits &rowEdits) {
     CsvWriter writer;
     writer.quoteLeadingByteOrderMark();
     // Settings cells are short; this spares most of the buffer's regrowth.
@@ -235,10 +235,22 @@ QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel>
     writer.writeRow(indexes);
     writer.writeRow(names, textOnly);
     writer.writeRow(titleRow, textOnly);
-    for (const DataModel &row : rows) {
+    auto nextEdits = rowEdits.lowerBound(0);
+    for (qsizetype position = 0; position < rows.size(); ++position) {
+        const DataModel *row = &rows.at(position);
+        DataModel edited;
+        if (nextEdits != rowEdits.cend() && nextEdits.key() == position) {
+            edited = *row;
+            for (auto edit = nextEdits->cbegin(); edit != nextEdits->cend(); ++edit) {
+                if (const auto field = settingsFieldOfKey(edit.key()))
+                    edited.field(*field) = edit.value();
+            }
+            row = &edited;
+            ++nextEdits;
+        }
         const std::array<std::reference_wrapper<const QString>, DataModel::fieldCount> cells = {
-            row.waterTemp,     row.soakingTime, row.totalWater,    row.restTime1,
-            row.stirringTime1, row.restTime2,   row.stirringTime2, row.teaSpecies};
+            row->waterTemp,     row->soakingTime, row->totalWater,    row->restTime1,
+            row->stirringTime1, row->restTime2,   row->stirringTime2, row->teaSpecies};
         writer.writeRow(cells);
     }
     writer.writeRow(footerRow, textOnly);

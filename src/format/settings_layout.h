@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
 // A settings file split into its parts: header row, teas (rows 2 and 3), title row, settings
@@ -21,7 +22,11 @@ struct SettingsFile {
 // the first finding (row and cell counted from 1); nothing is returned half-filled.
 SettingsFile readSettingsFile(const QByteArray &bytes);
 
-// The file's text: header, tea indexes, tea names, title row, the settings rows, footer.
+// Texts that replace fields of settings rows: row position, then column key, then the text.
+using SettingsRowEdits = QMap<int, QMap<QString, QString>>;
+
+// The file's text: header, tea indexes, tea names, title row, the settings rows, footer. The
+// edits given replace the fields they name; edits of rows that do not exist are left out.
 QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel> &teas,
                              const QStringList &titleRow, const QList<DataModel> &rows,
-                             const QStringList &footerRow);
+                             const QStringList &footerRow, const SettingsRowEdits &rowEdits = {});

@@ -13,20 +13,19 @@ constexpr std::array<Member, DataModel::fieldCount> members = {
 } // namespace
 
 const QStringList &DataModel::fieldNames() {
-    static const QStringList names = {
-        QStringLiteral("waterTemp"),     QStringLiteral("soakingTime"),
-        QStringLiteral("totalWater"),    QStringLiteral("restTime1"),
-        QStringLiteral("stirringTime1"), QStringLiteral("restTime2"),
-        QStringLiteral("stirringTime2"), QStringLiteral("teaSpecies"),
-    };
+    static const QStringList names = [] {
+        QStringList keys;
+        for (const SettingsFieldInfo &info : settingsFields())
+            keys.append(info.key);
+        return keys;
+    }();
     return names;
 }
 
 std::optional<int> DataModel::fieldPosition(const QString &columnKey) {
-    const int position = fieldNames().indexOf(columnKey);
-    if (position < 0)
-        return std::nullopt;
-    return position;
+    if (const auto field = settingsFieldOfKey(columnKey))
+        return int(*field);
+    return std::nullopt;
 }
 
 const QString &DataModel::field(int position) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/settings_field.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,7 @@ struct DataModel {
     QString stirringTime2;
     QString teaSpecies;
 
-    static constexpr int fieldCount = 8;
+    static constexpr int fieldCount = settingsFieldCount;
 
     // The column keys in field order.
     static const QStringList &fieldNames();
@@ -28,6 +30,8 @@ struct DataModel {
 
     const QString &field(int position) const;
     QString &field(int position);
+    const QString &field(SettingsField field) const { return this->field(int(field)); }
+    QString &field(SettingsField field) { return this->field(int(field)); }
 
     QJsonObject toJson() const;
 

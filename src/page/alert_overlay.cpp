@@ -60,6 +60,9 @@ AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &c
         connect(button, &QPushButton::clicked, this,
                 [this, then = action.onChosen] { close(then); });
         buttons->addWidget(button);
+        if (action.isDefault || !_defaultButton || !_defaultButton->isDefault())
+            _defaultButton = button;
+        button->setDefault(action.isDefault);
     }
     layout->addLayout(buttons);
     _card->adjustSize();
@@ -93,6 +96,10 @@ void AlertOverlay::mousePressEvent(QMouseEvent *event) {
 void AlertOverlay::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape) {
         dismiss();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _defaultButton) {
+        _defaultButton->click();
         return;
     }
     QWidget::keyPressEvent(event);

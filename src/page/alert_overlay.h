@@ -6,16 +6,20 @@
 #include <functional>
 
 class QFrame;
+class QPushButton;
 
 // A modal alert drawn over a host widget: a dimmed barrier with a card holding a title, a text
 // and its action buttons. A button closes it and runs its action; Escape or a click on the
-// barrier closes it and runs the dismiss action. Nothing beneath can be reached meanwhile.
+// barrier closes it and runs the dismiss action; Return or Enter chooses the default button.
+// Nothing beneath can be reached meanwhile.
 class AlertOverlay : public QWidget {
     Q_OBJECT
 public:
     struct Action {
         QString label;
         std::function<void()> onChosen;
+        // Return or Enter chooses it; without one marked, the last action is the default.
+        bool isDefault = false;
     };
 
     static AlertOverlay *open(QWidget *host, const QString &title, const QString &content,
@@ -41,6 +45,7 @@ private:
     QString _title;
     QString _content;
     QFrame *_card = nullptr;
+    QPushButton *_defaultButton = nullptr;
     std::function<void()> _onDismissed;
     bool _closing = false;
 };

@@ -49,8 +49,10 @@ HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
     auto *body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    body->addWidget(new TeaData(_scope, this), 1);
-    body->addWidget(new DataData(_scope, this), 4);
+    _teaTable = new TeaData(_scope, this);
+    _settingsGrid = new DataData(_scope, this);
+    body->addWidget(_teaTable, 1);
+    body->addWidget(_settingsGrid, 4);
     page->addLayout(body, 1);
 
     connect(_importButton, &ToolbarButton::clicked, this, &HomePage::_onImport);
@@ -67,15 +69,22 @@ void HomePage::_relabel() {
     _exportButton->setText(labels.export_());
 }
 
+void HomePage::commitTyping() {
+    // The settings editors record every keystroke; a tea cell records when it is left.
+    _teaTable->commitFocusedCell();
+}
+
 void HomePage::confirmDiscardingEdits(const LocalizedText &question,
                                       std::function<void()> proceed) {
+    commitTyping();
     if (!_scope.get<CsvVm>().hasPendingEdits()) {
         proceed();
         return;
     }
     const TranslateEnum language = _scope.get<TranslateVm>().language();
+    // Enter keeps the edits.
     AlertOverlay::open(this, QString(), question.in(language),
-                       {{TranslateExtension::cancel().in(language), {}},
+                       {{TranslateExtension::cancel().in(language), {}, true},
                         {TranslateExtension::discard().in(language), std::move(proceed)}});
 }
 
@@ -97,6 +106,8 @@ void HomePage::_import() {
 }
 
 void HomePage::_onExport() {
+    // What the cell being typed in shows goes into the file.
+    commitTyping();
     CsvVm &workbook = _scope.get<CsvVm>();
     if (!workbook.isAllValid()) {
         // Fixed texts, the same in both display languages.

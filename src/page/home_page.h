@@ -4,6 +4,8 @@
 
 class AppScope;
 class AlertOverlay;
+class DataData;
+class TeaData;
 class ToolbarButton;
 class TranslateToggle;
 struct LocalizedText;
@@ -16,8 +18,10 @@ public:
     explicit HomePage(AppScope &scope, QWidget *parent = nullptr);
 
     // Asks before edits that were not exported are thrown away; runs proceed once the user
-    // agreed, or at once when nothing is pending.
+    // agreed, or at once when nothing is pending. The cell being typed in commits first.
     void confirmDiscardingEdits(const LocalizedText &question, std::function<void()> proceed);
+    // Commits the cell being typed in, so that what it shows is what the workbook holds.
+    void commitTyping();
 
 private:
     void _onImport();
@@ -30,4 +34,6 @@ private:
     ToolbarButton *_importButton = nullptr;
     ToolbarButton *_exportButton = nullptr;
     TranslateToggle *_translateToggle = nullptr;
+    TeaData *_teaTable = nullptr;
+    DataData *_settingsGrid = nullptr;
 };

@@ -16,34 +16,25 @@
 namespace {
 
 constexpr int titleHeight = 60;
+// "煮茶設定" heads a settings file's first, empty column; it is no field of a row.
+constexpr qreal sheetTitleWidth = 80;
 
-// The width of each known column title, by its title as written in the file; its English form
-// comes from the label table.
-const std::pair<const char *, qreal> titleWidths[] = {
-    {"煮茶設定", 80},   {"注水溫度", 100},  {"浸泡時間", 100},
-    {"總注水量", 100},  {"靜置時間1", 100}, {"攪拌時間1", 100},
-    {"靜置時間2", 100}, {"攪拌時間2", 100}, {"茶種", 80},
-};
-
-const QStringList timeKeys = {QStringLiteral("restTime1"), QStringLiteral("stirringTime1"),
-                              QStringLiteral("restTime2"), QStringLiteral("stirringTime2")};
-
-// A settings row's editors, left to right in field order.
+// A settings row's editors, left to right in field order, and the row they show.
 class DataRow : public QWidget {
 public:
-    DataRow(AppScope &scope, QWidget *parent) : QWidget(parent) {
-        editors = {new BuildWaterTemp(scope, this),     new BuildSoakingTime(scope, this),
-                   new BuildTotalWater(scope, this),    new BuildRestTime1(scope, this),
-                   new BuildStirringTime1(scope, this), new BuildRestTime2(scope, this),
-                   new BuildStirringTime2(scope, this), new BuildTeaType(scope, this)};
+    explicit DataRow(QWidget *parent) : QWidget(parent) {
         int x = 0;
-        for (size_t slot = 0; slot < editors.size(); ++slot) {
+        for (const SettingsFieldInfo &info : settingsFields()) {
+            CellEditor *editor = makeCellEditor(info.field, this);
             // The slot's width wins over the 150 the editor asks for; slots align to the top.
-            editors[slot]->setGeometry(x, 0, DataData::slotWidths[slot], CellEditor::editorHeight);
-            x += DataData::slotWidths[slot];
+            editor->setGeometry(x, 0, info.width, CellEditor::editorHeight);
+            x += info.width;
+            editors[size_t(info.field)] = editor;
         }
     }
 
+    int rowIndex = -1;
+    quint64 importGeneration = 0;
     std::array<CellEditor *, DataModel::fieldCount> editors{};
 };
 
@@ -75,9 +66,9 @@ DataData::DataData(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
     _titleRow->setObjectName(QStringLiteral("settingsTitleRow"));
     _list->setHeader(_titleRow);
 
-    connect(&_scope.get<CsvVm>(), &CsvVm::changed, this, &DataData::_rebuild);
+    connect(&_scope.get<CsvVm>(), &CsvVm::changed, this, &DataData::_onWorkbookChanged);
     connect(&_scope.get<TranslateVm>(), &TranslateVm::changed, this, &DataData::_retitle);
-    _rebuild();
+    _onWorkbookChanged();
 }
 
 QScrollBar *DataData::horizontalScrollController() const {
@@ -89,10 +80,12 @@ QScrollBar *DataData::verticalScrollController() const {
 
 qreal DataData::_getWidth(const QString &shownTitle) {
     const QHash<QString, QString> &english = TranslateExtension(TranslateEnum::en).zhToEn();
-    for (const auto &[zh, width] : titleWidths) {
-        const QString chinese = QString::fromUtf8(zh);
-        if (shownTitle == chinese || shownTitle == english.value(chinese))
-            return width;
+    const QString sheetTitle = QString::fromUtf8("煮茶設定");
+    if (shownTitle == sheetTitle || shownTitle == english.value(sheetTitle))
+        return sheetTitleWidth;
+    for (const SettingsFieldInfo &info : settingsFields()) {
+        if (shownTitle == info.title || shownTitle == english.value(info.title))
+            return info.width;
     }
     return 120;
 }
@@ -140,43 +133,59 @@ void DataData::_retitle() {
     _titleRow->setFixedSize(qMax(x, 1), titleHeight);
 }
 
-void DataData::_rebuild() {
+void DataData::_onWorkbookChanged() {
     const CsvVm &workbook = _scope.get<CsvVm>();
-    if (workbook.titleRow() != _builtTitles) {
-        _builtTitles = workbook.titleRow();
-        _buildTitleRow();
-    }
-    _list->setRowCount(int(workbook.rows().size()));
-    // A new tea list means a new file: every editor starts from it.
-    if (workbook.teas() != _builtFrom) {
-        _builtFrom = workbook.teas();
+    const WorkbookChange &change = workbook.lastChange();
+    switch (change.kind) {
+    case WorkbookChange::Kind::Reloaded:
+        // A new file: the titles may differ, and every editor starts from it.
+        if (workbook.titleRow() != _builtTitles) {
+            _builtTitles = workbook.titleRow();
+            _buildTitleRow();
+        }
+        _list->setRowCount(int(workbook.rows().size()));
         _list->rebuildFresh();
-    } else {
-        _list->rebuild();
+        break;
+    case WorkbookChange::Kind::Edited:
+        // Only the editors of the cells that changed, and only those in view.
+        for (const SettingsCellRef &cell : change.settingsCells) {
+            if (CellEditor *shown = editor(cell.row, int(cell.field)))
+                _showCell(shown, cell.row, false);
+        }
+        break;
+    case WorkbookChange::Kind::Saved:
+        break;
     }
 }
 
 QWidget *DataData::createRow(QWidget *parent) {
-    return new DataRow(_scope, parent);
+    auto *row = new DataRow(parent);
+    for (CellEditor *cellEditor : row->editors) {
+        connect(cellEditor, &CellEditor::edited, this,
+                [this, row, cellEditor](const QString &text) {
+                    onCellChanged(row->rowIndex, cellEditor->column(), text, row->importGeneration);
+                });
+    }
+    return row;
 }
 
 void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
+    auto *dataRow = static_cast<DataRow *>(row);
+    dataRow->rowIndex = rowIndex;
+    dataRow->importGeneration = _scope.get<CsvVm>().importGeneration();
+    for (CellEditor *cellEditor : dataRow->editors)
+        _showCell(cellEditor, rowIndex, fresh);
+}
+
+void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
     const CsvVm &workbook = _scope.get<CsvVm>();
-    const DataModel &stored = workbook.rows().at(rowIndex);
-    const QStringList &keys = DataModel::fieldNames();
-    auto &editors = static_cast<DataRow *>(row)->editors;
-    for (int slot = 0; slot < DataModel::fieldCount; ++slot) {
-        const QString &key = keys.at(slot);
-        CellEditorInputs inputs{
-            rowIndex, stored.field(slot),
-            [this, rowIndex, key](const QString &text) { onCellChanged(rowIndex, key, text); }};
-        if (fresh)
-            editors[size_t(slot)]->remake(
-                std::move(inputs),
-                workbook.pendingValue(rowIndex, key).value_or(stored.field(slot)));
-        else
-            editors[size_t(slot)]->build(std::move(inputs));
-    }
+    const QString text = workbook.settingsText(rowIndex, cellEditor->column());
+    const auto error = workbook.settingsError(rowIndex, cellEditor->column());
+    if (fresh)
+        cellEditor->remake(text, error);
+    else
+        cellEditor->showRecorded(text, error);
+    ++_editorBindCount;
 }
 
 CellEditor *DataData::editor(int rowIndex, int slot) const {
@@ -184,35 +193,11 @@ CellEditor *DataData::editor(int rowIndex, int slot) const {
     return row ? row->editors.at(size_t(slot)) : nullptr;
 }
 
-void DataData::onCellChanged(int rowIndex, const QString &columnKey, const QString &text) {
-    _scope.get<CsvVm>().markModified(rowIndex, columnKey, text);
-    if (columnKey == QStringLiteral("teaSpecies")) {
+void DataData::onCellChanged(int rowIndex, SettingsField column, const QString &text,
+                             quint64 importGeneration) {
+    _scope.get<CsvVm>().editSettingsCell(rowIndex, column, text, importGeneration);
+    if (column == SettingsField::TeaSpecies)
         _scope.get<TeaNameVm>().notifyTeasChanged();
-        return;
-    }
-    if (columnKey == QStringLiteral("soakingTime") || timeKeys.contains(columnKey))
-        _recheckTimeFields(rowIndex, columnKey);
-}
-
-void DataData::_recheckTimeFields(int rowIndex, const QString &editedKey) {
-    CsvVm &workbook = _scope.get<CsvVm>();
-    if (rowIndex < 0 || rowIndex >= workbook.rows().size())
-        return;
-    using Budget = bool (CsvVm::*)(int, const QString &) const;
-    const Budget budgets[] = {&CsvVm::isRestTime1Valid, &CsvVm::isStirringTime1Valid,
-                              &CsvVm::isRestTime2Valid, &CsvVm::isStirringTime2Valid};
-    for (int i = 0; i < 4; ++i) {
-        const QString &key = timeKeys.at(i);
-        const auto stored = workbook.validity(key, rowIndex);
-        if (key == editedKey || !stored)
-            continue;
-        const int field = *DataModel::fieldPosition(key);
-        const QString current = workbook.pendingValue(rowIndex, key)
-                                    .value_or(workbook.rows().at(rowIndex).field(field));
-        const bool valid = (workbook.*budgets[i])(rowIndex, current);
-        if (valid != *stored)
-            workbook.setValidity(key, rowIndex, valid);
-    }
 }
 
 void DataData::_fitToWindow() {

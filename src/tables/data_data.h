@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/settings_field.h"
 #include "tables/lazy_list.h"
-#include "vm/tea_list.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -20,11 +20,12 @@ class TitleCell;
 class DataData : public QWidget, private LazyListRows {
     Q_OBJECT
 public:
-    static constexpr std::array<int, 8> slotWidths = {100, 100, 100, 100, 100, 100, 100, 80};
-
     explicit DataData(AppScope &scope, QWidget *parent = nullptr);
 
-    void onCellChanged(int rowIndex, const QString &columnKey, const QString &text);
+    // Hands what an editor reports to the workbook; the tea species also makes the tea-name
+    // store notify. The import generation is the one the editor's row was built for.
+    void onCellChanged(int rowIndex, SettingsField column, const QString &text,
+                       quint64 importGeneration);
 
     // The width of a title cell for its shown text.
     static qreal _getWidth(const QString &shownTitle);
@@ -36,6 +37,9 @@ public:
     QList<TitleCell *> titleCells() const { return _titleCells; }
     // The editor of a row in view, slot 0 to 7.
     CellEditor *editor(int rowIndex, int slot) const;
+    // How many times an editor was shown a cell's state, fresh or in place, since the grid was
+    // made: what a change costs in widgets.
+    int editorBindCount() const { return _editorBindCount; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,15 +48,13 @@ private:
     QWidget *createRow(QWidget *parent) override;
     void bindRow(QWidget *row, int rowIndex, bool fresh) override;
 
-    void _rebuild();
+    void _onWorkbookChanged();
+    void _showCell(CellEditor *editor, int rowIndex, bool fresh);
     void _buildTitleRow();
     void _retitle();
     TitleCell *_buildTitle(const QString &shownTitle);
     QString _shownTitle(const QString &storedTitle) const;
     void _fitToWindow();
-    // Checks the row's other time fields again where they hold a stored result, so that their
-    // errors follow the edit that may have mended or broken them.
-    void _recheckTimeFields(int rowIndex, const QString &editedKey);
 
     AppScope &_scope;
     QScrollArea *_sideways = nullptr;
@@ -61,6 +63,6 @@ private:
     QWidget *_titleRow = nullptr;
     QStringList _builtTitles;
     QList<TitleCell *> _titleCells;
-    TeaList _builtFrom;
+    int _editorBindCount = 0;
     QWidget *_watchedWindow = nullptr;
 };

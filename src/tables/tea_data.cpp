@@ -6,6 +6,7 @@
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -14,10 +15,26 @@ namespace {
 constexpr int indexWidth = 50;
 constexpr int nameWidth = 120;
 constexpr int cellHeight = 60;
+constexpr int errorHeight = 20;
+const QColor errorColor(0xB0, 0x00, 0x20);
 
-QString teaKey(int column) {
-    return column == 0 ? QStringLiteral("index") : QStringLiteral("name");
-}
+// A tea row's two cells and the tea they show.
+class TeaRow : public QWidget {
+public:
+    explicit TeaRow(QWidget *parent) : QWidget(parent) {
+        index = new TeaCell(this);
+        index->setGeometry(0, 0, indexWidth, cellHeight);
+        name = new TeaCell(this);
+        name->setGeometry(indexWidth, 0, nameWidth, cellHeight);
+    }
+
+    TeaCell *cell(TeaField field) const { return field == TeaField::Index ? index : name; }
+
+    int position = -1;
+    quint64 importGeneration = 0;
+    TeaCell *index = nullptr;
+    TeaCell *name = nullptr;
+};
 
 } // namespace
 
@@ -26,15 +43,36 @@ TeaCell::TeaCell(QWidget *parent) : QLineEdit(parent) {
     setInputMethodHints(Qt::ImhNone);
     setFrame(false);
     setTextMargins(4, 0, 4, 0);
-    // Enter leaves the cell, which commits it.
-    connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
+    // Enter commits and leaves the cell.
+    connect(this, &QLineEdit::returnPressed, this, [this] {
+        commit();
+        clearFocus();
+    });
 }
 
-void TeaCell::build(const QString &builtWith, const QString &shownText,
-                    std::function<void(const QString &)> commit) {
-    _builtWith = builtWith;
-    _commit = std::move(commit);
-    setText(shownText);
+void TeaCell::remake(const QString &text, const std::optional<QString> &error) {
+    setText(text);
+    _setErrorText(error);
+}
+
+void TeaCell::showRecorded(const QString &text, const std::optional<QString> &error) {
+    if (!hasFocus() && this->text() != text)
+        setText(text);
+    _setErrorText(error);
+}
+
+void TeaCell::commit() {
+    emit committed(text());
+}
+
+void TeaCell::_setErrorText(const std::optional<QString> &errorText) {
+    if (errorText == _errorText)
+        return;
+    _errorText = errorText;
+    // The text moves up to leave the error room at the bottom of the box.
+    setTextMargins(4, 0, 4, _errorText ? errorHeight : 0);
+    setToolTip(_errorText.value_or(QString()));
+    update();
 }
 
 void TeaCell::paintEvent(QPaintEvent *event) {
@@ -43,16 +81,23 @@ void TeaCell::paintEvent(QPaintEvent *event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
+    painter.setPen(QPen(_errorText ? errorColor : QColor(Qt::black), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    if (_errorText) {
+        // A narrow cell shows what fits; the tooltip has the whole text.
+        QFont small = font();
+        small.setPointSizeF(small.pointSizeF() * 0.8);
+        painter.setFont(small);
+        const QRect area = rect().adjusted(3, height() - errorHeight, -3, -2);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(small).elidedText(*_errorText, Qt::ElideRight, area.width()));
+    }
 }
 
 void TeaCell::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    if (text() != _builtWith && _commit) {
-        const auto commit = _commit;
-        commit(text());
-    }
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        commit();
 }
 
 TeaData::TeaData(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
@@ -72,10 +117,9 @@ TeaData::TeaData(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(sco
     _nameTitle = _buildNameTitle(labels.name());
     _list->setHeader(_titleRow);
 
-    CsvVm &workbook = _scope.get<CsvVm>();
-    connect(&workbook, &CsvVm::changed, this, &TeaData::_rebuild);
+    connect(&_scope.get<CsvVm>(), &CsvVm::changed, this, &TeaData::_onWorkbookChanged);
     connect(&_scope.get<TranslateVm>(), &TranslateVm::changed, this, &TeaData::_relabel);
-    _rebuild();
+    _onWorkbookChanged();
 }
 
 TitleCell *TeaData::_buildIndexTitle(const QString &label) {
@@ -97,65 +141,78 @@ void TeaData::_relabel() {
     const TranslateExtension labels = _scope.get<TranslateVm>().labels();
     _indexTitle->setText(labels.indexName());
     _nameTitle->setText(labels.name());
+    // The index errors are in the display language too.
+    _list->rebuild();
 }
 
-void TeaData::_rebuild() {
-    const TeaList &teas = _scope.get<CsvVm>().teas();
-    _titleRow->setVisible(!teas->isEmpty());
-    if (teas == _builtFrom) {
-        _list->rebuild();
-        return;
+void TeaData::_onWorkbookChanged() {
+    const CsvVm &workbook = _scope.get<CsvVm>();
+    const WorkbookChange &change = workbook.lastChange();
+    switch (change.kind) {
+    case WorkbookChange::Kind::Reloaded:
+        _titleRow->setVisible(!workbook.teas()->isEmpty());
+        _list->setRowCount(int(workbook.teas()->size()));
+        _list->rebuildFresh();
+        break;
+    case WorkbookChange::Kind::Edited:
+        for (const TeaCellRef &changed : change.teaCells) {
+            if (auto *row = static_cast<TeaRow *>(_list->rowWidget(changed.tea)))
+                _showCell(row->cell(changed.field), changed.tea, changed.field, false);
+        }
+        break;
+    case WorkbookChange::Kind::Saved:
+        break;
     }
-    _builtFrom = teas;
-    _list->setRowCount(int(teas->size()));
-    _list->rebuildFresh();
 }
 
 QWidget *TeaData::createRow(QWidget *parent) {
-    auto *row = new QWidget(parent);
-    auto *index = new TeaCell(row);
-    index->setGeometry(0, 0, indexWidth, cellHeight);
-    auto *name = new TeaCell(row);
-    name->setGeometry(indexWidth, 0, nameWidth, cellHeight);
+    auto *row = new TeaRow(parent);
+    for (TeaField field : {TeaField::Index, TeaField::Name}) {
+        connect(row->cell(field), &TeaCell::committed, this,
+                [this, row, field](const QString &text) {
+                    onCellChanged(row->position, field, text, row->importGeneration);
+                });
+    }
     return row;
 }
 
 void TeaData::bindRow(QWidget *row, int position, bool fresh) {
-    // In place, the cells keep what is typed in them: only a new tea list rebuilds them.
-    if (!fresh)
-        return;
-    const auto cells = row->findChildren<TeaCell *>(Qt::FindDirectChildrenOnly);
-    _buildIndexCell(cells.at(0), position);
-    _buildNameCell(cells.at(1), position);
+    auto *teaRow = static_cast<TeaRow *>(row);
+    teaRow->position = position;
+    teaRow->importGeneration = _scope.get<CsvVm>().importGeneration();
+    _showCell(teaRow->index, position, TeaField::Index, fresh);
+    _showCell(teaRow->name, position, TeaField::Name, fresh);
 }
 
-void TeaData::_buildIndexCell(TeaCell *cell, int position) {
+void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh) {
     const CsvVm &workbook = _scope.get<CsvVm>();
-    const QString stored = QString::number(_builtFrom->at(position).index);
-    const QString pending = workbook.modifiedTeas().value(position).value(teaKey(0), stored);
-    cell->build(stored, pending, [this, position](const QString &text) {
-        onCellChanged(position, teaKey(0), text);
-    });
+    const QString text = workbook.teaText(position, field);
+    std::optional<QString> error;
+    if (const auto localized = workbook.teaError(position, field))
+        error = localized->in(_scope.get<TranslateVm>().language());
+    if (fresh)
+        cell->remake(text, error);
+    else
+        cell->showRecorded(text, error);
 }
 
-void TeaData::_buildNameCell(TeaCell *cell, int position) {
-    const CsvVm &workbook = _scope.get<CsvVm>();
-    const QString stored = _builtFrom->at(position).name;
-    const QString pending = workbook.modifiedTeas().value(position).value(teaKey(1), stored);
-    cell->build(stored, pending, [this, position](const QString &text) {
-        onCellChanged(position, teaKey(1), text);
-    });
-}
-
-void TeaData::onCellChanged(int position, const QString &key, const QString &text) {
-    _scope.get<CsvVm>().markModifiedTea(position, key, text);
-    if (key == QStringLiteral("name"))
+void TeaData::onCellChanged(int position, TeaField key, const QString &text,
+                            quint64 importGeneration) {
+    const bool changed = _scope.get<CsvVm>().editTeaCell(position, key, text, importGeneration);
+    if (changed && key == TeaField::Name)
         _scope.get<TeaNameVm>().updateTeaName(position, text);
 }
 
+void TeaData::commitFocusedCell() {
+    // The window's focus child, also while a dialog or another program holds the focus.
+    auto *focused = qobject_cast<TeaCell *>(window()->focusWidget());
+    if (focused && isAncestorOf(focused))
+        focused->commit();
+}
+
 TeaCell *TeaData::cell(int position, int column) const {
-    QWidget *row = _list->rowWidget(position);
+    auto *row = static_cast<TeaRow *>(_list->rowWidget(position));
     if (!row)
         return nullptr;
-    return row->findChildren<TeaCell *>(Qt::FindDirectChildrenOnly).value(column);
+    return row->cell(column == 0 ? TeaField::Index : TeaField::Name);
 }

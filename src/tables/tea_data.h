@@ -1,45 +1,58 @@
 #pragma once
 
+#include "model/settings_field.h"
 #include "tables/lazy_list.h"
-#include "vm/tea_list.h"
 
 #include <QLineEdit>
 #include <QWidget>
 
-#include <functional>
+#include <optional>
 
 class AppScope;
 class TitleCell;
 
-// An editable tea cell. It commits when it loses focus (Enter included) and its text differs
-// from the text it was built with; typing alone records nothing.
+// An editable tea cell. It commits when the user leaves it or presses Enter; typing alone
+// records nothing. A window that only stops being active (a dialog over it, the window closing)
+// leaves the cell where it is: whoever reads the edits then commits it first.
 class TeaCell : public QLineEdit {
     Q_OBJECT
 public:
     explicit TeaCell(QWidget *parent = nullptr);
 
-    void build(const QString &builtWith, const QString &shownText,
-               std::function<void(const QString &)> commit);
-    const QString &builtWith() const { return _builtWith; }
+    // The cell starts anew at a place with what its tea holds and its error.
+    void remake(const QString &text, const std::optional<QString> &error);
+    // The tea changed in the workbook. A cell being typed in keeps its text.
+    void showRecorded(const QString &text, const std::optional<QString> &error);
+    std::optional<QString> errorText() const { return _errorText; }
+
+    // Hands the text on as a commit.
+    void commit();
+
+signals:
+    void committed(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    QString _builtWith;
-    std::function<void(const QString &)> _commit;
+    void _setErrorText(const std::optional<QString> &errorText);
+
+    std::optional<QString> _errorText;
 };
 
-// The tea table: index and name of every tea under a title row. Its rows are built anew only
-// when the workbook puts a new tea list in place, which is what an import does.
+// The tea table: index and name of every tea under a title row. Its rows are built anew when a
+// file is imported.
 class TeaData : public QWidget, private LazyListRows {
     Q_OBJECT
 public:
     explicit TeaData(AppScope &scope, QWidget *parent = nullptr);
 
-    // Records the committed text of a tea cell; a name also reaches the tea-name store at once.
-    void onCellChanged(int position, const QString &key, const QString &text);
+    // Records the committed text of a tea cell; a name that changed also reaches the tea-name
+    // store at once. The import generation is the one the cell's row was built for.
+    void onCellChanged(int position, TeaField key, const QString &text, quint64 importGeneration);
+    // Commits the cell being typed in, if it is one of this table's.
+    void commitFocusedCell();
 
     LazyList &list() const { return *_list; }
     // The cell of a tea row in view: column 0 is the index, 1 the name.
@@ -49,18 +62,15 @@ private:
     QWidget *createRow(QWidget *parent) override;
     void bindRow(QWidget *row, int position, bool fresh) override;
 
-    void _rebuild();
+    void _onWorkbookChanged();
     void _relabel();
     TitleCell *_buildIndexTitle(const QString &label);
     TitleCell *_buildNameTitle(const QString &label);
-    void _buildIndexCell(TeaCell *cell, int position);
-    void _buildNameCell(TeaCell *cell, int position);
+    void _showCell(TeaCell *cell, int position, TeaField field, bool fresh);
 
     AppScope &_scope;
     LazyList *_list = nullptr;
     QWidget *_titleRow = nullptr;
     TitleCell *_indexTitle = nullptr;
     TitleCell *_nameTitle = nullptr;
-    // The list the rows were last built from; only another object rebuilds them.
-    TeaList _builtFrom;
 };

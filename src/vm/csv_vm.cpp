@@ -4,8 +4,41 @@
 #include "format/settings_layout.h"
 #include "platform/file_dialogs.h"
 #include "platform/text_file.h"
+#include "vm/range_rules.h"
 
 #include <array>
+
+namespace {
+
+constexpr std::array<SettingsField, 4> timeFields = {
+    SettingsField::RestTime1, SettingsField::StirringTime1, SettingsField::RestTime2,
+    SettingsField::StirringTime2};
+
+QString storedTeaText(const TeaModel &tea, TeaField field) {
+    return field == TeaField::Index ? QString::number(tea.index) : tea.name;
+}
+
+// Sets or drops the pending text of one key; true when the map changed.
+bool recordPending(CsvVm::PendingEdits &pending, int position, const QString &key,
+                   const QString &text, bool isStored) {
+    auto edits = pending.find(position);
+    if (isStored) {
+        if (edits == pending.end() || !edits->remove(key))
+            return false;
+        if (edits->isEmpty())
+            pending.erase(edits);
+        return true;
+    }
+    if (edits == pending.end())
+        edits = pending.insert(position, {});
+    auto edit = edits->find(key);
+    if (edit != edits->end() && *edit == text)
+        return false;
+    edits->insert(key, text);
+    return true;
+}
+
+} // namespace
 
 CsvVm::CsvVm(FileDialogs &dialogs, TextFiles &files, QObject *parent)
     : ViewModel(parent), _dialogs(dialogs), _files(files),
@@ -15,8 +48,13 @@ bool CsvVm::importCsv() {
     const auto path = _dialogs.openFile(QStringLiteral("csv"));
     if (!path)
         return false;
+    importFrom(*path);
+    return true;
+}
+
+void CsvVm::importFrom(const QString &path) {
     // Read, decode, parse and check everything before the workbook changes at all.
-    SettingsFile file = readSettingsFile(_files.readAll(*path));
+    SettingsFile file = readSettingsFile(_files.readAll(path));
 
     // The tea-name store may hold the old list object: it sees it emptied.
     _teas->clear();
@@ -24,33 +62,62 @@ bool CsvVm::importCsv() {
     _headerRow = std::move(file.headerRow);
     _footerRow = std::move(file.footerRow);
     _titleRow = std::move(file.titleRow);
+    _savedTeas = file.teas;
     _teas = std::make_shared<QList<TeaModel>>(std::move(file.teas));
     _rows = std::move(file.rows);
     // Edits and check results belong to the file they were made in.
-    const bool pendingBefore = hasPendingEdits();
     _modifiedValues.clear();
     _modifiedTeas.clear();
     _validity.clear();
-    _invalidCount = 0;
-    _importedPath = *path;
-    notifyListeners();
-    emitIfPendingFlipped(pendingBefore);
+    _filePath = path;
+    ++_importGeneration;
+    notify(WorkbookChange{WorkbookChange::Kind::Reloaded, {}, {}});
+}
+
+bool CsvVm::exportToCsv() {
+    const auto path = _dialogs.saveFile(QStringLiteral("pralo.csv"));
+    if (!path)
+        return false;
+    exportTo(*path);
     return true;
+}
+
+void CsvVm::exportTo(const QString &path) {
+    // The rows stay as the file on disk holds them until the new file is there: a cancelled or
+    // failed write leaves every edit pending against the text it replaces.
+    _files.writeAtomically(path, exportText());
+    applyModifiedValues();
+    clearModifiedValues();
+    _savedTeas = *_teas;
+    _filePath = path;
+    notify(WorkbookChange{WorkbookChange::Kind::Saved, {}, {}});
 }
 
 QByteArray CsvVm::settingsFileText() const {
     return writeSettingsFile(_headerRow, *_teas, _titleRow, _rows, _footerRow);
 }
 
-bool CsvVm::exportToCsv() {
-    applyModifiedValues();
-    const QByteArray text = settingsFileText();
-    const auto path = _dialogs.saveFile(QStringLiteral("pralo.csv"));
-    if (!path)
-        return false;
-    _files.writeAtomically(*path, text);
-    clearModifiedValues();
-    return true;
+QByteArray CsvVm::exportText() const {
+    return writeSettingsFile(_headerRow, teasWithEdits(), _titleRow, _rows, _footerRow,
+                             _modifiedValues);
+}
+
+QList<TeaModel> CsvVm::teasWithEdits() const {
+    QList<TeaModel> teas = *_teas;
+    for (auto edits = _modifiedTeas.cbegin(); edits != _modifiedTeas.cend(); ++edits) {
+        const int position = edits.key();
+        // An edit recorded against a longer file has no tea here; it stays pending.
+        if (position < 0 || position >= teas.size())
+            continue;
+        std::optional<qint64> index;
+        if (const auto text = edits->constFind(QStringLiteral("index")); text != edits->cend())
+            index = readInteger(*text);
+        std::optional<QString> name;
+        if (const auto text = edits->constFind(QStringLiteral("name")); text != edits->cend())
+            name = *text;
+        teas[position] = teas.at(position).copyWith(index, name);
+    }
+    return teas;
 }
 
 void CsvVm::applyModifiedValues() {
@@ -61,48 +128,25 @@ void CsvVm::applyModifiedValues() {
             continue;
         DataModel row = _rows.at(position);
         for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
-            if (const auto field = DataModel::fieldPosition(edit.key()))
+            if (const auto field = settingsFieldOfKey(edit.key()))
                 row.field(*field) = edit.value();
         }
         _rows[position] = std::move(row);
     }
-    for (auto edits = _modifiedTeas.cbegin(); edits != _modifiedTeas.cend(); ++edits) {
-        const int position = edits.key();
-        if (position < 0 || position >= _teas->size())
-            continue;
-        const TeaModel &tea = _teas->at(position);
-        std::optional<qint64> index;
-        if (const auto text = edits->constFind(QStringLiteral("index")); text != edits->cend())
-            index = readInteger(*text);
-        std::optional<QString> name;
-        if (const auto text = edits->constFind(QStringLiteral("name")); text != edits->cend())
-            name = *text;
-        (*_teas)[position] = tea.copyWith(index, name);
-    }
+    *_teas = teasWithEdits();
 }
 
 void CsvVm::clearModifiedValues() {
-    const bool pendingBefore = hasPendingEdits();
     _modifiedValues.clear();
     _modifiedTeas.clear();
-    emitIfPendingFlipped(pendingBefore);
 }
 
 void CsvVm::markModified(int row, const QString &columnKey, const QString &text) {
-    const bool pendingBefore = hasPendingEdits();
     _modifiedValues[row][columnKey] = text;
-    emitIfPendingFlipped(pendingBefore);
 }
 
 void CsvVm::markModifiedTea(int tea, const QString &teaKey, const QString &text) {
-    const bool pendingBefore = hasPendingEdits();
     _modifiedTeas[tea][teaKey] = text;
-    emitIfPendingFlipped(pendingBefore);
-}
-
-void CsvVm::emitIfPendingFlipped(bool pendingBefore) {
-    if (hasPendingEdits() != pendingBefore)
-        emit pendingEditsChanged(!pendingBefore);
 }
 
 std::optional<QString> CsvVm::pendingValue(int row, const QString &columnKey) const {
@@ -115,69 +159,155 @@ std::optional<QString> CsvVm::pendingValue(int row, const QString &columnKey) co
     return *edit;
 }
 
-void CsvVm::setValidity(const QString &validityKey, int row, bool valid) {
-    const auto key = qMakePair(validityKey, row);
-    const auto entry = _validity.find(key);
-    if (entry == _validity.end()) {
-        _validity.insert(key, valid);
-        _invalidCount += valid ? 0 : 1;
-    } else if (*entry != valid) {
-        _invalidCount += valid ? -1 : 1;
-        *entry = valid;
+QString CsvVm::settingsText(int row, SettingsField field) const {
+    if (row < 0 || row >= _rows.size())
+        return QString();
+    if (const auto edits = _modifiedValues.constFind(row); edits != _modifiedValues.cend()) {
+        if (const auto edit = edits->constFind(fieldInfo(field).key); edit != edits->cend())
+            return *edit;
     }
+    return _rows.at(row).field(field);
+}
+
+QString CsvVm::teaText(int tea, TeaField field) const {
+    if (tea < 0 || tea >= _savedTeas.size())
+        return QString();
+    if (const auto edits = _modifiedTeas.constFind(tea); edits != _modifiedTeas.cend()) {
+        if (const auto edit = edits->constFind(teaKey(field)); edit != edits->cend())
+            return *edit;
+    }
+    return storedTeaText(_savedTeas.at(tea), field);
+}
+
+std::optional<QString> CsvVm::settingsError(int row, SettingsField field) const {
+    if (_validity.result(int(field), row) == false)
+        return fieldInfo(field).errorText;
+    return std::nullopt;
+}
+
+std::optional<LocalizedText> CsvVm::teaError(int tea, TeaField field) const {
+    if (field == TeaField::Index &&
+        _validity.result(ValidityRegistry::teaIndexColumn, tea) == false)
+        return TranslateExtension::notWholeNumber();
+    return std::nullopt;
+}
+
+void CsvVm::editSettingsCell(int row, SettingsField field, const QString &text,
+                             quint64 importGeneration) {
+    if (importGeneration != _importGeneration || row < 0 || row >= _rows.size())
+        return;
+    WorkbookChange change{WorkbookChange::Kind::Edited, {}, {}};
+    const bool textChanged = recordSettingsText(row, field, text);
+    const auto result = checkSettingsText(row, field, text);
+    const bool resultChanged = result && storeResult(row, field, *result);
+    if (textChanged || resultChanged)
+        change.settingsCells.append({row, field});
+    // The four times share the soaking-time budget: what one edit mends or breaks shows in all.
+    if (field == SettingsField::SoakingTime || isTimeField(field)) {
+        for (SettingsField other : timeFields) {
+            if (other == field)
+                continue;
+            if (storeResult(row, other, *checkSettingsText(row, other, settingsText(row, other))))
+                change.settingsCells.append({row, other});
+        }
+    }
+    if (!change.isEmpty())
+        notify(std::move(change));
+}
+
+bool CsvVm::editTeaCell(int tea, TeaField field, const QString &text, quint64 importGeneration) {
+    if (importGeneration != _importGeneration || tea < 0 || tea >= _savedTeas.size() ||
+        text == teaText(tea, field))
+        return false;
+    const bool isStored = text == storedTeaText(_savedTeas.at(tea), field);
+    recordPending(_modifiedTeas, tea, teaKey(field), text, isStored);
+    if (field == TeaField::Index)
+        _validity.store(ValidityRegistry::teaIndexColumn, tea, readInteger(text).has_value());
+    notify(WorkbookChange{WorkbookChange::Kind::Edited, {}, {{tea, field}}});
+    return true;
+}
+
+bool CsvVm::recordSettingsText(int row, SettingsField field, const QString &text) {
+    return recordPending(_modifiedValues, row, fieldInfo(field).key, text,
+                         text == _rows.at(row).field(field));
+}
+
+bool CsvVm::storeResult(int row, SettingsField field, bool valid) {
+    return _validity.store(int(field), row, valid);
+}
+
+void CsvVm::notify(WorkbookChange change) {
+    _lastChange = std::move(change);
     notifyListeners();
 }
 
-std::optional<bool> CsvVm::validity(const QString &validityKey, int row) const {
-    const auto entry = _validity.constFind(qMakePair(validityKey, row));
-    if (entry == _validity.cend())
-        return std::nullopt;
-    return *entry;
+void CsvVm::setValidity(const QString &validityKey, int row, bool valid) {
+    if (validityKey == QLatin1String("index")) {
+        if (row < 0 || row >= _savedTeas.size() ||
+            !_validity.store(ValidityRegistry::teaIndexColumn, row, valid))
+            return;
+        notify(WorkbookChange{WorkbookChange::Kind::Edited, {}, {{row, TeaField::Index}}});
+        return;
+    }
+    const auto field = settingsFieldOfValidityKey(validityKey);
+    if (!field || row < 0 || row >= _rows.size() || !storeResult(row, *field, valid))
+        return;
+    notify(WorkbookChange{WorkbookChange::Kind::Edited, {{row, *field}}, {}});
 }
 
-bool CsvVm::isWithinSoakingTime(int row, TimeField edited, const QString &text) const {
+std::optional<bool> CsvVm::validity(const QString &validityKey, int row) const {
+    if (validityKey == QLatin1String("index"))
+        return _validity.result(ValidityRegistry::teaIndexColumn, row);
+    if (const auto field = settingsFieldOfValidityKey(validityKey))
+        return _validity.result(int(*field), row);
+    return std::nullopt;
+}
+
+std::optional<bool> CsvVm::checkSettingsText(int row, SettingsField field,
+                                             const QString &text) const {
+    const SettingsFieldInfo &info = fieldInfo(field);
+    switch (info.rule) {
+    case FieldRule::Range:
+        return isInRange(text, info.low, info.high);
+    case FieldRule::Budget:
+        return isWithinSoakingTime(row, field, text);
+    case FieldRule::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool CsvVm::isWithinSoakingTime(int row, SettingsField edited, const QString &text) const {
     if (row < 0 || row >= _rows.size())
         return false;
-    const DataModel &stored = _rows.at(row);
-    auto current = [&](const QString &columnKey, const QString &storedText) {
-        return readNumber(pendingValue(row, columnKey).value_or(storedText));
-    };
-    const auto soaking = current(QStringLiteral("soakingTime"), stored.soakingTime);
-    const auto edit = readNumber(text);
-    // The edited field always takes the given text, whatever is stored or pending for it.
-    auto value = [&](TimeField field, const char *columnKey, const QString &storedText) {
-        return field == edited ? edit : current(QString::fromLatin1(columnKey), storedText);
-    };
-    // The sum runs in this fixed order whichever field is being edited.
-    const std::array<std::optional<Number>, 4> terms = {
-        value(TimeField::RestTime1, "restTime1", stored.restTime1),
-        value(TimeField::RestTime2, "restTime2", stored.restTime2),
-        value(TimeField::StirringTime2, "stirringTime2", stored.stirringTime2),
-        value(TimeField::StirringTime1, "stirringTime1", stored.stirringTime1),
-    };
+    const auto soaking = readNumber(settingsText(row, SettingsField::SoakingTime));
     if (!soaking)
         return false;
-    Number sum = Number::ofInteger(0);
-    bool first = true;
-    for (const auto &term : terms) {
+    // The edited field always takes the given text, whatever is stored or pending for it. The
+    // sum runs in this fixed order whichever field is being edited.
+    constexpr std::array<SettingsField, 4> sumOrder = {
+        SettingsField::RestTime1, SettingsField::RestTime2, SettingsField::StirringTime2,
+        SettingsField::StirringTime1};
+    std::optional<Number> sum;
+    for (SettingsField field : sumOrder) {
+        const auto term = readNumber(field == edited ? text : settingsText(row, field));
         if (!term)
             return false;
-        sum = first ? *term : addNumbers(sum, *term);
-        first = false;
+        sum = sum ? addNumbers(*sum, *term) : *term;
     }
-    const auto order = compareNumbers(*soaking, sum);
+    const auto order = compareNumbers(*soaking, *sum);
     return order && *order >= 0;
 }
 
 bool CsvVm::isRestTime1Valid(int row, const QString &text) const {
-    return isWithinSoakingTime(row, TimeField::RestTime1, text);
+    return isWithinSoakingTime(row, SettingsField::RestTime1, text);
 }
 bool CsvVm::isStirringTime1Valid(int row, const QString &text) const {
-    return isWithinSoakingTime(row, TimeField::StirringTime1, text);
+    return isWithinSoakingTime(row, SettingsField::StirringTime1, text);
 }
 bool CsvVm::isRestTime2Valid(int row, const QString &text) const {
-    return isWithinSoakingTime(row, TimeField::RestTime2, text);
+    return isWithinSoakingTime(row, SettingsField::RestTime2, text);
 }
 bool CsvVm::isStirringTime2Valid(int row, const QString &text) const {
-    return isWithinSoakingTime(row, TimeField::StirringTime2, text);
+    return isWithinSoakingTime(row, SettingsField::StirringTime2, text);
 }

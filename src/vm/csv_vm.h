@@ -1,12 +1,13 @@
 #pragma once
 
+#include "enum/translate_enum.h"
 #include "model/data_model.h"
 #include "vm/tea_list.h"
+#include "vm/validity_registry.h"
 #include "vm/view_model.h"
+#include "vm/workbook_change.h"
 
-#include <QHash>
 #include <QMap>
-#include <QPair>
 #include <QStringList>
 
 #include <optional>
@@ -15,7 +16,9 @@ class FileDialogs;
 class TextFiles;
 
 // The workbook: the one settings file being edited, its pending edits until the next export,
-// and the validity registry of the checked cells.
+// and the validity registry of the checked cells. It owns every edit: the tables hand it what
+// the user typed, and it checks, records, re-checks what depends on it and notifies once, with
+// lastChange() saying what changed.
 class CsvVm : public ViewModel {
     Q_OBJECT
 public:
@@ -27,35 +30,66 @@ public:
     const QStringList &headerRow() const { return _headerRow; }
     const TeaList &teas() const { return _teas; }
     const QStringList &titleRow() const { return _titleRow; }
+    // The settings rows as the file holds them: an edit reaches them once it was exported.
     const QList<DataModel> &rows() const { return _rows; }
     const QStringList &footerRow() const { return _footerRow; }
     const PendingEdits &modifiedValues() const { return _modifiedValues; }
     const PendingEdits &modifiedTeas() const { return _modifiedTeas; }
-    // The path of the file last imported, empty before any import.
-    const QString &importedPath() const { return _importedPath; }
+    // The file last imported or exported, empty before either.
+    const QString &filePath() const { return _filePath; }
+    // Counts the imports; a widget built for an earlier one records nothing.
+    quint64 importGeneration() const { return _importGeneration; }
+    // What the latest notification covered.
+    const WorkbookChange &lastChange() const { return _lastChange; }
 
-    // Asks for a .csv file and loads it. False when the user cancelled. A file that cannot be
-    // read or does not fit throws UserFacingError and leaves the workbook as it was. A load
-    // starts afresh: pending edits and stored check results are dropped. Notifies on success.
+    // Asks for a .csv file and imports it. False when the user cancelled.
     bool importCsv();
-    // Applies the pending edits, asks where to save and writes the file atomically. False when
-    // the user cancelled. A failed write throws UserFacingError and leaves the edits pending.
+    // Reads the file and loads it. A file that cannot be read or does not fit throws
+    // UserFacingError and leaves the workbook as it was. A load starts afresh: pending edits and
+    // stored check results are dropped. Notifies.
+    void importFrom(const QString &path);
+    // Asks where to save and exports there. False when the user cancelled.
     bool exportToCsv();
+    // Writes the workbook with its pending edits to the path atomically; once written, the
+    // edits are applied and no longer pending. A failed write throws UserFacingError and leaves
+    // the edits pending and the workbook as it was. Notifies.
+    void exportTo(const QString &path);
+
+    // The one entry point of a settings-cell edit: checks the text, stores the result, records
+    // the edit (a text equal to the stored one leaves none), checks the row's time fields again
+    // when the soaking time or one of them changed, and notifies once. An edit from a widget
+    // built for another import, or for a row that does not exist, records nothing.
+    void editSettingsCell(int row, SettingsField field, const QString &text,
+                          quint64 importGeneration);
+    // The one entry point of a tea-cell commit. Records the text against what the cell holds
+    // now: the same text changes nothing; the stored text removes the pending edit. An index
+    // is checked to be an integer. True when what the tea holds changed; then it notifies.
+    bool editTeaCell(int tea, TeaField field, const QString &text, quint64 importGeneration);
+
+    // What a cell holds now: its pending text if it has one, else the stored text.
+    QString settingsText(int row, SettingsField field) const;
+    QString teaText(int tea, TeaField field) const;
+    // The error text a cell shows now, none while it passes or was never checked.
+    std::optional<QString> settingsError(int row, SettingsField field) const;
+    std::optional<LocalizedText> teaError(int tea, TeaField field) const;
 
     void applyModifiedValues();
     void clearModifiedValues();
+    // Record a pending edit as given, without a check or a notification.
     void markModified(int row, const QString &columnKey, const QString &text);
     void markModifiedTea(int tea, const QString &teaKey, const QString &text);
     bool hasPendingEdits() const { return !_modifiedValues.isEmpty() || !_modifiedTeas.isEmpty(); }
     // The pending text of one cell, if an edit is recorded for it.
     std::optional<QString> pendingValue(int row, const QString &columnKey) const;
 
-    // Stores one cell's check result under its validity key and row, then notifies.
+    // Stores one cell's check result under its validity key ("index" for a tea's index) and
+    // row, and notifies when it changed. A key that is checked nowhere, or a row that does not
+    // exist, stores nothing.
     void setValidity(const QString &validityKey, int row, bool valid);
     // The stored result of one cell, none if it was never checked.
     std::optional<bool> validity(const QString &validityKey, int row) const;
     // True when no stored result is false.
-    bool isAllValid() const { return _invalidCount == 0; }
+    bool isAllValid() const { return _validity.allValid(); }
 
     // Whether the time fields of the row, with the given text for the field named, fit within
     // the row's soaking time. Pending edits of the row count; a row outside rows fails.
@@ -63,32 +97,37 @@ public:
     bool isStirringTime1Valid(int row, const QString &text) const;
     bool isRestTime2Valid(int row, const QString &text) const;
     bool isStirringTime2Valid(int row, const QString &text) const;
+    // The check of a settings cell with the given text; none for the unchecked tea species.
+    std::optional<bool> checkSettingsText(int row, SettingsField field, const QString &text) const;
 
-    // The text an export would write now, pending edits not applied.
+    // The text of the file as imported or last exported, pending edits not applied.
     QByteArray settingsFileText() const;
-
-signals:
-    // Whether edits are pending has flipped. Not a change of what the screens show: only the
-    // window's modified marker follows it.
-    void pendingEditsChanged(bool pending);
+    // The text an export would write now: the pending edits applied.
+    QByteArray exportText() const;
 
 private:
-    void emitIfPendingFlipped(bool pendingBefore);
-
-    enum class TimeField { RestTime1, StirringTime1, RestTime2, StirringTime2 };
-    bool isWithinSoakingTime(int row, TimeField edited, const QString &text) const;
+    bool isWithinSoakingTime(int row, SettingsField edited, const QString &text) const;
+    // Records the text as the cell's pending edit, or drops the edit where the text is the
+    // stored one. True when what the cell holds changed.
+    bool recordSettingsText(int row, SettingsField field, const QString &text);
+    bool storeResult(int row, SettingsField field, bool valid);
+    QList<TeaModel> teasWithEdits() const;
+    void notify(WorkbookChange change);
 
     FileDialogs &_dialogs;
     TextFiles &_files;
 
     QStringList _headerRow;
     TeaList _teas;
+    // The teas as the file holds them; the shared list takes renames at once.
+    QList<TeaModel> _savedTeas;
     QStringList _titleRow;
     QList<DataModel> _rows;
     QStringList _footerRow;
     PendingEdits _modifiedValues;
     PendingEdits _modifiedTeas;
-    QHash<QPair<QString, int>, bool> _validity;
-    int _invalidCount = 0;
-    QString _importedPath;
+    ValidityRegistry _validity;
+    QString _filePath;
+    quint64 _importGeneration = 0;
+    WorkbookChange _lastChange;
 };

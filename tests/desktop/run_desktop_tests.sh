@@ -12,7 +12,7 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "desktop tests skipped: Xvfb or xdotool not installed"
     exit 0
 fi
-for tool in import convert xprop; do
+for tool in import convert xprop xdpyinfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "desktop tests skipped: $tool (ImageMagick, x11-utils) not installed"
         exit 0
@@ -55,10 +55,14 @@ wait_until() {
     done
 }
 
-# Xvfb picks a free display itself and writes its number to the given descriptor.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$runs/display" >"$runs/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number to the given descriptor. Without
+# -noreset it resets whenever its last client leaves, and the next scenario's program could find
+# it closed for a moment.
+Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$runs/display" \
+    >"$runs/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_ready() { [ -s "$runs/display" ]; }
+takes_clients() { xdpyinfo >/dev/null 2>&1; }
 if ! wait_until 10 display_ready; then
     echo "could not start Xvfb:" >&2
     cat "$runs/xvfb.log" >&2
@@ -66,6 +70,11 @@ if ! wait_until 10 display_ready; then
 fi
 DISPLAY=":$(head -n1 "$runs/display")"
 export DISPLAY
+if ! wait_until 10 takes_clients; then
+    echo "Xvfb on $DISPLAY takes no clients:" >&2
+    cat "$runs/xvfb.log" >&2
+    exit 1
+fi
 
 fail() {
     echo "  $*"
@@ -186,9 +195,61 @@ scenario_import_edit_export() {
         return 1
     click "${export_spot[@]}"
     answer_dialog "Save As" "$work/out/edited.csv" || return 1
-    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "edits still pending" ||
-        return 1
+    # The window now names the file written, with no edit pending.
+    wait_until 10 title_is "Teabrew - edited.csv" || fail "edits still pending" || return 1
     cmp "$expected" "$work/out/edited.csv" || fail "the exported file differs" || return 1
+}
+
+# Clicks the last button of the alert being shown: it sits in the card's bottom-right corner,
+# inside the card's 24 px side and 16 px bottom margins.
+click_last_alert_button() {
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no alert over the window" ||
+        return 1
+    sleep 0.5
+    shot
+    local row column
+    row="$(light_span "$work/shot.png" 1024x1+0+300)"
+    column="$(light_span "$work/shot.png" 1x600+512+0)"
+    [ -n "$row" ] && [ -n "$column" ] || fail "no alert card" || return 1
+    click $(( ${row#* } - 24 - 15 )) $(( ${column#* } - 16 - 8 ))
+    wait_until 5 pixel_now_is "${import_spot[@]}" "$blue" || fail "the alert stayed"
+}
+
+# A tea name still being typed when Export is clicked reaches the file.
+scenario_export_while_typing() {
+    start_app || return 1
+    import_sample || return 1
+    edit_cell "${name_cell[@]}" 'Typed Oolong'
+    click "${export_spot[@]}"
+    answer_dialog "Save As" "$work/out/typed.csv" || return 1
+    wait_until 10 test -s "$work/out/typed.csv" || fail "nothing was written" || return 1
+    grep -q '^Typed Oolong,' "$work/out/typed.csv" || fail "the typed name is not in the file" ||
+        return 1
+    wait_until 5 title_is "Teabrew - typed.csv" ||
+        fail "title after export: $(xdotool getwindowname "$win")" || return 1
+    # Leaving the cell now records nothing: the file already holds what it shows.
+    click "${water_cell[@]}"
+    sleep 0.5
+    title_is "Teabrew - typed.csv" || fail "an edit is pending after the export"
+}
+
+# An editor focused in one file records nothing in the next one.
+scenario_import_over_a_focused_editor() {
+    start_app || return 1
+    import_sample || return 1
+    printf 'h\r\n1\r\nn\r\n,a,b,c,d,e,f,g,h\r\n90,100,300,10,10,10,10,x\r\n90,100,300,10,10,10,10,y\r\nf' \
+        >"$work/small.csv"
+    # Row 5 of the grid: type into its water temperature, stay in the field.
+    edit_cell "${water_cell[0]}" $(( water_cell[1] + 5 * 60 )) 91
+    click "${import_spot[@]}"
+    click_last_alert_button || return 1
+    answer_dialog Open "$work/small.csv" || return 1
+    wait_until 10 title_is "Teabrew - small.csv" || fail "the small file was not imported" || return 1
+    sleep 0.5
+    title_is "Teabrew - small.csv" || fail "an edit is pending in the new file" || return 1
+    click "${export_spot[@]}"
+    answer_dialog "Save As" "$work/out/small.csv" || fail "export refused in the new file" || return 1
+    cmp -s "$work/small.csv" "$work/out/small.csv" || fail "the new file was exported with changes"
 }
 
 scenario_refused_export() {
@@ -240,7 +301,8 @@ scenario_language_toggle() {
 }
 
 passed=0 failed=0
-for scenario in window import_edit_export refused_export language_toggle; do
+for scenario in window import_edit_export refused_export language_toggle export_while_typing \
+    import_over_a_focused_editor; do
     if "scenario_$scenario"; then
         echo "PASS $scenario"
         passed=$((passed + 1))
