@@ -350,6 +350,54 @@ private slots:
         QVERIFY(book.vm.isAllValid());
     }
 
+    void editsOfAnotherImportOrOfNoCellRecordNothing_data() {
+        QTest::addColumn<int>("generationsBack");
+        QTest::addColumn<int>("position");
+        QTest::newRow("earlier import") << 1 << 0;
+        QTest::newRow("beyond the rows and teas") << 0 << 3;
+        QTest::newRow("negative position") << 0 << -1;
+    }
+    void editsOfAnotherImportOrOfNoCellRecordNothing() {
+        QFETCH(int, generationsBack);
+        QFETCH(int, position);
+        Workbook book;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        const quint64 generation = book.vm.importGeneration() - quint64(generationsBack);
+        QSignalSpy notified(&book.vm, &CsvVm::changed);
+        book.vm.editSettingsCell(position, SettingsField::WaterTemp, "1", generation);
+        book.vm.editSettingsCell(position, SettingsField::SoakingTime, "1", generation);
+        QVERIFY(!book.vm.editTeaCell(position, TeaField::Index, "x", generation));
+        QVERIFY(!book.vm.editTeaCell(position, TeaField::Name, "x", generation));
+        QCOMPARE(notified.count(), 0);
+        QVERIFY(!book.vm.hasPendingEdits());
+        QVERIFY(book.vm.isAllValid());
+        QCOMPARE(book.vm.exportText(), book.vm.settingsFileText());
+    }
+
+    void teaCommitsCompareWithWhatTheTeaHoldsNow() {
+        Workbook book;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        const quint64 generation = book.vm.importGeneration();
+        QSignalSpy notified(&book.vm, &CsvVm::changed);
+        QVERIFY(book.vm.editTeaCell(0, TeaField::Name, "B", generation));
+        QVERIFY(!book.vm.editTeaCell(0, TeaField::Name, "B", generation));
+        QCOMPARE(notified.count(), 1);
+        QCOMPARE(book.vm.teaText(0, TeaField::Name), QStringLiteral("B"));
+        QVERIFY(book.vm.exportText().contains("\r\nB,"));
+        QVERIFY(book.vm.editTeaCell(0, TeaField::Name, QString::fromUtf8("烏龍"), generation));
+        QVERIFY(!book.vm.hasPendingEdits());
+
+        QVERIFY(book.vm.editTeaCell(1, TeaField::Index, "3.5", generation));
+        QCOMPARE(book.vm.validity("index", 1), std::optional<bool>(false));
+        QCOMPARE(book.vm.teaError(1, TeaField::Index)->en, QStringLiteral("Must be a whole number"));
+        QVERIFY(!book.vm.isAllValid());
+        QVERIFY(book.vm.editTeaCell(1, TeaField::Index, "9", generation));
+        QVERIFY(book.vm.isAllValid());
+        QVERIFY(!book.vm.hasPendingEdits());
+        QVERIFY(book.vm.lastChange().kind == WorkbookChange::Kind::Edited);
+        QCOMPARE(book.vm.lastChange().teaCells, (QList<TeaCellRef>{{1, TeaField::Index}}));
+    }
+
     void sharedTeaListTakesRenamesAtOnce() {
         Workbook book;
         TeaNameVm store;
