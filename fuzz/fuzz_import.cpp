@@ -29,6 +29,8 @@ const QByteArray sampleFile("\"Teabrew settings\",v1\r\n"
 // What the import should give for the bytes: the file's parts, or the first finding.
 struct Expected {
     std::optional<LocalizedText> finding;
+    // The row the finding names, 0 for none.
+    int findingRow = 0;
     QStringList headerRow;
     QList<TeaModel> teas;
     QStringList titleRow;
@@ -36,8 +38,9 @@ struct Expected {
     QStringList footerRow;
 };
 
-std::optional<LocalizedText> textRow(int rowNumber, const QList<RefCell> &cells,
-                                     QStringList &texts) {
+std::optional<LocalizedText> textRow(int rowNumber, const QList<RefCell> &cells, QStringList &texts,
+                                     int &findingRow) {
+    findingRow = rowNumber;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (cells[i].number())
             return TranslateExtension::numberInTextRow(rowNumber, int(i) + 1);
@@ -47,16 +50,9 @@ std::optional<LocalizedText> textRow(int rowNumber, const QList<RefCell> &cells,
 }
 
 // The layout read plainly from the reference rows: header, tea indexes, tea names, title, the
-// settings rows of eight cells or more, footer; at least five rows; UTF-8 after an optional BOM.
-Expected expectedImport(QByteArray bytes) {
+// settings rows of eight cells or more, footer; at least five rows.
+Expected expectedLayout(const QByteArray &bytes, const QList<QList<RefCell>> &rows) {
     Expected out;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    if (!fuzz::isValidUtf8(bytes)) {
-        out.finding = TranslateExtension::notUtf8();
-        return out;
-    }
-    const QList<QList<RefCell>> rows = fuzz::referenceRows(view(bytes));
     const int count = int(rows.size());
     if (count < 5) {
         const bool lfOnly = bytes.contains('\n') && !bytes.contains("\r\n");
@@ -64,8 +60,9 @@ Expected expectedImport(QByteArray bytes) {
                              : TranslateExtension::tooFewRows(count);
         return out;
     }
-    if ((out.finding = textRow(1, rows[0], out.headerRow)))
+    if ((out.finding = textRow(1, rows[0], out.headerRow, out.findingRow)))
         return out;
+    out.findingRow = 2;
     for (qsizetype i = 0; i < rows[1].size(); ++i) {
         const auto number = rows[1][i].number();
         if (!number || !number->isInteger()) {
@@ -74,6 +71,7 @@ Expected expectedImport(QByteArray bytes) {
         }
         out.teas.append(TeaModel{number->integer, QString()});
     }
+    out.findingRow = 3;
     if (rows[2].size() < out.teas.size()) {
         out.finding =
             TranslateExtension::nameRowTooShort(int(rows[2].size()), int(out.teas.size()));
@@ -86,9 +84,10 @@ Expected expectedImport(QByteArray bytes) {
         }
         out.teas[i].name = rows[2][i].text();
     }
-    if ((out.finding = textRow(4, rows[3], out.titleRow)))
+    if ((out.finding = textRow(4, rows[3], out.titleRow, out.findingRow)))
         return out;
     for (int r = 4; r < count - 1; ++r) {
+        out.findingRow = r + 1;
         if (rows[r].size() < DataModel::fieldCount) {
             out.finding = TranslateExtension::settingsRowTooShort(r + 1, int(rows[r].size()));
             return out;
@@ -101,7 +100,27 @@ Expected expectedImport(QByteArray bytes) {
         }
         out.rows.append(row);
     }
-    out.finding = textRow(count, rows[count - 1], out.footerRow);
+    out.finding = textRow(count, rows[count - 1], out.footerRow, out.findingRow);
+    return out;
+}
+
+// The layout's finding, or, when a quote still open at the end opened at or before the row
+// where the layout breaks, that quote; UTF-8 after an optional BOM comes first.
+Expected expectedImport(QByteArray bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (!fuzz::isValidUtf8(bytes)) {
+        Expected out;
+        out.finding = TranslateExtension::notUtf8();
+        return out;
+    }
+    std::optional<fuzz::RefPosition> unclosed;
+    const QList<QList<RefCell>> rows = fuzz::referenceRows(view(bytes), &unclosed);
+    Expected out = expectedLayout(bytes, rows);
+    const bool breaksAfter =
+        rows.size() < 5 || (out.finding && unclosed && out.findingRow >= unclosed->row);
+    if (unclosed && breaksAfter)
+        out.finding = TranslateExtension::unclosedQuote(unclosed->row, unclosed->cell);
     return out;
 }
 
@@ -257,11 +276,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkSame(vm.footerRow(), expected.footerRow, "footer");
     FUZZ_CHECK(vm.teas() != before.teasObject && before.teasObject->isEmpty(),
                "the old tea list object was neither replaced nor emptied");
-    FUZZ_CHECK(!vm.hasPendingEdits() && vm.isAllValid() &&
-                   !vm.validity(QStringLiteral("restTime1"), 0) && vm.filePath() == fuzzPath,
-               "edits, check results or path survived the import");
+    FUZZ_CHECK(!vm.hasPendingEdits() && vm.filePath() == fuzzPath,
+               "edits or path survived the import");
     FUZZ_CHECK(workbook.changes == 1 && vm.lastChange().kind == WorkbookChange::Kind::Reloaded,
                "import notified %d times", workbook.changes);
+
+    // Every value was checked as it was read, with the rules an edit of its text would apply.
+    qint64 failing = 0;
+    for (int row = 0; row < vm.rows().size(); ++row) {
+        for (const SettingsFieldInfo &info : settingsFields()) {
+            const auto rule =
+                vm.checkSettingsText(row, info.field, vm.rows()[row].field(info.field));
+            if (!rule)
+                continue;
+            failing += *rule ? 0 : 1;
+            FUZZ_CHECK(vm.validity(info.validityKey, row) == rule,
+                       "row %d, %s: the loaded result differs from the rule's", row + 1,
+                       info.key.toUtf8().constData());
+        }
+    }
+    FUZZ_CHECK(vm.failingCount() == failing, "%lld failing cells counted, %lld found",
+               static_cast<long long>(vm.failingCount()), static_cast<long long>(failing));
 
     // Export, then import the export into a fresh workbook.
     const QByteArray exported = vm.settingsFileText();

@@ -93,7 +93,14 @@ struct RefCell {
 // reader against: rows end with CR LF, cells with commas; a quoted cell runs to its closing
 // quote, after which a quote is a literal quote, a comma or CR LF ends the cell, the end of the
 // text ends it too, and any other character is text and reopens the quoted part.
-inline QList<QList<RefCell>> referenceRows(std::string_view s) {
+// Row and cell, from 1, of a quote still open at the end of the text.
+struct RefPosition {
+    int row;
+    int cell;
+};
+
+inline QList<QList<RefCell>> referenceRows(std::string_view s,
+                                           std::optional<RefPosition> *unclosed = nullptr) {
     QList<QList<RefCell>> rows;
     const size_t n = s.size();
     size_t i = 0;
@@ -108,6 +115,9 @@ inline QList<QList<RefCell>> referenceRows(std::string_view s) {
                 ++i;
                 while (true) {
                     if (i >= n) {
+                        // Still open at the end.
+                        if (unclosed)
+                            *unclosed = RefPosition{int(rows.size()) + 1, int(row.size()) + 1};
                         rowEnded = true;
                         break;
                     }

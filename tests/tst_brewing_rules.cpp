@@ -1,7 +1,7 @@
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
+#include "vm/brewing_rules.h"
 #include "vm/csv_vm.h"
-#include "vm/range_rules.h"
 
 #include <QtTest>
 

@@ -20,7 +20,11 @@ private slots:
         const QRect settings = fixture.find("settingsPane")->geometry();
         QCOMPARE(teas.topLeft(), QPoint(0, 80));
         QCOMPARE(teas.height(), 520);
-        QCOMPARE(settings.height(), 520);
+        // The status line sits under the settings grid.
+        const QRect status = fixture.find("statusLine")->geometry();
+        QCOMPARE(settings.height() + status.height(), 520);
+        QCOMPARE(status.top(), settings.bottom() + 1);
+        QCOMPARE(status.left(), settings.left());
         QCOMPARE(settings.left(), teas.right() + 1);
         QCOMPARE(settings.right(), 1023);
         QVERIFY(qAbs(teas.width() - 1024 / 5) <= 1);

@@ -1,3 +1,4 @@
+#include "page/status_line.h"
 #include "support/app_fixture.h"
 #include "tables/data_data.h"
 #include "tables/editors/brewing_editors.h"
@@ -16,12 +17,15 @@ QByteArray fixture(const char *name) {
     return readTempFile(qEnvironmentVariable("TEABREW_FIXTURES") + "/" + QString::fromLatin1(name));
 }
 
-// A file of the given number of settings rows, each fitting every rule.
-QByteArray manyRows(int count) {
+// A file of the given number of settings rows, each fitting every rule but for a water
+// temperature of 1 in the rows named.
+QByteArray manyRows(int count, const QList<int> &failing = {}) {
     QByteArray text = "h\r\n1,2\r\na,b\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,"
                       "靜置時間2,攪拌時間2,茶種\r\n";
-    for (int i = 0; i < count; ++i)
-        text += "90,100,300,10,10,10,10," + QByteArray::number(i) + "\r\n";
+    for (int i = 0; i < count; ++i) {
+        text += failing.contains(i) ? "1" : "90";
+        text += ",100,300,10,10,10,10," + QByteArray::number(i) + "\r\n";
+    }
     return text + "f";
 }
 
@@ -118,13 +122,17 @@ private slots:
         QSignalSpy notified(&f.workbook(), &CsvVm::changed);
         QLineEdit *total = f.field(1, 2);
         total->setFocus();
+        // The stored text, checked when the file was read: no edit, nothing new.
         QTest::keyClick(total, Qt::Key_Return);
-        QCOMPARE(notified.count(), 1);
+        QCOMPARE(notified.count(), 0);
         QCOMPARE(f.workbook().validity("totalWater", 1), std::optional<bool>(true));
-        // The stored text is no edit.
         QCOMPARE(f.workbook().pendingValue(1, "totalWater"), std::nullopt);
+        f.clear(total);
+        f.type(total, "9");
+        QCOMPARE(notified.count(), 2);
         QTest::keyClick(total, Qt::Key_Return);
-        QCOMPARE(notified.count(), 1);
+        QCOMPARE(notified.count(), 2);
+        QCOMPARE(f.workbook().validity("totalWater", 1), std::optional<bool>(false));
     }
 
     void typingBackTheStoredTextLeavesNoEdit() {
@@ -155,6 +163,7 @@ private slots:
         QLineEdit *soaking = f.field(2, 1);
         soaking->setFocus();
         soaking->selectAll();
+        const qint64 failingBefore = f.workbook().failingCount();
         int binds = f.grid().editorBindCount();
         QTest::keyClick(soaking, Qt::Key_9); // 9: the four times no longer fit
         QCOMPARE(notified.count(), 1);
@@ -171,15 +180,17 @@ private slots:
         QCOMPARE(f.grid().editorBindCount() - binds, 5);
         for (int slot = 3; slot < 7; ++slot)
             QCOMPARE(f.shownError(2, slot), QString());
-        QVERIFY(f.workbook().isAllValid());
+        QCOMPARE(f.workbook().failingCount(), failingBefore);
     }
 
-    void storedValuesBreakingRulesShowNoErrorUntilEdited() {
+    void storedValuesBreakingRulesShowTheirErrorsAtOnce() {
         TablesFixture f;
         f.importBytes(fixture("three-teas.csv"));
-        // Row 0 water temperature is empty, which breaks its rule, but nothing was checked.
-        QCOMPARE(f.shownError(0, 0), QString());
-        QVERIFY(f.workbook().isAllValid());
+        // Row 0 water temperature is empty, which breaks its rule.
+        QCOMPARE(f.shownError(0, 0), QString::fromUtf8("溫度：80~99度"));
+        QCOMPARE(f.workbook().failingCount(), 1);
+        f.click("exportButton");
+        QVERIFY(f.alert());
     }
 
     void registryHoldsOneResultPerCell() {
@@ -215,7 +226,8 @@ private slots:
         f.clear(f.field(2, 4));
         f.type(f.field(2, 4), "24"); // 26 + 25 + 25 + 24 fits again
         QCOMPARE(f.shownError(2, 3), QString());
-        QVERIFY(f.workbook().isAllValid());
+        for (const char *key : {"restTime1", "stirringTime1", "restTime2", "stirringTime2"})
+            QCOMPARE(f.workbook().validity(key, 2), std::optional<bool>(true));
     }
 
     void teaSpeciesHandsOnOnlyWhileFocused() {
@@ -328,7 +340,7 @@ private slots:
             x += editor->width();
         }
         QCOMPARE(x, 780);
-        QCOMPARE(f.field(1, 1)->text(), QStringLiteral("7"));
+        QCOMPARE(f.field(1, 1)->text(), QStringLiteral("70"));
         QCOMPARE(f.field(1, 7)->text(), QStringLiteral("2"));
         // The time editors of row 3 check row 3's budget: soaking 200 with 10s.
         f.clear(f.field(3, 5));
@@ -565,10 +577,63 @@ private slots:
         index->clearFocus();
         QCOMPARE(f.workbook().validity("index", 1), std::optional<bool>(true));
         QCOMPARE(index->errorText(), std::nullopt);
+        f.type(f.field(0, 0), "90"); // the one stored value of the file that fails
         const QString target = f.dir.filePath("out.csv");
         f.dialogs.saveAnswers.append(target);
         f.click("exportButton");
         QVERIFY(readTempFile(target).contains("\r\n5,11,-12\r\n"));
+    }
+
+    // Finding the failures.
+
+    void statusLineCountsAndNamesTheFirstFailure() {
+        TablesFixture f;
+        auto *status = f.find<StatusLine>("statusLine");
+        QCOMPARE(status->text(), QString());
+        f.importBytes(fixture("three-teas.csv")); // the empty water temperature of row 0
+        QCOMPARE(status->text(),
+                 QString::fromUtf8("1 個數值不符，第一個在第 5 列第 1 格（注水溫度）"));
+        QVERIFY(f.find("nextFailing")->isVisible());
+        f.type(f.teaTable().cell(2, 0), "x");
+        f.teaTable().cell(2, 0)->clearFocus();
+        f.click("translateToggle");
+        QCOMPARE(status->text(),
+                 QStringLiteral("2 values fail; the first is row 2, cell 3 (Index)"));
+        f.type(f.teaTable().cell(2, 0), QString());
+        QTest::keyClick(f.teaTable().cell(2, 0), Qt::Key_Backspace);
+        f.type(f.field(0, 0), "90");
+        QCOMPARE(status->text(), QString());
+        QVERIFY(!f.find("nextFailing")->isVisible());
+        const QString target = f.dir.filePath("written.csv");
+        f.dialogs.saveAnswers.append(target);
+        f.click("exportButton");
+        QCOMPARE(status->text(), "Exported to " + target);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString(),
+                                  StatusLine::messageMilliseconds + 2000);
+    }
+
+    void f8ReachesFailingCellsFarBelowAndBack() {
+        TablesFixture f;
+        f.importBytes(manyRows(100000, {3, 99990}));
+        f.field(0, 4)->setFocus();
+        const auto press = [&](Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, modifiers);
+        };
+        press(Qt::NoModifier);
+        QVERIFY(f.field(3, 0)->hasFocus());
+        QCOMPARE(f.field(3, 0)->selectedText(), QStringLiteral("1"));
+        press(Qt::NoModifier);
+        QVERIFY(f.field(99990, 0)->hasFocus());
+        const QRect shown = f.grid().list().rowWidget(99990)->geometry();
+        QVERIFY(shown.top() >= 0 && shown.bottom() < f.grid().list().viewport()->height());
+        press(Qt::NoModifier); // round to the first again
+        QVERIFY(f.field(3, 0)->hasFocus());
+        press(Qt::ShiftModifier); // and back round to the last
+        QVERIFY(f.field(99990, 0)->hasFocus());
+        press(Qt::ShiftModifier);
+        QVERIFY(f.field(3, 0)->hasFocus());
+        f.click("nextFailing");
+        QVERIFY(f.field(99990, 0)->hasFocus());
     }
 
     // The whole path a user takes.
@@ -583,8 +648,11 @@ private slots:
         f.type(f.field(0, 0), "9");
         f.click("exportButton"); // 9 is no water temperature: refused
         QVERIFY(f.alert());
+        // The alert's button leads to the failing value, its text selected to be typed over.
         f.clickAlertButton(QString::fromUtf8("確定"));
-        f.type(f.field(0, 0), "2");
+        QVERIFY(f.field(0, 0)->hasFocus());
+        QCOMPARE(f.field(0, 0)->selectedText(), QStringLiteral("9"));
+        QTest::keyClicks(f.field(0, 0), "92");
         f.clear(f.field(2, 3));
         f.type(f.field(2, 3), "20");
         f.field(2, 3)->clearFocus();

@@ -62,7 +62,7 @@ private slots:
         // Number cells take their canonical text; a quoted one stays as written.
         const DataModel &second = book.vm.rows().at(1);
         QCOMPARE(second.waterTemp, QStringLiteral("90.0"));
-        QCOMPARE(second.soakingTime, QStringLiteral("7"));
+        QCOMPARE(second.soakingTime, QStringLiteral("70"));
         QCOMPARE(second.totalWater, QStringLiteral("1000.0"));
         QCOMPARE(second.stirringTime2, QStringLiteral("10"));
         QCOMPARE(second.teaSpecies, QStringLiteral("2"));
@@ -80,7 +80,7 @@ private slots:
                      "烏龍,\"鐵觀音, 特級\",綠茶\r\n"
                      ",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n"
                      "85,100,300,25,25,25,25,1\r\n"
-                     "90.0,7,1000.0,10,20,30,10,2\r\n"
+                     "90.0,70,1000.0,10,20,30,10,2\r\n"
                      "end"));
         QCOMPARE(book.dialogs.saveRequests, QStringList({"pralo.csv"}));
         QCOMPARE(book.dialogs.openRequests, QStringList({"csv"}));
@@ -170,6 +170,18 @@ private slots:
             << QByteArray("1\r\nx\r\n2") << "The file needs at least 5 rows but has 3.";
         QTest::newRow("first finding in row order")
             << fiveRows("h", "x", "1", "t", "1") << "Row 2, cell 1 is not an integer.";
+        QTest::newRow("unclosed quote, too few rows")
+            << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n" + settings + "\r\nf")
+            << "Row 3, cell 2 opens a quote that is never closed.";
+        QTest::newRow("unclosed quote, layout breaks after it")
+            << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\nf,\"12")
+            << "Row 6, cell 2 opens a quote that is never closed.";
+        QTest::newRow("unclosed lone quote at the end")
+            << QByteArray("h\r\n1\r\nn\r\n\"")
+            << "Row 4, cell 1 opens a quote that is never closed.";
+        QTest::newRow("a finding before the unclosed quote stays first")
+            << QByteArray("h\r\nx\r\nn\r\nt\r\n\"" + settings + "\r\nf")
+            << "Row 2, cell 1 is not an integer.";
     }
     void findings() {
         QFETCH(QByteArray, file);
@@ -192,6 +204,88 @@ private slots:
         QCOMPARE(book.vm.pendingValue(0, "waterTemp"), std::optional<QString>("88"));
         QVERIFY(!book.vm.isAllValid());
         QCOMPARE(book.vm.filePath(), book.dir.filePath("in.csv"));
+    }
+
+    void loadedValuesAreCheckedLikeTypedOnes_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("all pass") << QByteArray("85,100,300,25,25,25,25,x") << "";
+        QTest::newRow("ranges") << QByteArray("200,0,31,0,0,0,0,x\r\n79.9,3001,5001,0,0,0,0,x")
+                                << "5:1 5:2 5:3 6:1 6:2 6:3";
+        QTest::newRow("budget fails in all four times")
+            << QByteArray("85,7,300,1000,0,0,0,x") << "5:4 5:5 5:6 5:7";
+        QTest::newRow("texts without a number")
+            << QByteArray("\"\",NaN,1 00,a,1,1,1,x") << "5:1 5:2 5:3 5:4 5:5 5:6 5:7";
+        QTest::newRow("quoted numbers read as numbers")
+            << QByteArray("\"085\",\"100\",\" 300 \",\"25\",25,25,25,\"x\"") << "";
+        QTest::newRow("infinite soaking time fits any times")
+            << QByteArray("85,Infinity,300,1e300,1e300,0,0,x") << "5:2";
+    }
+    void loadedValuesAreCheckedLikeTypedOnes() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, failing);
+        Workbook book;
+        QCOMPARE(book.import("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\nf"), QString());
+        QStringList found;
+        std::optional<CheckedCell> cell;
+        while ((cell = book.vm.nextFailing(cell, true))) {
+            const QString at =
+                QStringLiteral("%1:%2").arg(cell->position + 5).arg(int(cell->field) + 1);
+            if (found.contains(at))
+                break;
+            found << at;
+        }
+        QCOMPARE(found.join(u' '), failing);
+        QCOMPARE(book.vm.failingCount(), qint64(found.size()));
+        QCOMPARE(book.vm.isAllValid(), failing.isEmpty());
+        // The same rules as typing: a row's results follow an edit of it.
+        if (!failing.isEmpty()) {
+            const CheckedCell first = *book.vm.nextFailing(std::nullopt, true);
+            QCOMPARE(book.vm.settingsError(first.position, first.field),
+                     std::optional<QString>(fieldInfo(first.field).errorText));
+        }
+    }
+
+    void unclosedQuoteWhereTheLayoutHoldsIsAWarning() {
+        Workbook book;
+        QCOMPARE(book.import("h\r\n1\r\nn\r\nt\r\n85,100,300,25,25,25,25,x\r\n\"open footer"),
+                 QString());
+        QCOMPARE(book.vm.footerRow(), QStringList({"open footer"}));
+        QVERIFY(book.vm.importWarning());
+        QCOMPARE(book.vm.importWarning()->en,
+                 QStringLiteral("Row 6, cell 1 opens a quote that is never closed; the rest of "
+                                "the file is read as that cell."));
+        QCOMPARE(book.import(sampleSettingsText(), "clean.csv"), QString());
+        QVERIFY(!book.vm.importWarning());
+    }
+
+    void failingCellsAreFoundInFileOrderBothWays() {
+        Workbook book;
+        QByteArray rows;
+        for (int i = 0; i < 5000; ++i)
+            rows += QByteArray(i == 10 || i == 4321 ? "1" : "85") + ",100,300,25,25,25,25,x\r\n";
+        QCOMPARE(book.import("h\r\n1,2\r\nn,m\r\nt\r\n" + rows + "f"), QString());
+        book.vm.editTeaCell(1, TeaField::Index, "x", book.vm.importGeneration());
+        const auto at = [](const std::optional<CheckedCell> &cell) {
+            if (!cell)
+                return QStringLiteral("none");
+            return QStringLiteral("%1 %2 %3")
+                .arg(cell->table == CheckedCell::Table::Teas ? "tea" : "row")
+                .arg(cell->position)
+                .arg(int(cell->field));
+        };
+        auto cell = book.vm.nextFailing(std::nullopt, true);
+        QCOMPARE(at(cell), QStringLiteral("tea 1 0"));
+        QCOMPARE(at(cell = book.vm.nextFailing(cell, true)), QStringLiteral("row 10 0"));
+        QCOMPARE(at(cell = book.vm.nextFailing(cell, true)), QStringLiteral("row 4321 0"));
+        QCOMPARE(at(cell = book.vm.nextFailing(cell, true)), QStringLiteral("tea 1 0"));
+        QCOMPARE(at(cell = book.vm.nextFailing(cell, false)), QStringLiteral("row 4321 0"));
+        QCOMPARE(at(book.vm.nextFailing(std::nullopt, false)), QStringLiteral("row 4321 0"));
+        QCOMPARE(
+            at(cell = book.vm.nextFailing(
+                   CheckedCell{CheckedCell::Table::Settings, 10, SettingsField::WaterTemp}, false)),
+            QStringLiteral("tea 1 0"));
+        QCOMPARE(book.vm.failingCount(), 3);
     }
 
     void findingsComeInBothLanguages() {
@@ -281,7 +375,7 @@ private slots:
         QCOMPARE(lines.at(1), QByteArray("12,9,-12\r"));
         QCOMPARE(lines.at(2), QByteArray("烏龍,\"鐵觀音, 特級\",紅茶\r"));
         QCOMPARE(lines.at(4), QByteArray("88,100,300,25,25,25,25,1\r"));
-        QCOMPARE(lines.at(5), QByteArray("90.0,7,1000.0,10,20,30,10,\"a,b\"\r"));
+        QCOMPARE(lines.at(5), QByteArray("90.0,70,1000.0,10,20,30,10,\"a,b\"\r"));
     }
 
     void exportBeforeAnyImportWritesFiveEmptyRows() {
@@ -340,8 +434,9 @@ private slots:
         QVERIFY(book.vm.isAllValid());
         QSignalSpy notified(&book.vm, &CsvVm::changed);
         book.vm.setValidity("restTime1", 0, false);
+        // Row 1 passed when it was read: nothing changes, nobody is told.
         book.vm.setValidity("restTime1", 1, true);
-        QCOMPARE(notified.count(), 2);
+        QCOMPARE(notified.count(), 1);
         QVERIFY(!book.vm.isAllValid());
         QCOMPARE(book.vm.validity("restTime1", 0), std::optional<bool>(false));
         QCOMPARE(book.vm.validity("restTime1", 1), std::optional<bool>(true));
@@ -389,7 +484,8 @@ private slots:
 
         QVERIFY(book.vm.editTeaCell(1, TeaField::Index, "3.5", generation));
         QCOMPARE(book.vm.validity("index", 1), std::optional<bool>(false));
-        QCOMPARE(book.vm.teaError(1, TeaField::Index)->en, QStringLiteral("Must be a whole number"));
+        QCOMPARE(book.vm.teaError(1, TeaField::Index)->en,
+                 QStringLiteral("Must be a whole number"));
         QVERIFY(!book.vm.isAllValid());
         QVERIFY(book.vm.editTeaCell(1, TeaField::Index, "9", generation));
         QVERIFY(book.vm.isAllValid());

@@ -115,6 +115,26 @@ LocalizedText TranslateExtension::notWholeNumber() {
     return both("須為整數", "Must be a whole number");
 }
 
+LocalizedText TranslateExtension::valuesFail(qint64 count, int row, int cell,
+                                             const LocalizedText &title) {
+    const QString number = QString::number(count);
+    return LocalizedText{
+        QString::fromUtf8("%1 個數值不符，第一個在第 %2 列第 %3 格（%4）")
+            .arg(number, QString::number(row), QString::number(cell), title.zh),
+        QString::fromUtf8(count == 1 ? "%1 value fails: row %2, cell %3 (%4)"
+                                     : "%1 values fail; the first is row %2, cell %3 (%4)")
+            .arg(number, QString::number(row), QString::number(cell), title.en)};
+}
+LocalizedText TranslateExtension::exportedTo(const QString &path) {
+    return formatted("已匯出至 %1", "Exported to %1", path);
+}
+LocalizedText TranslateExtension::previousFailing() {
+    return both("上一個", "Previous");
+}
+LocalizedText TranslateExtension::nextFailing() {
+    return both("下一個", "Next");
+}
+
 LocalizedText TranslateExtension::cannotRead(const QString &path, const QString &reason) {
     return formatted("無法讀取檔案 %1：%2", "Cannot read the file %1: %2", path, reason);
 }
@@ -154,4 +174,14 @@ LocalizedText TranslateExtension::settingsRowTooShort(int row, int cells) {
     return formatted("第 %1 列只有 %2 格，設定列至少需要 8 格",
                      "Row %1 is a settings row and needs at least 8 cells but has only %2.", row,
                      cells);
+}
+LocalizedText TranslateExtension::unclosedQuote(int row, int cell) {
+    return formatted("第 %1 列第 %2 格的引號沒有結束",
+                     "Row %1, cell %2 opens a quote that is never closed.", row, cell);
+}
+LocalizedText TranslateExtension::unclosedQuoteWarning(int row, int cell) {
+    return formatted("第 %1 列第 %2 格的引號沒有結束，之後的內容都算在這一格裡",
+                     "Row %1, cell %2 opens a quote that is never closed; the rest of the file is "
+                     "read as that cell.",
+                     row, cell);
 }

@@ -43,6 +43,11 @@ public:
     static LocalizedText noPage();
     // Under a tea index that does not read as an integer.
     static LocalizedText notWholeNumber();
+    // The status line: how many values fail and where the first is; where a file was written.
+    static LocalizedText valuesFail(qint64 count, int row, int cell, const LocalizedText &title);
+    static LocalizedText exportedTo(const QString &path);
+    static LocalizedText previousFailing();
+    static LocalizedText nextFailing();
 
     // Why a file could not be imported or written; rows and cells count from 1.
     static LocalizedText cannotRead(const QString &path, const QString &reason);
@@ -55,6 +60,8 @@ public:
     static LocalizedText nameRowTooShort(int nameCells, int teas);
     static LocalizedText numberAtTeaName(int row, int cell);
     static LocalizedText settingsRowTooShort(int row, int cells);
+    static LocalizedText unclosedQuote(int row, int cell);
+    static LocalizedText unclosedQuoteWarning(int row, int cell);
 
 private:
     TranslateEnum _language;

@@ -10,13 +10,18 @@
 // went wrong. The home screen catches it and shows the message in the display language.
 class UserFacingError : public std::exception {
 public:
-    explicit UserFacingError(LocalizedText message)
-        : _message(std::move(message)), _what(_message.en.toUtf8()) {}
+    // A finding in a file can name its row and cell, counted from 1; 0 names none.
+    explicit UserFacingError(LocalizedText message, int row = 0, int cell = 0)
+        : _message(std::move(message)), _what(_message.en.toUtf8()), _row(row), _cell(cell) {}
 
     const LocalizedText &message() const { return _message; }
+    int row() const { return _row; }
+    int cell() const { return _cell; }
     const char *what() const noexcept override { return _what.constData(); }
 
 private:
     LocalizedText _message;
     QByteArray _what;
+    int _row;
+    int _cell;
 };

@@ -22,6 +22,7 @@ CsvCell CsvReader::readCell(bool &rowEnded) {
             if (!quote) {
                 // Never closed: the rest of the text belongs to this cell.
                 cell.end = _pos = size;
+                cell.unclosed = true;
                 rowEnded = true;
                 return cell;
             }
@@ -81,11 +82,14 @@ bool CsvReader::nextRow(std::vector<CsvCell> &cells) {
     // At the end of the text, a last cell that is empty, unclosed and alone in its row is no
     // row. An unquoted one never gets here (the text ended right after a separator); an opening
     // quote with nothing after it does.
+    if (cells.back().unclosed)
+        _unclosedQuote = Position{_rowsRead + 1, int(cells.size())};
     const CsvCell &only = cells.front();
     if (cells.size() == 1 && only.quoted && only.begin == only.end && !only.closedByQuote) {
         cells.clear();
         return false;
     }
+    ++_rowsRead;
     return true;
 }
 

@@ -25,6 +25,8 @@ struct CsvCell {
     bool quoted = false;
     // The cell's last character before its separator is a closing quote: a text cell always.
     bool closedByQuote = false;
+    // Its quoted part never closed: it ran to the end of the text.
+    bool unclosed = false;
 };
 
 // Reads the rows of a UTF-8 text one at a time, without copying it. The text must outlive the
@@ -35,12 +37,21 @@ public:
 
     // Fills cells with the next row; false when there are no more rows.
     bool nextRow(std::vector<CsvCell> &cells);
+    // Where the quote opened that was still open at the end of the text, as row and cell
+    // counted from 1. A lone quote at the very end starts no row, yet is named all the same.
+    struct Position {
+        int row;
+        int cell;
+    };
+    std::optional<Position> unclosedQuote() const { return _unclosedQuote; }
 
 private:
     CsvCell readCell(bool &rowEnded);
 
     std::string_view _text;
     qsizetype _pos = 0;
+    int _rowsRead = 0;
+    std::optional<Position> _unclosedQuote;
 };
 
 // The cell's text as UTF-8 bytes, quotes resolved.

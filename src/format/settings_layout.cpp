@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -36,34 +37,60 @@ class CellTextCache {
 public:
     explicit CellTextCache(std::string_view text) : _text(text) {}
 
-    QString valueText(const CsvCell &cell) {
+    // The cell's text as a settings value (a number cell as its canonical text) and the number
+    // the brewing rules read from that text.
+    struct Value {
+        QString text;
+        std::optional<Number> number;
+    };
+
+    Value value(const CsvCell &cell) {
         const std::string_view raw =
             _text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
         // Non-negative canonical integers of up to four digits are their own text.
         if (!cell.quoted && raw.size() <= 4 && isCanonicalIntegerText(raw) && raw[0] != '-') {
             if (_smallNaturals.empty())
                 _smallNaturals.resize(10000);
-            QString &shared = _smallNaturals[size_t(naturalValue(raw))];
+            const int natural = naturalValue(raw);
+            QString &shared = _smallNaturals[size_t(natural)];
             if (shared.isNull())
                 shared = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
-            return shared;
+            return Value{shared, Number::ofInteger(natural)};
         }
         if (raw.size() > maxKeyBytes)
-            return cellValueText(_text, cell);
+            return readValue(cell);
         // The key keeps the opening quote, so that "007" and 007 stay apart.
         const std::string_view key =
             _text.substr(size_t(cell.begin - (cell.quoted ? 1 : 0)),
                          size_t(cell.end - cell.begin + (cell.quoted ? 1 : 0)));
         if (const auto found = _shared.find(key); found != _shared.end())
             return found->second;
-        QString value = cellValueText(_text, cell);
+        Value read = readValue(cell);
         if (_shared.size() < maxEntries)
-            _shared.emplace(key, value);
-        return value;
+            _shared.emplace(key, read);
+        return read;
     }
 
 private:
     static constexpr size_t maxKeyBytes = 64;
+
+    Value readValue(const CsvCell &cell) const {
+        if (const auto number = cellNumber(_text, cell)) {
+            const std::string_view raw =
+                _text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
+            // Most settings cells are plain integers already in canonical form.
+            if (!cell.quoted && isCanonicalIntegerText(raw))
+                return Value{QString::fromLatin1(raw.data(), qsizetype(raw.size())), number};
+            return Value{canonicalText(*number), number};
+        }
+        if (!cell.closedByQuote)
+            return Value{cellText(_text, cell), std::nullopt};
+        // A quoted text cell, such as "007": the rules read the number of its text.
+        const QByteArray bytes = cellBytes(_text, cell);
+        return Value{QString::fromUtf8(bytes),
+                     readNumber(std::string_view(bytes.constData(), size_t(bytes.size())))};
+    }
+
     static constexpr size_t maxEntries = 65536;
 
     static int naturalValue(std::string_view raw) {
@@ -75,7 +102,7 @@ private:
 
     std::string_view _text;
     std::vector<QString> _smallNaturals;
-    std::unordered_map<std::string_view, QString> _shared;
+    std::unordered_map<std::string_view, Value> _shared;
 };
 
 class LayoutReader {
@@ -86,7 +113,9 @@ public:
         // Every row but the last ends with a line feed, and a settings row takes at least nine
         // bytes; this spares the list's regrowth without trusting lone line feeds.
         const auto lineFeeds = size_t(std::count(_text.begin(), _text.end(), '\n'));
-        _file.rows.reserve(qsizetype(std::min(lineFeeds, _text.size() / 9 + 1)));
+        const size_t rowsAtMost = std::min(lineFeeds, _text.size() / 9 + 1);
+        _file.rows.reserve(qsizetype(rowsAtMost));
+        _file.rowFailures.reserve(rowsAtMost);
         CsvReader reader(_text);
         std::vector<CsvCell> cells;
         int rowNumber = 0;
@@ -97,18 +126,29 @@ public:
             if (!_finding)
                 takeRow(rowNumber, cells);
         }
+        if (rowNumber >= firstSettingsRow && !_finding) {
+            // The row held back last is the footer.
+            _file.footerRow = textRow(rowNumber, _heldCells);
+        }
+        // A quote that never closed swallowed the rest of the file: where the layout breaks
+        // after it opened, that quote is what to mend.
+        if (const auto open = reader.unclosedQuote()) {
+            const bool breaksAfter =
+                rowNumber < firstSettingsRow || (_finding && _findingRow >= open->row);
+            if (breaksAfter)
+                throw UserFacingError(TranslateExtension::unclosedQuote(open->row, open->cell),
+                                      open->row, open->cell);
+            if (!_finding)
+                _file.warning = TranslateExtension::unclosedQuoteWarning(open->row, open->cell);
+        }
         if (rowNumber < firstSettingsRow) {
             const bool lfOnly = _text.find('\n') != std::string_view::npos &&
                                 _text.find("\r\n") == std::string_view::npos;
             throw UserFacingError(lfOnly ? TranslateExtension::tooFewRowsLfLineEnds(rowNumber)
                                          : TranslateExtension::tooFewRows(rowNumber));
         }
-        if (!_finding) {
-            // The row held back last is the footer.
-            _file.footerRow = textRow(rowNumber, _heldCells);
-        }
         if (_finding)
-            throw UserFacingError(*_finding);
+            throw UserFacingError(*_finding, _findingRow, _findingCell);
         return std::move(_file);
     }
 
@@ -141,7 +181,8 @@ private:
         texts.reserve(qsizetype(cells.size()));
         for (size_t i = 0; i < cells.size(); ++i) {
             if (cellNumber(_text, cells[i])) {
-                fail(TranslateExtension::numberInTextRow(rowNumber, int(i) + 1));
+                fail(TranslateExtension::numberInTextRow(rowNumber, int(i) + 1), rowNumber,
+                     int(i) + 1);
                 return {};
             }
             texts.append(cellText(_text, cells[i]));
@@ -154,7 +195,8 @@ private:
         for (size_t i = 0; i < cells.size(); ++i) {
             const auto number = cellNumber(_text, cells[i]);
             if (!number || !number->isInteger()) {
-                fail(TranslateExtension::notInteger(teaIndexRow, int(i) + 1));
+                fail(TranslateExtension::notInteger(teaIndexRow, int(i) + 1), teaIndexRow,
+                     int(i) + 1);
                 return;
             }
             _file.teas.append(TeaModel{number->integer, QString()});
@@ -164,13 +206,15 @@ private:
     void readTeaNames(const std::vector<CsvCell> &cells) {
         const qsizetype teaCount = _file.teas.size();
         if (qsizetype(cells.size()) < teaCount) {
-            fail(TranslateExtension::nameRowTooShort(int(cells.size()), int(teaCount)));
+            fail(TranslateExtension::nameRowTooShort(int(cells.size()), int(teaCount)), teaNameRow,
+                 int(cells.size()) + 1);
             return;
         }
         for (qsizetype i = 0; i < teaCount; ++i) {
             const CsvCell &cell = cells[size_t(i)];
             if (cellNumber(_text, cell)) {
-                fail(TranslateExtension::numberAtTeaName(teaNameRow, int(i) + 1));
+                fail(TranslateExtension::numberAtTeaName(teaNameRow, int(i) + 1), teaNameRow,
+                     int(i) + 1);
                 return;
             }
             _file.teas[i].name = cellText(_text, cell);
@@ -179,18 +223,27 @@ private:
 
     void appendSettingsRow(int rowNumber, const std::vector<CsvCell> &cells) {
         if (cells.size() < size_t(DataModel::fieldCount)) {
-            fail(TranslateExtension::settingsRowTooShort(rowNumber, int(cells.size())));
+            fail(TranslateExtension::settingsRowTooShort(rowNumber, int(cells.size())), rowNumber,
+                 int(cells.size()) + 1);
             return;
         }
         DataModel row;
-        for (int i = 0; i < DataModel::fieldCount; ++i)
-            row.field(i) = _cache.valueText(cells[size_t(i)]);
+        std::array<std::optional<Number>, DataModel::fieldCount> numbers;
+        for (int i = 0; i < DataModel::fieldCount; ++i) {
+            CellTextCache::Value value = _cache.value(cells[size_t(i)]);
+            row.field(i) = std::move(value.text);
+            numbers[size_t(i)] = value.number;
+        }
         _file.rows.append(std::move(row));
+        _file.rowFailures.push_back(failingFields(numbers));
     }
 
-    void fail(LocalizedText finding) {
-        if (!_finding)
+    void fail(LocalizedText finding, int row, int cell) {
+        if (!_finding) {
             _finding = std::move(finding);
+            _findingRow = row;
+            _findingCell = cell;
+        }
         // What was read so far is of no use any more.
         _file = SettingsFile();
     }
@@ -200,6 +253,8 @@ private:
     SettingsFile _file;
     std::vector<CsvCell> _heldCells;
     std::optional<LocalizedText> _finding;
+    int _findingRow = 0;
+    int _findingCell = 0;
 };
 
 } // namespace

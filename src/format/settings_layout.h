@@ -1,12 +1,17 @@
 #pragma once
 
+#include "enum/translate_enum.h"
 #include "model/data_model.h"
 #include "model/tea_model.h"
+#include "vm/brewing_rules.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QStringList>
+
+#include <optional>
+#include <vector>
 
 // A settings file split into its parts: header row, teas (rows 2 and 3), title row, settings
 // rows and footer row.
@@ -16,10 +21,16 @@ struct SettingsFile {
     QStringList titleRow;
     QList<DataModel> rows;
     QStringList footerRow;
+    // Which fields of each settings row fail their brewing rules, one mask per row.
+    std::vector<FieldMask> rowFailures;
+    // What fits the layout but is likely a mistake: a quote still open at the end of the file.
+    std::optional<LocalizedText> warning;
 };
 
-// Decodes and parses the whole file and checks its whole layout. Throws UserFacingError naming
-// the first finding (row and cell counted from 1); nothing is returned half-filled.
+// Decodes and parses the whole file, checks its whole layout and every settings value. Throws
+// UserFacingError naming the first finding (row and cell counted from 1); nothing is returned
+// half-filled. A quote that opened and never closed is the finding where the layout breaks
+// after it, and a warning where the layout holds.
 SettingsFile readSettingsFile(const QByteArray &bytes);
 
 // Texts that replace fields of settings rows: row position, then column key, then the text.

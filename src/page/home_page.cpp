@@ -2,6 +2,7 @@
 
 #include "enum/user_facing_error.h"
 #include "page/alert_overlay.h"
+#include "page/status_line.h"
 #include "page/toolbar_button.h"
 #include "tables/data_data.h"
 #include "tables/tea_data.h"
@@ -11,6 +12,7 @@
 #include "vm/translate_vm.h"
 
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,8 +53,14 @@ HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
     body->setSpacing(0);
     _teaTable = new TeaData(_scope, this);
     _settingsGrid = new DataData(_scope, this);
+    _statusLine = new StatusLine(_scope, this);
+    auto *settingsColumn = new QVBoxLayout();
+    settingsColumn->setContentsMargins(0, 0, 0, 0);
+    settingsColumn->setSpacing(0);
+    settingsColumn->addWidget(_settingsGrid, 1);
+    settingsColumn->addWidget(_statusLine);
     body->addWidget(_teaTable, 1);
-    body->addWidget(_settingsGrid, 4);
+    body->addLayout(settingsColumn, 4);
     page->addLayout(body, 1);
 
     connect(_importButton, &ToolbarButton::clicked, this, &HomePage::_onImport);
@@ -61,6 +69,40 @@ HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
     connect(_translateToggle, &ToolbarButton::clicked, &translate, &TranslateVm::setTranslate);
     connect(&translate, &TranslateVm::changed, this, &HomePage::_relabel);
     _relabel();
+
+    connect(_statusLine, &StatusLine::previousRequested, this, [this] { goToFailing(false); });
+    connect(_statusLine, &StatusLine::nextRequested, this, [this] { goToFailing(true); });
+    // Whatever has the focus in the window.
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    next->setContext(Qt::WindowShortcut);
+    connect(next, &QShortcut::activated, this, [this] { goToFailing(true); });
+    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), this);
+    previous->setContext(Qt::WindowShortcut);
+    connect(previous, &QShortcut::activated, this, [this] { goToFailing(false); });
+}
+
+void HomePage::goToFailing(bool forward) {
+    // Nothing under an open alert is reached.
+    for (const AlertOverlay *alert : findChildren<AlertOverlay *>(Qt::FindDirectChildrenOnly)) {
+        if (alert->isVisible())
+            return;
+    }
+    std::optional<CheckedCell> from;
+    if (const auto cell = _settingsGrid->focusedCell())
+        from = CheckedCell{CheckedCell::Table::Settings, cell->first, cell->second};
+    else if (const auto tea = _teaTable->focusedTea())
+        from = CheckedCell{CheckedCell::Table::Teas, *tea, SettingsField::WaterTemp};
+    _focusFailing(from, forward);
+}
+
+void HomePage::_focusFailing(const std::optional<CheckedCell> &from, bool forward) {
+    const auto target = _scope.get<CsvVm>().nextFailing(from, forward);
+    if (!target)
+        return;
+    if (target->table == CheckedCell::Table::Teas)
+        _teaTable->focusCell(target->position, TeaField::Index);
+    else
+        _settingsGrid->focusCell(target->position, target->field);
 }
 
 void HomePage::_relabel() {
@@ -111,13 +153,19 @@ void HomePage::_onExport() {
     CsvVm &workbook = _scope.get<CsvVm>();
     if (!workbook.isAllValid()) {
         // Fixed texts, the same in both display languages.
-        AlertOverlay::open(this, QString::fromUtf8("輸入錯誤"),
-                           QString::fromUtf8("請確認所有欄位輸入正確後再匯出"),
-                           {{QString::fromUtf8("確定"), {}}});
+        // Its button leads to the first value to mend.
+        AlertOverlay::open(
+            this, QString::fromUtf8("輸入錯誤"),
+            QString::fromUtf8("請確認所有欄位輸入正確後再匯出"),
+            {{QString::fromUtf8("確定"), [this] { _focusFailing(std::nullopt, true); }}});
         return;
     }
     try {
-        workbook.exportToCsv();
+        if (workbook.exportToCsv()) {
+            const TranslateEnum language = _scope.get<TranslateVm>().language();
+            _statusLine->showMessage(
+                TranslateExtension::exportedTo(workbook.filePath()).in(language));
+        }
     } catch (const UserFacingError &error) {
         const TranslateEnum language = _scope.get<TranslateVm>().language();
         _showAlert(TranslateExtension::exportFailed().in(language), error.message().in(language));

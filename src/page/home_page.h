@@ -1,10 +1,15 @@
 #pragma once
 
+#include "vm/validity_registry.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class AppScope;
 class AlertOverlay;
 class DataData;
+class StatusLine;
 class TeaData;
 class ToolbarButton;
 class TranslateToggle;
@@ -22,6 +27,9 @@ public:
     void confirmDiscardingEdits(const LocalizedText &question, std::function<void()> proceed);
     // Commits the cell being typed in, so that what it shows is what the workbook holds.
     void commitTyping();
+    // Moves the focus to the failing cell after (or before) the one being typed in, in file
+    // order, wrapping round; from no cell, to the first (or last).
+    void goToFailing(bool forward);
 
 private:
     void _onImport();
@@ -29,6 +37,7 @@ private:
     void _onExport();
     void _relabel();
     void _showAlert(const QString &title, const QString &content);
+    void _focusFailing(const std::optional<CheckedCell> &from, bool forward);
 
     AppScope &_scope;
     ToolbarButton *_importButton = nullptr;
@@ -36,4 +45,5 @@ private:
     TranslateToggle *_translateToggle = nullptr;
     TeaData *_teaTable = nullptr;
     DataData *_settingsGrid = nullptr;
+    StatusLine *_statusLine = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "vm/translate_vm.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -191,6 +192,25 @@ void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
 CellEditor *DataData::editor(int rowIndex, int slot) const {
     auto *row = static_cast<DataRow *>(_list->rowWidget(rowIndex));
     return row ? row->editors.at(size_t(slot)) : nullptr;
+}
+
+std::optional<std::pair<int, SettingsField>> DataData::focusedCell() const {
+    for (QWidget *at = window()->focusWidget(); at && at != this; at = at->parentWidget()) {
+        auto *cellEditor = qobject_cast<CellEditor *>(at);
+        if (cellEditor && isAncestorOf(cellEditor))
+            return std::make_pair(static_cast<DataRow *>(cellEditor->parentWidget())->rowIndex,
+                                  cellEditor->column());
+    }
+    return std::nullopt;
+}
+
+void DataData::focusCell(int rowIndex, SettingsField column) {
+    if (!_list->ensureRowVisible(rowIndex))
+        return;
+    CellEditor *cellEditor = editor(rowIndex, int(column));
+    _sideways->ensureWidgetVisible(cellEditor, 0, 0);
+    cellEditor->field()->setFocus(Qt::ShortcutFocusReason);
+    cellEditor->field()->selectAll();
 }
 
 void DataData::onCellChanged(int rowIndex, SettingsField column, const QString &text,

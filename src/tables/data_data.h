@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 class AppScope;
 class CellEditor;
@@ -37,6 +39,10 @@ public:
     QList<TitleCell *> titleCells() const { return _titleCells; }
     // The editor of a row in view, slot 0 to 7.
     CellEditor *editor(int rowIndex, int slot) const;
+    // The row and column of the editor being typed in, if it is one of this grid's.
+    std::optional<std::pair<int, SettingsField>> focusedCell() const;
+    // Brings the cell into view, sideways too, focuses its field and selects its text.
+    void focusCell(int rowIndex, SettingsField column);
     // How many times an editor was shown a cell's state, fresh or in place, since the grid was
     // made: what a change costs in widgets.
     int editorBindCount() const { return _editorBindCount; }

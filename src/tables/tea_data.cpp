@@ -210,6 +210,21 @@ void TeaData::commitFocusedCell() {
         focused->commit();
 }
 
+std::optional<int> TeaData::focusedTea() const {
+    auto *focused = qobject_cast<TeaCell *>(window()->focusWidget());
+    if (!focused || !isAncestorOf(focused))
+        return std::nullopt;
+    return static_cast<TeaRow *>(focused->parentWidget())->position;
+}
+
+void TeaData::focusCell(int position, TeaField field) {
+    auto *row = static_cast<TeaRow *>(_list->ensureRowVisible(position));
+    if (!row)
+        return;
+    row->cell(field)->setFocus(Qt::ShortcutFocusReason);
+    row->cell(field)->selectAll();
+}
+
 TeaCell *TeaData::cell(int position, int column) const {
     auto *row = static_cast<TeaRow *>(_list->rowWidget(position));
     if (!row)

@@ -53,6 +53,10 @@ public:
     void onCellChanged(int position, TeaField key, const QString &text, quint64 importGeneration);
     // Commits the cell being typed in, if it is one of this table's.
     void commitFocusedCell();
+    // The tea whose cell is being typed in, if it is one of this table's.
+    std::optional<int> focusedTea() const;
+    // Brings the tea into view, focuses the cell and selects its text.
+    void focusCell(int position, TeaField field);
 
     LazyList &list() const { return *_list; }
     // The cell of a tea row in view: column 0 is the index, 1 the name.

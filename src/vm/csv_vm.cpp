@@ -4,7 +4,7 @@
 #include "format/settings_layout.h"
 #include "platform/file_dialogs.h"
 #include "platform/text_file.h"
-#include "vm/range_rules.h"
+#include "vm/brewing_rules.h"
 
 #include <array>
 
@@ -65,10 +65,12 @@ void CsvVm::importFrom(const QString &path) {
     _savedTeas = file.teas;
     _teas = std::make_shared<QList<TeaModel>>(std::move(file.teas));
     _rows = std::move(file.rows);
-    // Edits and check results belong to the file they were made in.
+    // Edits and check results belong to the file they were made in; every value of this one
+    // was checked as it was read.
     _modifiedValues.clear();
     _modifiedTeas.clear();
-    _validity.clear();
+    _validity.load(int(_savedTeas.size()), std::move(file.rowFailures));
+    _importWarning = std::move(file.warning);
     _filePath = path;
     ++_importGeneration;
     notify(WorkbookChange{WorkbookChange::Kind::Reloaded, {}, {}});
@@ -180,14 +182,13 @@ QString CsvVm::teaText(int tea, TeaField field) const {
 }
 
 std::optional<QString> CsvVm::settingsError(int row, SettingsField field) const {
-    if (_validity.result(int(field), row) == false)
+    if (_validity.settingsResult(row, field) == false)
         return fieldInfo(field).errorText;
     return std::nullopt;
 }
 
 std::optional<LocalizedText> CsvVm::teaError(int tea, TeaField field) const {
-    if (field == TeaField::Index &&
-        _validity.result(ValidityRegistry::teaIndexColumn, tea) == false)
+    if (field == TeaField::Index && _validity.teaIndexResult(tea) == false)
         return TranslateExtension::notWholeNumber();
     return std::nullopt;
 }
@@ -222,7 +223,7 @@ bool CsvVm::editTeaCell(int tea, TeaField field, const QString &text, quint64 im
     const bool isStored = text == storedTeaText(_savedTeas.at(tea), field);
     recordPending(_modifiedTeas, tea, teaKey(field), text, isStored);
     if (field == TeaField::Index)
-        _validity.store(ValidityRegistry::teaIndexColumn, tea, readInteger(text).has_value());
+        _validity.storeTeaIndexResult(tea, readInteger(text).has_value());
     notify(WorkbookChange{WorkbookChange::Kind::Edited, {}, {{tea, field}}});
     return true;
 }
@@ -233,7 +234,7 @@ bool CsvVm::recordSettingsText(int row, SettingsField field, const QString &text
 }
 
 bool CsvVm::storeResult(int row, SettingsField field, bool valid) {
-    return _validity.store(int(field), row, valid);
+    return _validity.storeSettingsResult(row, field, valid);
 }
 
 void CsvVm::notify(WorkbookChange change) {
@@ -243,23 +244,22 @@ void CsvVm::notify(WorkbookChange change) {
 
 void CsvVm::setValidity(const QString &validityKey, int row, bool valid) {
     if (validityKey == QLatin1String("index")) {
-        if (row < 0 || row >= _savedTeas.size() ||
-            !_validity.store(ValidityRegistry::teaIndexColumn, row, valid))
+        if (!_validity.storeTeaIndexResult(row, valid))
             return;
         notify(WorkbookChange{WorkbookChange::Kind::Edited, {}, {{row, TeaField::Index}}});
         return;
     }
     const auto field = settingsFieldOfValidityKey(validityKey);
-    if (!field || row < 0 || row >= _rows.size() || !storeResult(row, *field, valid))
+    if (!field || !storeResult(row, *field, valid))
         return;
     notify(WorkbookChange{WorkbookChange::Kind::Edited, {{row, *field}}, {}});
 }
 
 std::optional<bool> CsvVm::validity(const QString &validityKey, int row) const {
     if (validityKey == QLatin1String("index"))
-        return _validity.result(ValidityRegistry::teaIndexColumn, row);
+        return _validity.teaIndexResult(row);
     if (const auto field = settingsFieldOfValidityKey(validityKey))
-        return _validity.result(int(*field), row);
+        return _validity.settingsResult(row, *field);
     return std::nullopt;
 }
 
@@ -280,23 +280,11 @@ std::optional<bool> CsvVm::checkSettingsText(int row, SettingsField field,
 bool CsvVm::isWithinSoakingTime(int row, SettingsField edited, const QString &text) const {
     if (row < 0 || row >= _rows.size())
         return false;
-    const auto soaking = readNumber(settingsText(row, SettingsField::SoakingTime));
-    if (!soaking)
-        return false;
-    // The edited field always takes the given text, whatever is stored or pending for it. The
-    // sum runs in this fixed order whichever field is being edited.
-    constexpr std::array<SettingsField, 4> sumOrder = {
-        SettingsField::RestTime1, SettingsField::RestTime2, SettingsField::StirringTime2,
-        SettingsField::StirringTime1};
-    std::optional<Number> sum;
-    for (SettingsField field : sumOrder) {
-        const auto term = readNumber(field == edited ? text : settingsText(row, field));
-        if (!term)
-            return false;
-        sum = sum ? addNumbers(*sum, *term) : *term;
-    }
-    const auto order = compareNumbers(*soaking, *sum);
-    return order && *order >= 0;
+    // The edited field always takes the given text, whatever is stored or pending for it.
+    std::array<std::optional<Number>, 4> times;
+    for (size_t at = 0; at < timeFields.size(); ++at)
+        times[at] = readNumber(timeFields[at] == edited ? text : settingsText(row, timeFields[at]));
+    return fitsSoakingTime(readNumber(settingsText(row, SettingsField::SoakingTime)), times);
 }
 
 bool CsvVm::isRestTime1Valid(int row, const QString &text) const {

@@ -86,10 +86,19 @@ public:
     // row, and notifies when it changed. A key that is checked nowhere, or a row that does not
     // exist, stores nothing.
     void setValidity(const QString &validityKey, int row, bool valid);
-    // The stored result of one cell, none if it was never checked.
+    // The stored result of one cell, none for a cell that does not exist or is not checked.
     std::optional<bool> validity(const QString &validityKey, int row) const;
     // True when no stored result is false.
     bool isAllValid() const { return _validity.allValid(); }
+    // How many cells fail, and which fails after (or before) a cell, in file order, wrapping
+    // round; from none, the first (or the last).
+    qint64 failingCount() const { return _validity.failingCount(); }
+    std::optional<CheckedCell> nextFailing(const std::optional<CheckedCell> &from,
+                                           bool forward) const {
+        return _validity.nextFailing(from, forward);
+    }
+    // What the last import found likely amiss in a file that loaded.
+    const std::optional<LocalizedText> &importWarning() const { return _importWarning; }
 
     // Whether the time fields of the row, with the given text for the field named, fit within
     // the row's soaking time. Pending edits of the row count; a row outside rows fails.
@@ -128,6 +137,7 @@ private:
     PendingEdits _modifiedTeas;
     ValidityRegistry _validity;
     QString _filePath;
+    std::optional<LocalizedText> _importWarning;
     quint64 _importGeneration = 0;
     WorkbookChange _lastChange;
 };

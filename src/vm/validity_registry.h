@@ -1,40 +1,67 @@
 #pragma once
 
+#include "model/settings_field.h"
+#include "vm/brewing_rules.h"
+
 #include <QtGlobal>
 
-#include <array>
 #include <optional>
-#include <set>
 #include <vector>
 
-// The check results of the workbook's cells: per checked column one small state per row (not
-// checked, passes, fails), and the failing cells in row order, so that whether any fails, and
-// which comes next, is known without a scan.
+// One cell that holds a check result: a tea's index (row 2 of the file) or a checked field of a
+// settings row. Cells order as the file does: the teas first, then row by row, field by field.
+struct CheckedCell {
+    enum class Table : quint8 { Teas, Settings };
+
+    Table table;
+    int position;
+    // The settings field; the index, for a tea.
+    SettingsField field;
+
+    friend bool operator==(const CheckedCell &a, const CheckedCell &b) {
+        return a.table == b.table && a.position == b.position && a.field == b.field;
+    }
+    friend bool operator<(const CheckedCell &a, const CheckedCell &b);
+};
+
+// The check results of a workbook whose every cell was checked when it was loaded: a bit per
+// checked field of each settings row and a byte per tea, so a file of a million rows costs a
+// megabyte. Counts per block of rows find the next failing cell without going through all rows.
 class ValidityRegistry {
 public:
-    // A column is a settings field's position in file order, or teaIndexColumn.
-    static constexpr int teaIndexColumn = 8;
-    static constexpr int columnCount = teaIndexColumn + 1;
+    // All teas pass (a file whose index is no integer does not load); the rows fail as the
+    // masks say, one per row.
+    void load(int teaCount, std::vector<FieldMask> rowFailures);
+    void clear() { load(0, {}); }
 
-    struct Cell {
-        int row;
-        int column;
-        friend bool operator<(const Cell &a, const Cell &b) {
-            return a.row != b.row ? a.row < b.row : a.column < b.column;
-        }
-    };
+    int rowCount() const { return int(_rows.size()); }
+    int teaCount() const { return int(_teas.size()); }
 
-    std::optional<bool> result(int column, int row) const;
-    // Stores a result; true when it differs from the one stored before.
-    bool store(int column, int row, bool valid);
-    void clear();
+    // None for a cell that does not exist or is not checked.
+    std::optional<bool> settingsResult(int row, SettingsField field) const;
+    std::optional<bool> teaIndexResult(int tea) const;
+    // Stores a result of an existing checked cell; true when it differs from the one before.
+    bool storeSettingsResult(int row, SettingsField field, bool valid);
+    bool storeTeaIndexResult(int tea, bool valid);
 
-    bool allValid() const { return _failing.empty(); }
-    const std::set<Cell> &failing() const { return _failing; }
+    bool allValid() const { return _failingCount == 0; }
+    qint64 failingCount() const { return _failingCount; }
+    // The failing cell after (or before) the one given, in file order, wrapping round; from
+    // none, the first (or the last).
+    std::optional<CheckedCell> nextFailing(const std::optional<CheckedCell> &from,
+                                           bool forward) const;
 
 private:
-    enum State : quint8 { Unchecked, Passes, Fails };
+    static constexpr int blockRows = 1024;
 
-    std::array<std::vector<quint8>, columnCount> _states;
-    std::set<Cell> _failing;
+    void countRowChange(int row, FieldMask before, FieldMask after);
+    std::optional<CheckedCell> failingInRows(int fromRow, int fromField, bool forward) const;
+    std::optional<CheckedCell> failingInTeas(int fromTea, bool forward) const;
+
+    std::vector<FieldMask> _rows;
+    std::vector<quint8> _teas;
+    // Failing cells per block of blockRows settings rows.
+    std::vector<int> _blockFailures;
+    int _teaFailures = 0;
+    qint64 _failingCount = 0;
 };

@@ -1,0 +1,97 @@
+#include "page/status_line.h"
+
+#include "vm/app_scope.h"
+#include "vm/csv_vm.h"
+#include "vm/translate_vm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// A column's title as the grid shows it, on one line.
+LocalizedText columnTitle(const CheckedCell &cell) {
+    if (cell.table == CheckedCell::Table::Teas) {
+        return LocalizedText{TranslateExtension(TranslateEnum::zh).indexName(),
+                             TranslateExtension(TranslateEnum::en).indexName()};
+    }
+    const QString &title = fieldInfo(cell.field).title;
+    QString english = TranslateExtension(TranslateEnum::en).zhToEn().value(title, title);
+    return LocalizedText{title, english.replace(u'\n', u' ')};
+}
+
+} // namespace
+
+StatusLine::StatusLine(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
+    setObjectName(QStringLiteral("statusLine"));
+    setFixedHeight(lineHeight);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(6);
+    _label = new QLabel(this);
+    _label->setObjectName(QStringLiteral("statusText"));
+    _label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(_label, 1);
+    _previous = new QToolButton(this);
+    _previous->setObjectName(QStringLiteral("previousFailing"));
+    _previous->setArrowType(Qt::UpArrow);
+    _previous->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    _previous->setFocusPolicy(Qt::NoFocus);
+    _next = new QToolButton(this);
+    _next->setObjectName(QStringLiteral("nextFailing"));
+    _next->setArrowType(Qt::DownArrow);
+    _next->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    _next->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(_previous);
+    layout->addWidget(_next);
+    connect(_previous, &QToolButton::clicked, this, &StatusLine::previousRequested);
+    connect(_next, &QToolButton::clicked, this, &StatusLine::nextRequested);
+
+    _messageTimer = new QTimer(this);
+    _messageTimer->setSingleShot(true);
+    connect(_messageTimer, &QTimer::timeout, this, [this] {
+        _message.clear();
+        _refresh();
+    });
+
+    connect(&_scope.get<CsvVm>(), &CsvVm::changed, this, &StatusLine::_refresh);
+    connect(&_scope.get<TranslateVm>(), &TranslateVm::changed, this, &StatusLine::_refresh);
+    _refresh();
+}
+
+QString StatusLine::text() const {
+    return _label->text();
+}
+
+void StatusLine::showMessage(const QString &message) {
+    _message = message;
+    _messageTimer->start(messageMilliseconds);
+    _refresh();
+}
+
+void StatusLine::_refresh() {
+    const CsvVm &workbook = _scope.get<CsvVm>();
+    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    QStringList parts;
+    const auto first = workbook.nextFailing(std::nullopt, true);
+    if (first) {
+        // Rows and cells as the file counts them.
+        const bool tea = first->table == CheckedCell::Table::Teas;
+        const int row = tea ? 2 : first->position + 5;
+        const int cell = tea ? first->position + 1 : int(first->field) + 1;
+        parts << TranslateExtension::valuesFail(workbook.failingCount(), row, cell,
+                                                columnTitle(*first))
+                     .in(language);
+    }
+    if (const auto &warning = workbook.importWarning())
+        parts << warning->in(language);
+    _label->setText(_message.isEmpty() ? parts.join(QStringLiteral("  ·  ")) : _message);
+    _previous->setText(TranslateExtension::previousFailing().in(language));
+    _next->setText(TranslateExtension::nextFailing().in(language));
+    _previous->setToolTip(QStringLiteral("Shift+F8"));
+    _next->setToolTip(QStringLiteral("F8"));
+    _previous->setVisible(first.has_value());
+    _next->setVisible(first.has_value());
+}

@@ -1,0 +1,51 @@
+#include "vm/brewing_rules.h"
+
+#include "format/number_text.h"
+
+bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high) {
+    if (!number)
+        return false;
+    const auto belowLow = compareNumbers(*number, Number::ofInteger(low));
+    if (belowLow && *belowLow < 0)
+        return false;
+    const auto aboveHigh = compareNumbers(*number, Number::ofInteger(high));
+    return aboveHigh && *aboveHigh <= 0;
+}
+
+bool isInRange(const QString &text, qint64 low, qint64 high) {
+    return isInRange(readNumber(text), low, high);
+}
+
+bool fitsSoakingTime(const std::optional<Number> &soaking,
+                     const std::array<std::optional<Number>, 4> &times) {
+    if (!soaking)
+        return false;
+    // Rest time 1, then rest time 2, then stirring time 2, then stirring time 1.
+    constexpr std::array<size_t, 4> sumOrder = {0, 2, 3, 1};
+    std::optional<Number> sum;
+    for (size_t at : sumOrder) {
+        if (!times[at])
+            return false;
+        sum = sum ? addNumbers(*sum, *times[at]) : *times[at];
+    }
+    const auto order = compareNumbers(*soaking, *sum);
+    return order && *order >= 0;
+}
+
+FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCount> &values) {
+    FieldMask failing = 0;
+    for (const SettingsFieldInfo &info : settingsFields()) {
+        if (info.rule == FieldRule::Range && !isInRange(values[size_t(info.field)], info.low, info.high))
+            failing |= FieldMask(1u << unsigned(info.field));
+    }
+    // Checked with the row's own texts, the four times share one sum: they pass or fail together.
+    const auto value = [&values](SettingsField field) { return values[size_t(field)]; };
+    if (!fitsSoakingTime(value(SettingsField::SoakingTime),
+                         {value(SettingsField::RestTime1), value(SettingsField::StirringTime1),
+                          value(SettingsField::RestTime2), value(SettingsField::StirringTime2)})) {
+        for (SettingsField time : {SettingsField::RestTime1, SettingsField::StirringTime1,
+                                   SettingsField::RestTime2, SettingsField::StirringTime2})
+            failing |= FieldMask(1u << unsigned(time));
+    }
+    return failing;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "format/number_value.h"
+#include "model/settings_field.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The brewing rules on numbers as the number reading gives them (none: the text has no number).
+
+// The fixed range of a range-checked setting, bounds inclusive. No number, or NaN, fails.
+bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high);
+bool isInRange(const QString &text, qint64 low, qint64 high);
+
+inline bool isInRangeOf(SettingsField field, const QString &text) {
+    return isInRange(text, fieldInfo(field).low, fieldInfo(field).high);
+}
+inline bool isWaterTempValid(const QString &text) {
+    return isInRangeOf(SettingsField::WaterTemp, text);
+}
+inline bool isSoakingTimeValid(const QString &text) {
+    return isInRangeOf(SettingsField::SoakingTime, text);
+}
+inline bool isTotalWaterValid(const QString &text) {
+    return isInRangeOf(SettingsField::TotalWater, text);
+}
+
+// The soaking-time budget: the four times, given in file order (rest time 1, stirring time 1,
+// rest time 2, stirring time 2) and added up in the rule's fixed order, fit within the soaking
+// time. Any of the five without a number fails.
+bool fitsSoakingTime(const std::optional<Number> &soaking,
+                     const std::array<std::optional<Number>, 4> &times);
+
+// The fields of a settings row whose values fail their rules, bit (1 << field) for each.
+using FieldMask = quint8;
+FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCount> &values);
