@@ -35,7 +35,8 @@ bool fitsSoakingTime(const std::optional<Number> &soaking,
 FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCount> &values) {
     FieldMask failing = 0;
     for (const SettingsFieldInfo &info : settingsFields()) {
-        if (info.rule == FieldRule::Range && !isInRange(values[size_t(info.field)], info.low, info.high))
+        if (info.rule == FieldRule::Range &&
+            !isInRange(values[size_t(info.field)], info.low, info.high))
             failing |= FieldMask(1u << unsigned(info.field));
     }
     // Checked with the row's own texts, the four times share one sum: they pass or fail together.
