@@ -4,11 +4,16 @@
 //
 //   bench_import_export speed FILE [RUNS]   lines: op, bytes, median seconds, best seconds
 //   bench_import_export memory FILE         line:  memory, file bytes, baseline KiB, peak KiB
+//   bench_import_export checks FILE [RUNS]  line:  checks, checked cells, median import seconds,
+//                                                  median seconds of reading with and without
+//                                                  the value checks, bytes of the results
 
 #include "enum/user_facing_error.h"
+#include "format/settings_layout.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "vm/csv_vm.h"
+#include "vm/validity_registry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,18 +105,60 @@ int memory(const QString &path) {
     return 0;
 }
 
+// What checking every value adds to an import: reading the file's bytes with and without the
+// checks, interleaved run by run so that a busy spell of the machine falls on both.
+int checks(const QString &path, int runs) {
+    LocalTextFiles files;
+    const QByteArray bytes = files.readAll(path);
+    FakeFileDialogs dialogs;
+    std::vector<double> imports;
+    std::vector<double> checked;
+    std::vector<double> unchecked;
+    qint64 checkedCells = 0;
+    qint64 resultBytes = 0;
+    for (int run = 0; run < runs; ++run) {
+        {
+            CsvVm workbook(dialogs, files);
+            imports.push_back(secondsOf([&] { workbook.importFrom(path); }));
+        }
+        {
+            SettingsFile file;
+            checked.push_back(secondsOf([&] {
+                file = readSettingsFile(bytes, true);
+                ValidityRegistry results;
+                results.load(int(file.rows.size()), int(file.teas.size()),
+                             std::move(file.rowFailures));
+                resultBytes = results.memoryBytes();
+            }));
+            checkedCells = qint64(file.rows.size()) * 7 + qint64(file.teas.size());
+        }
+        {
+            SettingsFile file;
+            unchecked.push_back(secondsOf([&] { file = readSettingsFile(bytes, false); }));
+        }
+    }
+    std::printf("checks\t%lld\t%.6f\t%.6f\t%.6f\t%lld\n", static_cast<long long>(checkedCells),
+                summarize(imports).median, summarize(checked).median, summarize(unchecked).median,
+                static_cast<long long>(resultBytes));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (argc < 3 || (mode != QLatin1String("speed") && mode != QLatin1String("memory"))) {
-        std::fprintf(stderr, "usage: %s speed FILE [RUNS] | memory FILE\n", argv[0]);
+    if (argc < 3 || (mode != QLatin1String("speed") && mode != QLatin1String("memory") &&
+                     mode != QLatin1String("checks"))) {
+        std::fprintf(stderr, "usage: %s speed FILE [RUNS] | memory FILE | checks FILE [RUNS]\n",
+                     argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[2]);
     try {
         if (mode == QLatin1String("memory"))
             return memory(path);
+        if (mode == QLatin1String("checks"))
+            return checks(path, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
         return speed(path, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

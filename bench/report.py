@@ -11,12 +11,14 @@ LARGEST = 1000000
 
 
 def main():
-    speed, memory, roundtrip = {}, None, {}
+    speed, memory, roundtrip, checks = {}, None, {}, None
     for line in sys.stdin:
         fields = line.rstrip("\n").split("\t")
         tool, rows, op = fields[0], int(fields[1]), fields[2]
         if op == "memory":
             memory = [int(f) for f in fields[3:6]]
+        elif op == "checks":
+            checks = [float(f) for f in fields[3:8]]
         elif op == "roundtrip":
             roundtrip[rows] = fields[3]
         else:
@@ -46,6 +48,17 @@ def main():
           f"baseline before import {baseline_kib / 1024:.1f} MiB")
     print(f"  peak minus baseline = {net:.2f}x the file size (whole peak RSS = {gross:.2f}x)")
     results.append(("import peak memory <= 10x file size (minus baseline)", f"{net:.2f}x", net <= 10))
+    if checks:
+        cells, import_s, checked_s, unchecked_s, result_bytes = checks
+        added = (checked_s - unchecked_s) / import_s
+        per_cell = result_bytes / cells
+        print(f"Checking every value at 10^6 rows: reading {unchecked_s * 1000:.0f} ms without the "
+              f"checks, {checked_s * 1000:.0f} ms with them and their results, import "
+              f"{import_s * 1000:.0f} ms")
+        print(f"  checks add {added * 100:.1f}% to the import; results {result_bytes / 1e6:.2f} MB "
+              f"for {cells / 1e6:.1f} M checked cells ({per_cell:.2f} bytes per cell)")
+        results.append(("checking adds <= 15% to the import", f"{added * 100:.1f}%", added <= 0.15))
+        results.append(("results <= 1 byte per checked cell", f"{per_cell:.2f}", per_cell <= 1))
     print()
     for name, value, met in results:
         print(f"{'met   ' if met else 'MISSED'}  {name}: {value}")

@@ -217,6 +217,19 @@ private slots:
         QVERIFY(!fixture.app.window().isWindowModified());
     }
 
+    void startsWithTheFileItWasGiven() {
+        AppFixture fixture;
+        fixture.app.importAtStart(writeTempFile(fixture.dir, "given.csv", sampleSettingsText()));
+        QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - given.csv[*]"));
+        QCOMPARE(fixture.teaNames().teas(), fixture.workbook().teas());
+        QVERIFY(fixture.dialogs.openRequests.isEmpty());
+
+        AppFixture failing;
+        failing.app.importAtStart(failing.dir.filePath("missing.csv"));
+        QVERIFY(failing.alert());
+        QCOMPARE(failing.alert()->title(), QString::fromUtf8("匯入失敗"));
+    }
+
     void failedExportWriteShowsPathAndReasonAndKeepsEdits() {
         AppFixture fixture;
         fixture.importBytes(sampleSettingsText());

@@ -77,6 +77,11 @@ void MyApp::start(const QString &defaultRoute) {
     _window->routerView().go(Router::firstLocation(defaultRoute));
 }
 
+void MyApp::importAtStart(const QString &path) {
+    if (auto *home = qobject_cast<HomePage *>(_window->routerView().page()))
+        home->importFile(path);
+}
+
 void applyLightLook() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 #ifndef Q_OS_MACOS

@@ -45,6 +45,8 @@ public:
 
     // Opens the first location for the platform's default route.
     void start(const QString &defaultRoute = QStringLiteral("/"));
+    // Imports the file the program was started with; a finding shows as the import alert.
+    void importAtStart(const QString &path);
 
 private:
     void _initProviders();

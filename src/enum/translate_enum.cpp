@@ -185,3 +185,52 @@ LocalizedText TranslateExtension::unclosedQuoteWarning(int row, int cell) {
                      "read as that cell.",
                      row, cell);
 }
+
+LocalizedText TranslateExtension::commandLineUsage() {
+    return both(
+        "用法：\n"
+        "  teabrew [檔案]                      開啟編輯器，並匯入檔案\n"
+        "  teabrew check [--lang en|zh] 檔案...  檢查檔案；每個問題一行：檔案:列:格: 說明\n"
+        "  teabrew normalize [--lang en|zh] 輸入 [-o 輸出]\n"
+        "                                      寫出匯入後不經修改再匯出的內容\n"
+        "  teabrew --help | --version\n"
+        "結束碼：0 全部通過，1 有數值或格式不符，2 用法錯誤或無法讀寫檔案。\n",
+        "Usage:\n"
+        "  teabrew [FILE]                         start the editor, with FILE imported\n"
+        "  teabrew check [--lang en|zh] FILE...   check files; one line per finding:\n"
+        "                                         FILE:ROW:CELL: message\n"
+        "  teabrew normalize [--lang en|zh] IN [-o OUT]\n"
+        "                                         write what importing IN and exporting it\n"
+        "                                         without edits writes (standard output\n"
+        "                                         without -o)\n"
+        "  teabrew --help | --version\n"
+        "Exit status: 0 all pass, 1 a value or the layout fails, 2 a usage, read or write "
+        "error.\n");
+}
+LocalizedText TranslateExtension::fieldFails(const QString &validityKey, const QString &value) {
+    static const std::pair<const char *, std::pair<const char *, const char *>> rules[] = {
+        {"waterTemp", {"溫度：80~99度", "The water temperature must be 80 to 99 degrees"}},
+        {"soaking", {"時間：1~3000s", "The soaking time must be 1 to 3000 s"}},
+        {"totalWater", {"總水量：100~5000cc", "The total water must be 100 to 5000 cc"}},
+        {"index", {"須為整數", "Must be a whole number"}},
+    };
+    const char *zh = "不可超過浸泡時間";
+    const char *en = "The rest and stirring times must fit within the soaking time";
+    for (const auto &[key, texts] : rules) {
+        if (validityKey == QLatin1String(key)) {
+            zh = texts.first;
+            en = texts.second;
+        }
+    }
+    return LocalizedText{QString::fromUtf8(zh) + QString::fromUtf8("（現為「%1」）").arg(value),
+                         QString::fromUtf8(en) + QStringLiteral(" (is \"%1\").").arg(value)};
+}
+LocalizedText TranslateExtension::warningLabel() {
+    return both("警告", "warning");
+}
+LocalizedText TranslateExtension::unknownCommand(const QString &argument) {
+    return formatted("不明的命令或選項：%1", "Unknown command or option: %1", argument);
+}
+LocalizedText TranslateExtension::cannotStartWithTwoFiles() {
+    return both("編輯器一次只能開啟一個檔案", "The editor opens one file at a time.");
+}

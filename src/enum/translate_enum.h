@@ -61,6 +61,12 @@ public:
     static LocalizedText numberAtTeaName(int row, int cell);
     static LocalizedText settingsRowTooShort(int row, int cells);
     static LocalizedText unclosedQuote(int row, int cell);
+    // The command line's texts.
+    static LocalizedText commandLineUsage();
+    static LocalizedText fieldFails(const QString &validityKey, const QString &value);
+    static LocalizedText warningLabel();
+    static LocalizedText unknownCommand(const QString &argument);
+    static LocalizedText cannotStartWithTwoFiles();
     static LocalizedText unclosedQuoteWarning(int row, int cell);
 
 private:

@@ -107,7 +107,8 @@ private:
 
 class LayoutReader {
 public:
-    explicit LayoutReader(std::string_view text) : _text(text), _cache(text) {}
+    LayoutReader(std::string_view text, bool checkValues)
+        : _text(text), _checkValues(checkValues), _cache(text) {}
 
     SettingsFile read() {
         // Every row but the last ends with a line feed, and a settings row takes at least nine
@@ -115,7 +116,8 @@ public:
         const auto lineFeeds = size_t(std::count(_text.begin(), _text.end(), '\n'));
         const size_t rowsAtMost = std::min(lineFeeds, _text.size() / 9 + 1);
         _file.rows.reserve(qsizetype(rowsAtMost));
-        _file.rowFailures.reserve(rowsAtMost);
+        if (_checkValues)
+            _file.rowFailures.reserve(rowsAtMost);
         CsvReader reader(_text);
         std::vector<CsvCell> cells;
         int rowNumber = 0;
@@ -138,8 +140,11 @@ public:
             if (breaksAfter)
                 throw UserFacingError(TranslateExtension::unclosedQuote(open->row, open->cell),
                                       open->row, open->cell);
-            if (!_finding)
+            if (!_finding) {
                 _file.warning = TranslateExtension::unclosedQuoteWarning(open->row, open->cell);
+                _file.warningRow = open->row;
+                _file.warningCell = open->cell;
+            }
         }
         if (rowNumber < firstSettingsRow) {
             const bool lfOnly = _text.find('\n') != std::string_view::npos &&
@@ -235,7 +240,8 @@ private:
             numbers[size_t(i)] = value.number;
         }
         _file.rows.append(std::move(row));
-        _file.rowFailures.push_back(failingFields(numbers));
+        if (_checkValues)
+            _file.rowFailures.push_back(failingFields(numbers));
     }
 
     void fail(LocalizedText finding, int row, int cell) {
@@ -249,6 +255,7 @@ private:
     }
 
     std::string_view _text;
+    bool _checkValues;
     CellTextCache _cache;
     SettingsFile _file;
     std::vector<CsvCell> _heldCells;
@@ -259,13 +266,13 @@ private:
 
 } // namespace
 
-SettingsFile readSettingsFile(const QByteArray &bytes) {
+SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues) {
     std::string_view text(bytes.constData(), size_t(bytes.size()));
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     if (!isValidUtf8(text))
         throw UserFacingError(TranslateExtension::notUtf8());
-    return LayoutReader(text).read();
+    return LayoutReader(text, checkValues).read();
 }
 
 QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel> &teas,

@@ -25,13 +25,17 @@ struct SettingsFile {
     std::vector<FieldMask> rowFailures;
     // What fits the layout but is likely a mistake: a quote still open at the end of the file.
     std::optional<LocalizedText> warning;
+    // The row and cell, counted from 1, that the warning names.
+    int warningRow = 0;
+    int warningCell = 0;
 };
 
 // Decodes and parses the whole file, checks its whole layout and every settings value. Throws
 // UserFacingError naming the first finding (row and cell counted from 1); nothing is returned
 // half-filled. A quote that opened and never closed is the finding where the layout breaks
 // after it, and a warning where the layout holds.
-SettingsFile readSettingsFile(const QByteArray &bytes);
+// Without checkValues the rows' masks are left empty: what the checks cost is measured so.
+SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues = true);
 
 // Texts that replace fields of settings rows: row position, then column key, then the text.
 using SettingsRowEdits = QMap<int, QMap<QString, QString>>;

@@ -135,9 +135,17 @@ void HomePage::_onImport() {
 }
 
 void HomePage::_import() {
+    _runImport([this] { _scope.get<CsvVm>().importCsv(); });
+}
+
+void HomePage::importFile(const QString &path) {
+    _runImport([this, &path] { _scope.get<CsvVm>().importFrom(path); });
+}
+
+void HomePage::_runImport(const std::function<void()> &importStep) {
     CsvVm &workbook = _scope.get<CsvVm>();
     try {
-        workbook.importCsv();
+        importStep();
     } catch (const UserFacingError &error) {
         const TranslateEnum language = _scope.get<TranslateVm>().language();
         _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));

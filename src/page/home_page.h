@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class AppScope;
@@ -27,6 +29,8 @@ public:
     void confirmDiscardingEdits(const LocalizedText &question, std::function<void()> proceed);
     // Commits the cell being typed in, so that what it shows is what the workbook holds.
     void commitTyping();
+    // Imports the file as Import would, without the dialog; a finding shows as its alert.
+    void importFile(const QString &path);
     // Moves the focus to the failing cell after (or before) the one being typed in, in file
     // order, wrapping round; from no cell, to the first (or last).
     void goToFailing(bool forward);
@@ -34,6 +38,8 @@ public:
 private:
     void _onImport();
     void _import();
+    // Runs an import step and hands the tea list on, or shows why the import failed.
+    void _runImport(const std::function<void()> &importStep);
     void _onExport();
     void _relabel();
     void _showAlert(const QString &title, const QString &content);

@@ -2,6 +2,8 @@
 
 #include "format/number_text.h"
 
+#include <vector>
+
 bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high) {
     if (!number)
         return false;
@@ -33,11 +35,33 @@ bool fitsSoakingTime(const std::optional<Number> &soaking,
 }
 
 FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCount> &values) {
+    // The three ranges, taken once from the field table: this runs for every row of a file.
+    struct Range {
+        FieldMask bit;
+        size_t at;
+        Number low;
+        Number high;
+    };
+    static const std::vector<Range> ranges = [] {
+        std::vector<Range> found;
+        for (const SettingsFieldInfo &info : settingsFields()) {
+            if (info.rule == FieldRule::Range)
+                found.push_back({FieldMask(1u << unsigned(info.field)), size_t(info.field),
+                                 Number::ofInteger(info.low), Number::ofInteger(info.high)});
+        }
+        return found;
+    }();
     FieldMask failing = 0;
-    for (const SettingsFieldInfo &info : settingsFields()) {
-        if (info.rule == FieldRule::Range &&
-            !isInRange(values[size_t(info.field)], info.low, info.high))
-            failing |= FieldMask(1u << unsigned(info.field));
+    for (const Range &range : ranges) {
+        const std::optional<Number> &value = values[range.at];
+        if (!value) {
+            failing |= range.bit;
+            continue;
+        }
+        const auto low = compareNumbers(*value, range.low);
+        const auto high = compareNumbers(*value, range.high);
+        if (!low || *low < 0 || !high || *high > 0)
+            failing |= range.bit;
     }
     // Checked with the row's own texts, the four times share one sum: they pass or fail together.
     const auto value = [&values](SettingsField field) { return values[size_t(field)]; };

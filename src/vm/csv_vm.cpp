@@ -69,7 +69,7 @@ void CsvVm::importFrom(const QString &path) {
     // was checked as it was read.
     _modifiedValues.clear();
     _modifiedTeas.clear();
-    _validity.load(int(_savedTeas.size()), std::move(file.rowFailures));
+    _validity.load(int(_rows.size()), int(_savedTeas.size()), std::move(file.rowFailures));
     _importWarning = std::move(file.warning);
     _filePath = path;
     ++_importGeneration;

@@ -22,8 +22,10 @@ bool operator<(const CheckedCell &a, const CheckedCell &b) {
     return a.field < b.field;
 }
 
-void ValidityRegistry::load(int teaCount, std::vector<FieldMask> rowFailures) {
+void ValidityRegistry::load(int rowCount, int teaCount, std::vector<FieldMask> rowFailures) {
     _rows = std::move(rowFailures);
+    // Rows read without their checks pass.
+    _rows.resize(size_t(rowCount), 0);
     _teas.assign(size_t(teaCount), 0);
     _teaFailures = 0;
     _blockFailures.assign((_rows.size() + blockRows - 1) / blockRows, 0);

@@ -31,8 +31,8 @@ class ValidityRegistry {
 public:
     // All teas pass (a file whose index is no integer does not load); the rows fail as the
     // masks say, one per row.
-    void load(int teaCount, std::vector<FieldMask> rowFailures);
-    void clear() { load(0, {}); }
+    void load(int rowCount, int teaCount, std::vector<FieldMask> rowFailures);
+    void clear() { load(0, 0, {}); }
 
     int rowCount() const { return int(_rows.size()); }
     int teaCount() const { return int(_teas.size()); }
@@ -45,6 +45,11 @@ public:
     bool storeTeaIndexResult(int tea, bool valid);
 
     bool allValid() const { return _failingCount == 0; }
+    // What the results take in memory.
+    qint64 memoryBytes() const {
+        return qint64(_rows.capacity() * sizeof(FieldMask) + _teas.capacity() +
+                      _blockFailures.capacity() * sizeof(int));
+    }
     qint64 failingCount() const { return _failingCount; }
     // The failing cell after (or before) the one given, in file order, wrapping round; from
     // none, the first (or the last).
