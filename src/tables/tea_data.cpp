@@ -1,5 +1,6 @@
 #include "tables/tea_data.h"
 
+#include "tables/error_color.h"
 #include "tables/title_cell.h"
 #include "vm/app_scope.h"
 #include "vm/csv_vm.h"
@@ -16,7 +17,6 @@ constexpr int indexWidth = 50;
 constexpr int nameWidth = 120;
 constexpr int cellHeight = 60;
 constexpr int errorHeight = 20;
-const QColor errorColor(0xB0, 0x00, 0x20);
 
 // A tea row's two cells and the tea they show.
 class TeaRow : public QWidget {
@@ -81,7 +81,7 @@ void TeaCell::paintEvent(QPaintEvent *event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(_errorText ? errorColor : QColor(Qt::black), 1));
+    painter.setPen(QPen(_errorText ? errorColor() : QColor(Qt::black), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     if (_errorText) {
         // A narrow cell shows what fits; the tooltip has the whole text.

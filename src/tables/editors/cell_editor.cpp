@@ -1,5 +1,7 @@
 #include "tables/editors/cell_editor.h"
 
+#include "tables/error_color.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -8,7 +10,6 @@
 namespace {
 
 constexpr int fieldHeight = 38;
-const QColor errorColor(0xB0, 0x00, 0x20);
 
 // The error text in the error colour, whatever palette the platform theme hands down.
 class ErrorLabel : public QLabel {
@@ -18,7 +19,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setPen(errorColor);
+        painter.setPen(errorColor());
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text());
     }
 };
