@@ -187,8 +187,11 @@ int homeScreen(const QString &path) {
 
     PaintCounter fieldPaints;
     field->installEventFilter(&fieldPaints);
+    // The digit makes the temperature fail and Backspace mends it: the status line changes too.
     const KeyCosts water = measureKeys(field, Qt::Key_5, Qt::Key_Backspace);
     field->removeEventFilter(&fieldPaints);
+    // A point keeps it passing (90. is 90): only the cell changes.
+    const KeyCosts steady = measureKeys(field, Qt::Key_Period, Qt::Key_Backspace);
 
     // The costliest keystroke: a soaking time that the row's four times fit into and then do
     // not, so that each keystroke re-checks all four and flips their results.
@@ -207,6 +210,9 @@ int homeScreen(const QString &path) {
     print("key_ms", water.ms);
     print("key_notifications", water.notifications);
     print("key_editors_shown", water.editorsShown);
+    print("steady_key_ms", steady.ms);
+    print("steady_key_notifications", steady.notifications);
+    print("steady_key_editors_shown", steady.editorsShown);
     print("budget_key_ms", budget.ms);
     print("budget_key_notifications", budget.notifications);
     print("budget_key_editors_shown", budget.editorsShown);

@@ -32,7 +32,8 @@ for rows in sizes:
 
 print(f"\n{'rows':>8} {'key':>22} {'ms':>7} {'ratio':>6} {'notifications':>13} {'editors shown':>13}")
 for rows in sizes:
-    for name, prefix in (("water temperature", "key"), ("soaking time, budget", "budget_key")):
+    for name, prefix in (("water temp., result", "key"), ("water temp., steady", "steady_key"),
+                         ("soaking time, budget", "budget_key")):
         ms = med(rows, "ui", prefix + "_ms")
         print(f"{rows:>8} {name:>22} {ms:>7.3f} {ms / med(small, 'ui', prefix + '_ms'):>6.2f} "
               f"{med(rows, 'ui', prefix + '_notifications'):>13.2f} "
@@ -55,9 +56,9 @@ book_growth = med(large, "workbook", "rss_delta_kib") - med(small, "workbook", "
 most_editors = max(max(values[(rows, "ui", "editors_max")]) for rows in sizes)
 budget_ratio = med(large, "ui", "budget_key_ms") / med(small, "ui", "budget_key_ms")
 most_notifications = max(max(values[(rows, "ui", prefix + "_notifications")])
-                         for rows in sizes for prefix in ("key", "budget_key"))
+                         for rows in sizes for prefix in ("key", "steady_key", "budget_key"))
 most_shown = max(max(values[(rows, "ui", prefix + "_editors_shown")])
-                 for rows in sizes for prefix in ("key", "budget_key"))
+                 for rows in sizes for prefix in ("key", "steady_key", "budget_key"))
 verdict(f"keystroke at {large} rows within 1.1x of {small}", key_ratio <= 1.1, f"{key_ratio:.2f}x")
 verdict(f"budget keystroke at {large} rows within 1.1x of {small}", budget_ratio <= 1.1,
         f"{budget_ratio:.2f}x")

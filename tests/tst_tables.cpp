@@ -593,7 +593,7 @@ private slots:
         f.importBytes(fixture("three-teas.csv")); // the empty water temperature of row 0
         QCOMPARE(status->text(),
                  QString::fromUtf8("1 個數值不符，第一個在第 5 列第 1 格（注水溫度）"));
-        QVERIFY(f.find("nextFailing")->isVisible());
+        QVERIFY(f.find("nextFailing")->isEnabled());
         f.type(f.teaTable().cell(2, 0), "x");
         f.teaTable().cell(2, 0)->clearFocus();
         f.click("translateToggle");
@@ -603,7 +603,7 @@ private slots:
         QTest::keyClick(f.teaTable().cell(2, 0), Qt::Key_Backspace);
         f.type(f.field(0, 0), "90");
         QCOMPARE(status->text(), QString());
-        QVERIFY(!f.find("nextFailing")->isVisible());
+        QVERIFY(!f.find("nextFailing")->isEnabled());
         const QString target = f.dir.filePath("written.csv");
         f.dialogs.saveAnswers.append(target);
         f.click("exportButton");

@@ -33,17 +33,23 @@ StatusLine::StatusLine(AppScope &scope, QWidget *parent) : QWidget(parent), _sco
     _label = new QLabel(this);
     _label->setObjectName(QStringLiteral("statusText"));
     _label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A new text takes the room there is; it never moves the controls beside it.
+    _label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(_label, 1);
     _previous = new QToolButton(this);
     _previous->setObjectName(QStringLiteral("previousFailing"));
     _previous->setArrowType(Qt::UpArrow);
     _previous->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _previous->setFocusPolicy(Qt::NoFocus);
+    _previous->setToolTip(QStringLiteral("Shift+F8"));
+    _previous->setText(TranslateExtension::previousFailing().zh);
     _next = new QToolButton(this);
     _next->setObjectName(QStringLiteral("nextFailing"));
     _next->setArrowType(Qt::DownArrow);
     _next->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _next->setFocusPolicy(Qt::NoFocus);
+    _next->setToolTip(QStringLiteral("F8"));
+    _next->setText(TranslateExtension::nextFailing().zh);
     layout->addWidget(_previous);
     layout->addWidget(_next);
     connect(_previous, &QToolButton::clicked, this, &StatusLine::previousRequested);
@@ -87,11 +93,18 @@ void StatusLine::_refresh() {
     }
     if (const auto &warning = workbook.importWarning())
         parts << warning->in(language);
-    _label->setText(_message.isEmpty() ? parts.join(QStringLiteral("  ·  ")) : _message);
-    _previous->setText(TranslateExtension::previousFailing().in(language));
-    _next->setText(TranslateExtension::nextFailing().in(language));
-    _previous->setToolTip(QStringLiteral("Shift+F8"));
-    _next->setToolTip(QStringLiteral("F8"));
-    _previous->setVisible(first.has_value());
-    _next->setVisible(first.has_value());
+    // Every keystroke comes here: only what changed is set, so that nothing is laid out anew.
+    const QString text = _message.isEmpty() ? parts.join(QStringLiteral("  ·  ")) : _message;
+    if (_label->text() != text)
+        _label->setText(text);
+    if (_language != language) {
+        _language = language;
+        _previous->setText(TranslateExtension::previousFailing().in(language));
+        _next->setText(TranslateExtension::nextFailing().in(language));
+    }
+    // Enabled rather than shown, so that the line keeps its layout as values fail and pass.
+    if (_previous->isEnabled() != first.has_value()) {
+        _previous->setEnabled(first.has_value());
+        _next->setEnabled(first.has_value());
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "enum/translate_enum.h"
+
 #include <QWidget>
 
 class AppScope;
@@ -35,4 +37,5 @@ private:
     QToolButton *_next = nullptr;
     QTimer *_messageTimer = nullptr;
     QString _message;
+    TranslateEnum _language = TranslateEnum::zh;
 };
