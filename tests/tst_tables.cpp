@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QUndoStack>
 
 namespace {
 
@@ -634,6 +635,94 @@ private slots:
         QVERIFY(f.field(3, 0)->hasFocus());
         f.click("nextFailing");
         QVERIFY(f.field(99990, 0)->hasFocus());
+    }
+
+    // Undo and redo.
+
+    void undoAndRedoAcrossCellsAndTeasWithAnExportBetween() {
+        TablesFixture f;
+        f.importBytes(manyRows(10));
+        QWidget &window = f.app.window();
+        const auto press = [&](QKeySequence::StandardKey key) {
+            const QKeySequence keys(key);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
+                            Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
+        };
+        // Three steps: the keystrokes in one cell are one of them.
+        f.clear(f.field(2, 0));
+        f.type(f.field(2, 0), "85");
+        f.field(2, 0)->clearFocus();
+        TeaCell *name = f.teaTable().cell(0, 1);
+        f.clear(name);
+        f.type(name, "X");
+        name->clearFocus();
+        f.clear(f.field(3, 0));
+        f.type(f.field(3, 0), "95");
+        f.field(3, 0)->clearFocus();
+        QCOMPARE(f.home().history().count(), 3);
+        const QString target = f.dir.filePath("out.csv");
+        f.dialogs.saveAnswers.append(target);
+        f.click("exportButton");
+        QVERIFY(!f.workbook().hasPendingEdits());
+
+        // Undoing after the export makes the edit pending again, in view and focused.
+        press(QKeySequence::Undo);
+        QCOMPARE(f.field(3, 0)->text(), QStringLiteral("90"));
+        QVERIFY(f.field(3, 0)->hasFocus());
+        QCOMPARE(f.workbook().pendingValue(3, "waterTemp"), std::optional<QString>("90"));
+        f.field(3, 0)->clearFocus();
+        press(QKeySequence::Undo);
+        QCOMPARE(f.teaTable().cell(0, 1)->text(), QStringLiteral("a"));
+        QCOMPARE(f.workbook().teas()->at(0).name, QStringLiteral("a"));
+        QCOMPARE(f.workbook().teaText(0, TeaField::Name), QStringLiteral("a"));
+        f.teaTable().cell(0, 1)->clearFocus();
+        press(QKeySequence::Undo);
+        QCOMPARE(f.field(2, 0)->text(), QStringLiteral("90"));
+        f.field(2, 0)->clearFocus();
+        press(QKeySequence::Redo);
+        QCOMPARE(f.field(2, 0)->text(), QStringLiteral("85"));
+        // 85 is what the exported file holds: nothing is pending for it.
+        QCOMPARE(f.workbook().pendingValue(2, "waterTemp"), std::nullopt);
+
+        // Inside a field with typing of its own, the field's undo comes first.
+        f.type(f.field(2, 0), "5");
+        QCOMPARE(f.workbook().validity("waterTemp", 2), std::optional<bool>(false));
+        press(QKeySequence::Undo);
+        QCOMPARE(f.field(2, 0)->text(), QStringLiteral("85"));
+        QCOMPARE(f.workbook().validity("waterTemp", 2), std::optional<bool>(true));
+        press(QKeySequence::Undo); // nothing left in the field: the workbook's step
+        QCOMPARE(f.field(2, 0)->text(), QStringLiteral("90"));
+        QCOMPARE(f.workbook().pendingValue(2, "waterTemp"), std::optional<QString>("90"));
+
+        // An import starts the history afresh.
+        f.importBytes(manyRows(3), "next.csv");
+        f.clickAlertButton(QString::fromUtf8("放棄"));
+        QCOMPARE(f.home().history().count(), 0);
+    }
+
+    void shortcutsWorkWhateverHasTheFocus() {
+        TablesFixture f;
+        f.importBytes(manyRows(10));
+        QWidget *focus = f.field(1, 1);
+        focus->setFocus();
+        const auto press = [&](QKeySequence::StandardKey key) {
+            const QKeySequence keys(key);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(keys[0].key()),
+                            keys[0].keyboardModifiers());
+            QCoreApplication::processEvents();
+        };
+        press(QKeySequence::Open);
+        QCOMPARE(f.dialogs.openRequests.size(), 2); // cancelled: the queue is empty
+        press(QKeySequence::Save);
+        QCOMPARE(f.dialogs.saveRequests, QStringList({"pralo.csv"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QVERIFY(f.alert());
+        QCOMPARE(f.alert()->title(), QString::fromUtf8("快捷鍵"));
+        QVERIFY(f.alert()->content().contains(
+            QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)));
+        f.clickAlertButton(QString::fromUtf8("確定"));
+        press(QKeySequence::Close);
+        QVERIFY(!f.app.window().isVisible());
     }
 
     // The whole path a user takes.

@@ -131,6 +131,21 @@ LocalizedText TranslateExtension::exportedTo(const QString &path) {
 LocalizedText TranslateExtension::previousFailing() {
     return both("上一個", "Previous");
 }
+LocalizedText TranslateExtension::undoLabel() {
+    return both("復原", "Undo");
+}
+LocalizedText TranslateExtension::redoLabel() {
+    return both("重做", "Redo");
+}
+LocalizedText TranslateExtension::failingLabel() {
+    return both("下一個／上一個不符的數值", "Next / previous failing value");
+}
+LocalizedText TranslateExtension::closeLabel() {
+    return both("關閉視窗", "Close the window");
+}
+LocalizedText TranslateExtension::shortcutsTitle() {
+    return both("快捷鍵", "Keyboard shortcuts");
+}
 LocalizedText TranslateExtension::nextFailing() {
     return both("下一個", "Next");
 }

@@ -47,6 +47,11 @@ public:
     static LocalizedText valuesFail(qint64 count, int row, int cell, const LocalizedText &title);
     static LocalizedText exportedTo(const QString &path);
     static LocalizedText previousFailing();
+    static LocalizedText undoLabel();
+    static LocalizedText redoLabel();
+    static LocalizedText failingLabel();
+    static LocalizedText closeLabel();
+    static LocalizedText shortcutsTitle();
     static LocalizedText nextFailing();
 
     // Why a file could not be imported or written; rows and cells count from 1.

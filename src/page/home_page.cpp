@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QShortcut>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,8 +52,9 @@ HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
     auto *body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    _teaTable = new TeaData(_scope, this);
-    _settingsGrid = new DataData(_scope, this);
+    _history = new QUndoStack(this);
+    _teaTable = new TeaData(_scope, *_history, this);
+    _settingsGrid = new DataData(_scope, *_history, this);
     _statusLine = new StatusLine(_scope, this);
     auto *settingsColumn = new QVBoxLayout();
     settingsColumn->setContentsMargins(0, 0, 0, 0);
@@ -72,13 +74,64 @@ HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
 
     connect(_statusLine, &StatusLine::previousRequested, this, [this] { goToFailing(false); });
     connect(_statusLine, &StatusLine::nextRequested, this, [this] { goToFailing(true); });
-    // Whatever has the focus in the window.
-    auto *next = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    next->setContext(Qt::WindowShortcut);
-    connect(next, &QShortcut::activated, this, [this] { goToFailing(true); });
-    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), this);
-    previous->setContext(Qt::WindowShortcut);
-    connect(previous, &QShortcut::activated, this, [this] { goToFailing(false); });
+    _addShortcuts();
+}
+
+void HomePage::_addShortcuts() {
+    // The platform's own keys where it has them; they work whatever has the focus in the window.
+    const auto add = [this](const QList<QKeySequence> &keys, auto action) {
+        auto *shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    const auto standard = [](std::initializer_list<QKeySequence::StandardKey> keys) {
+        QList<QKeySequence> all;
+        for (QKeySequence::StandardKey key : keys)
+            all << QKeySequence::keyBindings(key);
+        return all;
+    };
+    add(standard({QKeySequence::Open}), [this] { _onImport(); });
+    add(standard({QKeySequence::Save, QKeySequence::SaveAs}), [this] { _onExport(); });
+    add(standard({QKeySequence::Quit, QKeySequence::Close}), [this] { window()->close(); });
+    add(standard({QKeySequence::Undo}), [this] { undo(); });
+    add(standard({QKeySequence::Redo}), [this] { redo(); });
+    add({QKeySequence(Qt::Key_F8)}, [this] { goToFailing(true); });
+    add({QKeySequence(Qt::SHIFT | Qt::Key_F8)}, [this] { goToFailing(false); });
+    add({QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)}, [this] { _showShortcuts(); });
+}
+
+void HomePage::_showShortcuts() {
+    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    const TranslateExtension labels(language);
+    const auto keys = [](QKeySequence::StandardKey key) {
+        return QKeySequence(key).toString(QKeySequence::NativeText);
+    };
+    const QList<std::pair<QString, QString>> lines = {
+        {keys(QKeySequence::Open), labels.import()},
+        {keys(QKeySequence::Save), labels.export_()},
+        {keys(QKeySequence::Undo), TranslateExtension::undoLabel().in(language)},
+        {keys(QKeySequence::Redo), TranslateExtension::redoLabel().in(language)},
+        {QStringLiteral("F8 / Shift+F8"), TranslateExtension::failingLabel().in(language)},
+        {keys(QKeySequence::Close) + QStringLiteral(" / ") + keys(QKeySequence::Quit),
+         TranslateExtension::closeLabel().in(language)},
+        {QStringLiteral("F1 / ?"), TranslateExtension::shortcutsTitle().in(language)},
+    };
+    QStringList text;
+    for (const auto &[key, action] : lines)
+        text << key + QStringLiteral("\t") + action;
+    _showAlert(TranslateExtension::shortcutsTitle().in(language), text.join(u'\n'));
+}
+
+void HomePage::undo() {
+    // A tea cell being typed in commits first: its text is the latest step.
+    commitTyping();
+    _history->undo();
+}
+
+void HomePage::redo() {
+    commitTyping();
+    _history->redo();
 }
 
 void HomePage::goToFailing(bool forward) {
@@ -144,6 +197,7 @@ void HomePage::importFile(const QString &path) {
 
 void HomePage::_runImport(const std::function<void()> &importStep) {
     CsvVm &workbook = _scope.get<CsvVm>();
+    const quint64 generationBefore = workbook.importGeneration();
     try {
         importStep();
     } catch (const UserFacingError &error) {
@@ -151,6 +205,9 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
         _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
         return;
     }
+    // Steps made in another file are not to be taken back in this one.
+    if (workbook.importGeneration() != generationBefore)
+        _history->clear();
     // Also after a cancel: the store is handed the workbook's current list again.
     _scope.get<TeaNameVm>().setAllTeas(workbook.teas());
 }

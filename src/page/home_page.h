@@ -11,6 +11,7 @@
 class AppScope;
 class AlertOverlay;
 class DataData;
+class QUndoStack;
 class StatusLine;
 class TeaData;
 class ToolbarButton;
@@ -34,6 +35,10 @@ public:
     // Moves the focus to the failing cell after (or before) the one being typed in, in file
     // order, wrapping round; from no cell, to the first (or last).
     void goToFailing(bool forward);
+    // Takes the workbook's last step back, or does the step taken back again.
+    void undo();
+    void redo();
+    QUndoStack &history() const { return *_history; }
 
 private:
     void _onImport();
@@ -43,6 +48,8 @@ private:
     void _onExport();
     void _relabel();
     void _showAlert(const QString &title, const QString &content);
+    void _addShortcuts();
+    void _showShortcuts();
     void _focusFailing(const std::optional<CheckedCell> &from, bool forward);
 
     AppScope &_scope;
@@ -52,4 +59,6 @@ private:
     TeaData *_teaTable = nullptr;
     DataData *_settingsGrid = nullptr;
     StatusLine *_statusLine = nullptr;
+    // Every committed change, to be taken back and done again; an import starts it afresh.
+    QUndoStack *_history = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "tables/data_data.h"
 
 #include "model/data_model.h"
+#include "tables/edit_history.h"
 #include "tables/editors/brewing_editors.h"
 #include "tables/title_cell.h"
 #include "vm/app_scope.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,7 +43,8 @@ public:
 
 } // namespace
 
-DataData::DataData(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
+DataData::DataData(AppScope &scope, QUndoStack &history, QWidget *parent)
+    : QWidget(parent), _scope(scope), _history(history) {
     setObjectName(QStringLiteral("settingsPane"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -166,6 +169,7 @@ QWidget *DataData::createRow(QWidget *parent) {
                 [this, row, cellEditor](const QString &text) {
                     onCellChanged(row->rowIndex, cellEditor->column(), text, row->importGeneration);
                 });
+        connect(cellEditor, &CellEditor::left, this, [this] { ++_typingSession; });
     }
     return row;
 }
@@ -213,10 +217,26 @@ void DataData::focusCell(int rowIndex, SettingsField column) {
     cellEditor->field()->selectAll();
 }
 
+void DataData::revealCell(int rowIndex, SettingsField column) {
+    focusCell(rowIndex, column);
+    if (CellEditor *cellEditor = editor(rowIndex, int(column))) {
+        _showCell(cellEditor, rowIndex, true);
+        cellEditor->field()->selectAll();
+    }
+    // Typing on starts a step of its own.
+    ++_typingSession;
+}
+
 void DataData::onCellChanged(int rowIndex, SettingsField column, const QString &text,
                              quint64 importGeneration) {
-    _scope.get<CsvVm>().editSettingsCell(rowIndex, column, text, importGeneration);
-    if (column == SettingsField::TeaSpecies)
+    CsvVm &workbook = _scope.get<CsvVm>();
+    const bool current = importGeneration == workbook.importGeneration() && rowIndex >= 0 &&
+                         rowIndex < workbook.rows().size();
+    const QString before = current ? workbook.settingsText(rowIndex, column) : text;
+    if (before != text)
+        _history.push(
+            new SettingsCellEdit(workbook, *this, rowIndex, column, before, text, _typingSession));
+    if (current && column == SettingsField::TeaSpecies)
         _scope.get<TeaNameVm>().notifyTeasChanged();
 }
 

@@ -13,6 +13,7 @@
 class AppScope;
 class CellEditor;
 class QScrollArea;
+class QUndoStack;
 class QScrollBar;
 class TitleCell;
 
@@ -22,7 +23,8 @@ class TitleCell;
 class DataData : public QWidget, private LazyListRows {
     Q_OBJECT
 public:
-    explicit DataData(AppScope &scope, QWidget *parent = nullptr);
+    // Every edit becomes a step of the history.
+    DataData(AppScope &scope, QUndoStack &history, QWidget *parent = nullptr);
 
     // Hands what an editor reports to the workbook; the tea species also makes the tea-name
     // store notify. The import generation is the one the editor's row was built for.
@@ -43,6 +45,8 @@ public:
     std::optional<std::pair<int, SettingsField>> focusedCell() const;
     // Brings the cell into view, sideways too, focuses its field and selects its text.
     void focusCell(int rowIndex, SettingsField column);
+    // The same after an undo or redo changed the cell: it shows what the workbook holds.
+    void revealCell(int rowIndex, SettingsField column);
     // How many times an editor was shown a cell's state, fresh or in place, since the grid was
     // made: what a change costs in widgets.
     int editorBindCount() const { return _editorBindCount; }
@@ -63,6 +67,9 @@ private:
     void _fitToWindow();
 
     AppScope &_scope;
+    QUndoStack &_history;
+    // Keystrokes in one cell are one step until the user leaves it.
+    int _typingSession = 0;
     QScrollArea *_sideways = nullptr;
     QWidget *_content = nullptr;
     LazyList *_list = nullptr;

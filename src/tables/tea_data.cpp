@@ -1,5 +1,6 @@
 #include "tables/tea_data.h"
 
+#include "tables/edit_history.h"
 #include "tables/error_color.h"
 #include "tables/title_cell.h"
 #include "vm/app_scope.h"
@@ -7,8 +8,8 @@
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 
-#include <QFocusEvent>
 #include <QPainter>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,11 +39,12 @@ public:
 
 } // namespace
 
-TeaCell::TeaCell(QWidget *parent) : QLineEdit(parent) {
+TeaCell::TeaCell(QWidget *parent) : CellField(parent) {
     setObjectName(QStringLiteral("teaCell"));
     setInputMethodHints(Qt::ImhNone);
     setFrame(false);
     setTextMargins(4, 0, 4, 0);
+    connect(this, &CellField::left, this, &TeaCell::commit);
     // Enter commits and leaves the cell.
     connect(this, &QLineEdit::returnPressed, this, [this] {
         commit();
@@ -94,13 +96,8 @@ void TeaCell::paintEvent(QPaintEvent *event) {
     }
 }
 
-void TeaCell::focusOutEvent(QFocusEvent *event) {
-    QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        commit();
-}
-
-TeaData::TeaData(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
+TeaData::TeaData(AppScope &scope, QUndoStack &history, QWidget *parent)
+    : QWidget(parent), _scope(scope), _history(history) {
     setObjectName(QStringLiteral("teaPane"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -198,9 +195,21 @@ void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh)
 
 void TeaData::onCellChanged(int position, TeaField key, const QString &text,
                             quint64 importGeneration) {
-    const bool changed = _scope.get<CsvVm>().editTeaCell(position, key, text, importGeneration);
-    if (changed && key == TeaField::Name)
-        _scope.get<TeaNameVm>().updateTeaName(position, text);
+    CsvVm &workbook = _scope.get<CsvVm>();
+    if (importGeneration != workbook.importGeneration() || position < 0 ||
+        position >= workbook.teas()->size() || workbook.teaText(position, key) == text)
+        return;
+    // The step's first redo records the commit, and a name reaches the tea-name store.
+    _history.push(new TeaCellEdit(workbook, _scope.get<TeaNameVm>(), *this, position, key,
+                                  workbook.teaText(position, key), text));
+}
+
+void TeaData::revealCell(int position, TeaField field) {
+    focusCell(position, field);
+    if (auto *row = static_cast<TeaRow *>(_list->rowWidget(position))) {
+        _showCell(row->cell(field), position, field, true);
+        row->cell(field)->selectAll();
+    }
 }
 
 void TeaData::commitFocusedCell() {

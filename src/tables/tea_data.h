@@ -1,20 +1,21 @@
 #pragma once
 
 #include "model/settings_field.h"
+#include "tables/cell_field.h"
 #include "tables/lazy_list.h"
 
-#include <QLineEdit>
 #include <QWidget>
 
 #include <optional>
 
 class AppScope;
+class QUndoStack;
 class TitleCell;
 
 // An editable tea cell. It commits when the user leaves it or presses Enter; typing alone
-// records nothing. A window that only stops being active (a dialog over it, the window closing)
-// leaves the cell where it is: whoever reads the edits then commits it first.
-class TeaCell : public QLineEdit {
+// records nothing. A window that only stops being active leaves the cell where it is: whoever
+// reads the edits then commits it first.
+class TeaCell : public CellField {
     Q_OBJECT
 public:
     explicit TeaCell(QWidget *parent = nullptr);
@@ -33,7 +34,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void _setErrorText(const std::optional<QString> &errorText);
@@ -46,7 +46,8 @@ private:
 class TeaData : public QWidget, private LazyListRows {
     Q_OBJECT
 public:
-    explicit TeaData(AppScope &scope, QWidget *parent = nullptr);
+    // Every commit becomes a step of the history.
+    TeaData(AppScope &scope, QUndoStack &history, QWidget *parent = nullptr);
 
     // Records the committed text of a tea cell; a name that changed also reaches the tea-name
     // store at once. The import generation is the one the cell's row was built for.
@@ -57,6 +58,8 @@ public:
     std::optional<int> focusedTea() const;
     // Brings the tea into view, focuses the cell and selects its text.
     void focusCell(int position, TeaField field);
+    // The same after an undo or redo changed the cell: it shows what the workbook holds.
+    void revealCell(int position, TeaField field);
 
     LazyList &list() const { return *_list; }
     // The cell of a tea row in view: column 0 is the index, 1 the name.
@@ -73,6 +76,7 @@ private:
     void _showCell(TeaCell *cell, int position, TeaField field, bool fresh);
 
     AppScope &_scope;
+    QUndoStack &_history;
     LazyList *_list = nullptr;
     QWidget *_titleRow = nullptr;
     TitleCell *_indexTitle = nullptr;

@@ -1,6 +1,6 @@
 #include "tables/editors/brewing_editors.h"
 
-#include <QLineEdit>
+#include "tables/cell_field.h"
 
 bool BuildTeaType::handsOnChange() const {
     return _controller->hasFocus();

@@ -1,5 +1,6 @@
 #include "tables/editors/cell_editor.h"
 
+#include "tables/cell_field.h"
 #include "tables/error_color.h"
 
 #include <QLabel>
@@ -28,7 +29,7 @@ protected:
 
 CellEditor::CellEditor(SettingsField column, QWidget *parent) : QWidget(parent), _column(column) {
     setFixedHeight(editorHeight);
-    _controller = new QLineEdit(this);
+    _controller = new CellField(this);
     _controller->setObjectName(QStringLiteral("cellField"));
     _controller->setFrame(true);
     _controller->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -50,6 +51,7 @@ CellEditor::CellEditor(SettingsField column, QWidget *parent) : QWidget(parent),
     });
     connect(_controller, &QLineEdit::returnPressed, this,
             [this] { emit edited(_controller->text()); });
+    connect(_controller, &CellField::left, this, &CellEditor::left);
 }
 
 void CellEditor::resizeEvent(QResizeEvent *event) {
@@ -68,6 +70,10 @@ void CellEditor::showRecorded(const QString &text, const std::optional<QString> 
     if (!_controller->hasFocus() && _controller->text() != text)
         _controller->setText(text);
     _setErrorText(error);
+}
+
+QLineEdit *CellEditor::field() const {
+    return _controller;
 }
 
 QString CellEditor::text() const {

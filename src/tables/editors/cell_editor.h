@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class CellField;
 class QLabel;
 class QLineEdit;
 
@@ -32,7 +33,7 @@ public:
     QSize sizeHint() const override { return QSize(150, editorHeight); }
 
     QString text() const;
-    QLineEdit *field() const { return _controller; }
+    QLineEdit *field() const;
     std::optional<QString> errorText() const { return _errorText; }
     // The error label under the field of a checked column, shown exactly while an error text
     // is set; none for the unchecked tea species.
@@ -41,13 +42,15 @@ public:
 signals:
     // The user changed the text (typing, deleting, pasting, cutting) or pressed Enter.
     void edited(const QString &text);
+    // The user left the field for another place in the window.
+    void left();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     // Whether a change of the text goes out; every change does, but see BuildTeaType.
     virtual bool handsOnChange() const { return true; }
 
-    QLineEdit *_controller = nullptr;
+    CellField *_controller = nullptr;
 
 private:
     void _setErrorText(const std::optional<QString> &errorText);

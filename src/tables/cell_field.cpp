@@ -1,0 +1,36 @@
+#include "tables/cell_field.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace {
+
+bool movesFocusWithinTheWindow(Qt::FocusReason reason) {
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+bool CellField::event(QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->matches(QKeySequence::Undo) && !isUndoAvailable()) ||
+            (key->matches(QKeySequence::Redo) && !isRedoAvailable())) {
+            key->ignore();
+            return false;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void CellField::focusInEvent(QFocusEvent *event) {
+    QLineEdit::focusInEvent(event);
+    if (movesFocusWithinTheWindow(event->reason()))
+        emit entered();
+}
+
+void CellField::focusOutEvent(QFocusEvent *event) {
+    QLineEdit::focusOutEvent(event);
+    if (movesFocusWithinTheWindow(event->reason()))
+        emit left();
+}
