@@ -637,6 +637,45 @@ private slots:
         QVERIFY(f.field(99990, 0)->hasFocus());
     }
 
+    void arrowsAndPagesMoveBetweenRows() {
+        TablesFixture f;
+        f.importBytes(manyRows(100000));
+        const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        };
+        const auto focusedRow = [&f](int slot) {
+            for (int row = 0; row < f.grid().list().rowCount(); ++row) {
+                if (f.grid().list().rowWidget(row) && f.field(row, slot)->hasFocus())
+                    return row;
+            }
+            return -1;
+        };
+        f.field(0, 2)->setFocus();
+        press(Qt::Key_Down);
+        QCOMPARE(focusedRow(2), 1);
+        QCOMPARE(f.field(1, 2)->selectedText(), QStringLiteral("300"));
+        press(Qt::Key_Up);
+        press(Qt::Key_Up); // the first row stays
+        QCOMPARE(focusedRow(2), 0);
+        const int page = (f.grid().list().viewport()->height() - 60) / 60;
+        press(Qt::Key_PageDown);
+        QCOMPARE(focusedRow(2), page);
+        press(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(focusedRow(2), 99999);
+        const QRect shown = f.grid().list().rowWidget(99999)->geometry();
+        QVERIFY(shown.top() >= 0 && shown.bottom() < f.grid().list().viewport()->height());
+        press(Qt::Key_PageUp);
+        QCOMPARE(focusedRow(2), 99999 - page);
+        press(Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(focusedRow(2), 0);
+        // The tea table too; leaving a tea cell so commits it.
+        TeaCell *name = f.teaTable().cell(0, 1);
+        f.type(name, "!");
+        press(Qt::Key_Down);
+        QVERIFY(f.teaTable().cell(1, 1)->hasFocus());
+        QCOMPARE(f.workbook().teaText(0, TeaField::Name), QStringLiteral("a!"));
+    }
+
     // Undo and redo.
 
     void undoAndRedoAcrossCellsAndTeasWithAnExportBetween() {

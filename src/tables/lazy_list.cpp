@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 
 LazyList::LazyList(LazyListRows &rows, QWidget *parent) : QAbstractScrollArea(parent), _rows(rows) {
@@ -102,7 +104,13 @@ void LazyList::relayout() {
     for (int index = first; index <= last; ++index) {
         QWidget *row = _bound.value(index);
         if (!row) {
-            row = _spare.isEmpty() ? _rows.createRow(viewport()) : _spare.takeLast();
+            if (_spare.isEmpty()) {
+                row = _rows.createRow(viewport());
+                for (QWidget *field : tabStops(row))
+                    field->installEventFilter(this);
+            } else {
+                row = _spare.takeLast();
+            }
             _bound.insert(index, row);
             _rows.bindRow(row, index, true);
         }
@@ -132,6 +140,58 @@ QList<QWidget *> LazyList::tabStops(QWidget *row) {
             stops.append(child);
     }
     return stops;
+}
+
+std::optional<int> LazyList::targetRow(int from, const QKeyEvent &key) const {
+    const int page = qMax(1, (viewport()->height() - headerHeight()) / rowHeight);
+    if (key.matches(QKeySequence::MoveToStartOfDocument))
+        return 0;
+    if (key.matches(QKeySequence::MoveToEndOfDocument))
+        return _rowCount - 1;
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return std::nullopt;
+    switch (key.key()) {
+    case Qt::Key_Up:
+        return qMax(0, from - 1);
+    case Qt::Key_Down:
+        return qMin(_rowCount - 1, from + 1);
+    case Qt::Key_PageUp:
+        return qMax(0, from - page);
+    case Qt::Key_PageDown:
+        return qMin(_rowCount - 1, from + page);
+    default:
+        return std::nullopt;
+    }
+}
+
+void LazyList::focusField(int row, int field) {
+    QWidget *rowWidget = ensureRowVisible(row);
+    if (!rowWidget)
+        return;
+    QWidget *target = tabStops(rowWidget).value(field);
+    if (!target)
+        return;
+    target->setFocus(Qt::ShortcutFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(target))
+        line->selectAll();
+}
+
+bool LazyList::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress)
+        return QAbstractScrollArea::eventFilter(watched, event);
+    const auto &key = static_cast<const QKeyEvent &>(*event);
+    // The rows in view are few: finding the one that holds the field costs nothing.
+    for (auto it = _bound.cbegin(); it != _bound.cend(); ++it) {
+        auto *field = qobject_cast<QWidget *>(watched);
+        if (!field || !it.value()->isAncestorOf(field))
+            continue;
+        const auto target = targetRow(it.key(), key);
+        if (!target)
+            break;
+        focusField(*target, int(tabStops(it.value()).indexOf(field)));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 bool LazyList::focusNextPrevChild(bool next) {

@@ -4,6 +4,10 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
+
+class QKeyEvent;
+
 // Builds and binds the row widgets of a LazyList.
 class LazyListRows {
 public:
@@ -49,12 +53,18 @@ protected:
     // Tab and Backtab walk the fields row by row in list order, bringing the next row into
     // view; recycled row widgets would otherwise follow the order they were made in.
     bool focusNextPrevChild(bool next) override;
+    // Up and Down, Page Up and Page Down, Ctrl+Home and Ctrl+End in a row's field go to the
+    // same field of another row.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int headerHeight() const;
     void updateScrollRange();
     void relayout();
     bool holdsFocus(QWidget *row) const;
+    // The row to go to from a row for a key, or none for a key that does not move.
+    std::optional<int> targetRow(int from, const QKeyEvent &key) const;
+    void focusField(int row, int field);
     static QList<QWidget *> tabStops(QWidget *row);
 
     LazyListRows &_rows;
