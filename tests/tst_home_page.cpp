@@ -3,6 +3,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 
 class TestHomePage : public QObject {
@@ -228,6 +229,69 @@ private slots:
         failing.app.importAtStart(failing.dir.filePath("missing.csv"));
         QVERIFY(failing.alert());
         QCOMPARE(failing.alert()->title(), QString::fromUtf8("匯入失敗"));
+    }
+
+    void droppedFilesImportWithTheDiscardPrompt() {
+        AppFixture fixture;
+        const auto drop = [&fixture](const QList<QUrl> &urls) {
+            QMimeData mime;
+            mime.setUrls(urls);
+            const QPoint at = fixture.home().rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&fixture.home(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&fixture.home(), &dropped);
+            QCoreApplication::processEvents();
+        };
+        const QString first = writeTempFile(fixture.dir, "first.csv", sampleSettingsText());
+        drop({QUrl::fromLocalFile(first)});
+        QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - first.csv[*]"));
+        QVERIFY(fixture.dialogs.openRequests.isEmpty());
+
+        // With an edit pending the drop asks first.
+        fixture.workbook().editSettingsCell(0, SettingsField::WaterTemp, "88",
+                                            fixture.workbook().importGeneration());
+        const QString second = writeTempFile(fixture.dir, "second.csv", sampleSettingsText());
+        drop({QUrl::fromLocalFile(second)});
+        QVERIFY(fixture.alert());
+        fixture.clickAlertButton(QString::fromUtf8("取消"));
+        QCOMPARE(fixture.workbook().filePath(), first);
+        drop({QUrl::fromLocalFile(second)});
+        fixture.clickAlertButton(QString::fromUtf8("放棄"));
+        QCOMPARE(fixture.workbook().filePath(), second);
+
+        // Anything but one .csv file is refused with a word.
+        drop({QUrl::fromLocalFile(fixture.dir.filePath("notes.txt"))});
+        QVERIFY(fixture.alert());
+        QCOMPARE(fixture.alert()->content(), QString::fromUtf8("只能匯入一個 .csv 檔案。"));
+        fixture.clickAlertButton(QString::fromUtf8("確定"));
+        drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        QVERIFY(fixture.alert());
+        fixture.clickAlertButton(QString::fromUtf8("確定"));
+        QCOMPARE(fixture.workbook().filePath(), second);
+    }
+
+    void discardPromptCanExportFirst() {
+        AppFixture fixture;
+        fixture.importBytes(sampleSettingsText());
+        fixture.workbook().editSettingsCell(0, SettingsField::WaterTemp, "88",
+                                            fixture.workbook().importGeneration());
+        // The export is cancelled: nothing goes on.
+        fixture.click("importButton");
+        fixture.clickAlertButton(QString::fromUtf8("匯出"));
+        QCOMPARE(fixture.dialogs.saveRequests.size(), 1);
+        QCOMPARE(fixture.dialogs.openRequests.size(), 1);
+        QVERIFY(fixture.workbook().hasPendingEdits());
+        // Written: the import goes on.
+        const QString saved = fixture.dir.filePath("saved.csv");
+        fixture.dialogs.saveAnswers.append(saved);
+        fixture.dialogs.openAnswers.append(
+            writeTempFile(fixture.dir, "next.csv", sampleSettingsText()));
+        fixture.click("importButton");
+        fixture.clickAlertButton(QString::fromUtf8("匯出"));
+        QVERIFY(readTempFile(saved).contains("\r\n88,100,300,"));
+        QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - next.csv[*]"));
     }
 
     void failedExportWriteShowsPathAndReasonAndKeepsEdits() {

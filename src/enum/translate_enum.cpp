@@ -143,6 +143,9 @@ LocalizedText TranslateExtension::failingLabel() {
 LocalizedText TranslateExtension::closeLabel() {
     return both("關閉視窗", "Close the window");
 }
+LocalizedText TranslateExtension::onlyOneCsvFile() {
+    return both("只能匯入一個 .csv 檔案。", "Only one .csv file can be imported at a time.");
+}
 LocalizedText TranslateExtension::shortcutsTitle() {
     return both("快捷鍵", "Keyboard shortcuts");
 }

@@ -52,6 +52,7 @@ public:
     static LocalizedText failingLabel();
     static LocalizedText closeLabel();
     static LocalizedText shortcutsTitle();
+    static LocalizedText onlyOneCsvFile();
     static LocalizedText nextFailing();
 
     // Why a file could not be imported or written; rows and cells count from 1.

@@ -11,7 +11,10 @@
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QShortcut>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -28,6 +31,8 @@ constexpr int toolbarMargin = 10;
 HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
     setObjectName(QStringLiteral("homePage"));
     setAutoFillBackground(true);
+    // Files dropped anywhere on the screen; the cells take no drops of their own.
+    setAcceptDrops(true);
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -177,9 +182,14 @@ void HomePage::confirmDiscardingEdits(const LocalizedText &question,
         return;
     }
     const TranslateEnum language = _scope.get<TranslateVm>().language();
-    // Enter keeps the edits.
+    // Enter keeps the edits; Export writes them first and goes on once they are written.
     AlertOverlay::open(this, QString(), question.in(language),
                        {{TranslateExtension::cancel().in(language), {}, true},
+                        {TranslateExtension(language).export_(),
+                         [this, proceed] {
+                             if (_export())
+                                 proceed();
+                         }},
                         {TranslateExtension::discard().in(language), std::move(proceed)}});
 }
 
@@ -213,6 +223,10 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
 }
 
 void HomePage::_onExport() {
+    _export();
+}
+
+bool HomePage::_export() {
     // What the cell being typed in shows goes into the file.
     commitTyping();
     CsvVm &workbook = _scope.get<CsvVm>();
@@ -223,18 +237,41 @@ void HomePage::_onExport() {
             this, QString::fromUtf8("輸入錯誤"),
             QString::fromUtf8("請確認所有欄位輸入正確後再匯出"),
             {{QString::fromUtf8("確定"), [this] { _focusFailing(std::nullopt, true); }}});
-        return;
+        return false;
     }
     try {
-        if (workbook.exportToCsv()) {
-            const TranslateEnum language = _scope.get<TranslateVm>().language();
-            _statusLine->showMessage(
-                TranslateExtension::exportedTo(workbook.filePath()).in(language));
-        }
+        if (!workbook.exportToCsv())
+            return false;
+        const TranslateEnum language = _scope.get<TranslateVm>().language();
+        _statusLine->showMessage(TranslateExtension::exportedTo(workbook.filePath()).in(language));
+        return true;
     } catch (const UserFacingError &error) {
         const TranslateEnum language = _scope.get<TranslateVm>().language();
         _showAlert(TranslateExtension::exportFailed().in(language), error.message().in(language));
+        return false;
     }
+}
+
+void HomePage::dragEnterEvent(QDragEnterEvent *event) {
+    // Files: a .csv is imported, anything else is refused with a word on the drop.
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void HomePage::dropEvent(QDropEvent *event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.size() == 1 ? urls.first().toLocalFile() : QString();
+    if (path.isEmpty() || !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        const TranslateEnum language = _scope.get<TranslateVm>().language();
+        _showAlert(TranslateExtension::importFailed().in(language),
+                   TranslateExtension::onlyOneCsvFile().in(language));
+        return;
+    }
+    confirmDiscardingEdits(TranslateExtension::discardBeforeImport(),
+                           [this, path] { importFile(path); });
 }
 
 void HomePage::_showAlert(const QString &title, const QString &content) {

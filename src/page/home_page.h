@@ -40,12 +40,18 @@ public:
     void redo();
     QUndoStack &history() const { return *_history; }
 
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void _onImport();
     void _import();
     // Runs an import step and hands the tea list on, or shows why the import failed.
     void _runImport(const std::function<void()> &importStep);
     void _onExport();
+    // Refused while a value fails; true once the file is written.
+    bool _export();
     void _relabel();
     void _showAlert(const QString &title, const QString &content);
     void _addShortcuts();

@@ -11,6 +11,11 @@ bool movesFocusWithinTheWindow(Qt::FocusReason reason) {
 
 } // namespace
 
+CellField::CellField(QWidget *parent) : QLineEdit(parent) {
+    // A file dropped on a cell goes to the screen, which imports it.
+    setAcceptDrops(false);
+}
+
 bool CellField::event(QEvent *event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);

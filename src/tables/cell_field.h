@@ -8,7 +8,7 @@
 class CellField : public QLineEdit {
     Q_OBJECT
 public:
-    using QLineEdit::QLineEdit;
+    explicit CellField(QWidget *parent = nullptr);
 
 signals:
     void entered();
