@@ -5,6 +5,7 @@
 #include "tables/tea_data.h"
 #include "tables/title_cell.h"
 
+#include <QAccessible>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -674,6 +675,41 @@ private slots:
         press(Qt::Key_Down);
         QVERIFY(f.teaTable().cell(1, 1)->hasFocus());
         QCOMPARE(f.workbook().teaText(0, TeaField::Name), QStringLiteral("a!"));
+    }
+
+    void assistiveTechnologyFindsNamedButtonsAndFields() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        const auto walk = [&f] {
+            QStringList buttons;
+            QHash<QString, QString> fields;
+            std::function<void(QAccessibleInterface *)> visit = [&](QAccessibleInterface *node) {
+                if (!node)
+                    return;
+                if (node->role() == QAccessible::Button)
+                    buttons << node->text(QAccessible::Name);
+                if (node->role() == QAccessible::EditableText)
+                    fields.insert(node->text(QAccessible::Name),
+                                  node->text(QAccessible::Description));
+                for (int i = 0; i < node->childCount(); ++i)
+                    visit(node->child(i));
+            };
+            visit(QAccessible::queryAccessibleInterface(&f.app.window()));
+            return std::make_pair(buttons, fields);
+        };
+        auto [buttons, fields] = walk();
+        for (const char *name : {"匯入", "匯出", "切換語言"})
+            QVERIFY2(buttons.contains(QString::fromUtf8(name)), name);
+        // The empty water temperature of the first settings row fails.
+        QCOMPARE(fields.value(QString::fromUtf8("第 5 列第 1 格，注水溫度")),
+                 QString::fromUtf8("溫度：80~99度"));
+        QVERIFY(fields.contains(QString::fromUtf8("第 2 列第 1 格，順序")));
+        f.click("translateToggle");
+        std::tie(buttons, fields) = walk();
+        for (const char *name : {"Import", "Export", "Switch language"})
+            QVERIFY2(buttons.contains(QString::fromUtf8(name)), name);
+        QVERIFY(fields.contains(QStringLiteral("Row 5, cell 2, Soaking time")));
+        QVERIFY(fields.contains(QStringLiteral("Row 3, cell 2, Name")));
     }
 
     // Undo and redo.

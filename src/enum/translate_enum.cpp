@@ -146,6 +146,24 @@ LocalizedText TranslateExtension::closeLabel() {
 LocalizedText TranslateExtension::onlyOneCsvFile() {
     return both("只能匯入一個 .csv 檔案。", "Only one .csv file can be imported at a time.");
 }
+LocalizedText TranslateExtension::columnTitle(const QString &fileTitle) {
+    QString english = _zhToEn(TranslateEnum::en).value(fileTitle, fileTitle);
+    return LocalizedText{fileTitle, english.replace(u'\n', u' ')};
+}
+LocalizedText TranslateExtension::indexTitle() {
+    return LocalizedText{QString::fromUtf8(_indexName[0]), QString::fromUtf8(_indexName[1])};
+}
+LocalizedText TranslateExtension::nameTitle() {
+    return LocalizedText{QString::fromUtf8(_name[0]), QString::fromUtf8(_name[1])};
+}
+LocalizedText TranslateExtension::switchLanguage() {
+    return both("切換語言", "Switch language");
+}
+LocalizedText TranslateExtension::cellName(int row, int cell, const LocalizedText &column) {
+    return LocalizedText{
+        QString::fromUtf8("第 %1 列第 %2 格，%3").arg(row).arg(cell).arg(column.zh),
+        QStringLiteral("Row %1, cell %2, %3").arg(row).arg(cell).arg(column.en)};
+}
 LocalizedText TranslateExtension::shortcutsTitle() {
     return both("快捷鍵", "Keyboard shortcuts");
 }

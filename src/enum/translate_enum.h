@@ -53,6 +53,14 @@ public:
     static LocalizedText closeLabel();
     static LocalizedText shortcutsTitle();
     static LocalizedText onlyOneCsvFile();
+    static LocalizedText switchLanguage();
+    // A column title of the file as the grid shows it in each language, on one line.
+    static LocalizedText columnTitle(const QString &fileTitle);
+    // The tea table's column titles in both languages.
+    static LocalizedText indexTitle();
+    static LocalizedText nameTitle();
+    // A cell's name for assistive technology: its row and cell in the file, and its column.
+    static LocalizedText cellName(int row, int cell, const LocalizedText &column);
     static LocalizedText nextFailing();
 
     // Why a file could not be imported or written; rows and cells count from 1.

@@ -167,6 +167,8 @@ void HomePage::_relabel() {
     const TranslateExtension labels = _scope.get<TranslateVm>().labels();
     _importButton->setText(labels.import());
     _exportButton->setText(labels.export_());
+    _translateToggle->setAccessibleName(
+        TranslateExtension::switchLanguage().in(_scope.get<TranslateVm>().language()));
 }
 
 void HomePage::commitTyping() {

@@ -13,13 +13,9 @@ namespace {
 
 // A column's title as the grid shows it, on one line.
 LocalizedText columnTitle(const CheckedCell &cell) {
-    if (cell.table == CheckedCell::Table::Teas) {
-        return LocalizedText{TranslateExtension(TranslateEnum::zh).indexName(),
-                             TranslateExtension(TranslateEnum::en).indexName()};
-    }
-    const QString &title = fieldInfo(cell.field).title;
-    QString english = TranslateExtension(TranslateEnum::en).zhToEn().value(title, title);
-    return LocalizedText{title, english.replace(u'\n', u' ')};
+    if (cell.table == CheckedCell::Table::Teas)
+        return TranslateExtension::indexTitle();
+    return TranslateExtension::columnTitle(fieldInfo(cell.field).title);
 }
 
 } // namespace

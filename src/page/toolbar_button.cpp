@@ -1,28 +1,20 @@
 #include "page/toolbar_button.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
 constexpr qreal cornerRadius = 10;
-constexpr int iconSize = 40;
+constexpr int translateIconSize = 40;
 constexpr int iconPadding = 10;
 
 } // namespace
 
 ToolbarButton::ToolbarButton(QColor fill, QSize size, QWidget *parent)
-    : QWidget(parent), _fill(fill) {
+    : QAbstractButton(parent), _fill(fill) {
     setFixedSize(size);
     setFocusPolicy(Qt::NoFocus);
-}
-
-void ToolbarButton::setText(const QString &text) {
-    if (text == _text)
-        return;
-    _text = text;
-    update();
 }
 
 void ToolbarButton::paintEvent(QPaintEvent *) {
@@ -36,28 +28,18 @@ void ToolbarButton::paintEvent(QPaintEvent *) {
 
 void ToolbarButton::paintContent(QPainter &painter) {
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter, _text);
-}
-
-void ToolbarButton::mousePressEvent(QMouseEvent *event) {
-    _pressed = event->button() == Qt::LeftButton;
-}
-
-void ToolbarButton::mouseReleaseEvent(QMouseEvent *event) {
-    const bool click = _pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    _pressed = false;
-    if (click)
-        emit clicked();
+    painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
 TranslateToggle::TranslateToggle(QWidget *parent)
-    : ToolbarButton(QColor(0x21, 0x96, 0xF3), QSize(iconSize + 2 * iconPadding, 60), parent) {}
+    : ToolbarButton(QColor(0x21, 0x96, 0xF3), QSize(translateIconSize + 2 * iconPadding, 60),
+                    parent) {}
 
 void TranslateToggle::paintContent(QPainter &painter) {
     // Two overlapping speech cards, a Chinese character on the back one and a Latin letter on
     // the front one: the usual picture for switching languages.
-    const QRectF icon((width() - iconSize) / 2.0, (height() - iconSize) / 2.0, iconSize, iconSize);
+    const QRectF icon((width() - translateIconSize) / 2.0, (height() - translateIconSize) / 2.0,
+                      translateIconSize, translateIconSize);
     const QColor ink = palette().color(QPalette::WindowText);
     const QRectF back(icon.left(), icon.top(), icon.width() * 0.62, icon.height() * 0.62);
     const QRectF front(icon.left() + icon.width() * 0.38, icon.top() + icon.height() * 0.38,

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int titleHeight = 60;
+// The file's row of the first settings row.
+constexpr int firstSettingsRow = 5;
 // "煮茶設定" heads a settings file's first, empty column; it is no field of a row.
 constexpr qreal sheetTitleWidth = 80;
 
@@ -121,7 +123,9 @@ void DataData::_buildTitleRow() {
 }
 
 void DataData::_retitle() {
-    // Only the titles change with the language; the rows stay as they are.
+    // The titles change with the language; the rows keep what they show and only take the
+    // names a screen reader gives their fields.
+    _list->rebuild();
     int x = 0;
     qsizetype next = 0;
     for (const QString &entry : _builtTitles) {
@@ -184,12 +188,20 @@ void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
 
 void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
     const CsvVm &workbook = _scope.get<CsvVm>();
-    const QString text = workbook.settingsText(rowIndex, cellEditor->column());
-    const auto error = workbook.settingsError(rowIndex, cellEditor->column());
+    const SettingsField column = cellEditor->column();
+    const QString text = workbook.settingsText(rowIndex, column);
+    const auto error = workbook.settingsError(rowIndex, column);
     if (fresh)
         cellEditor->remake(text, error);
     else
         cellEditor->showRecorded(text, error);
+    // What a screen reader says of the field: its place in the file, its column, its error.
+    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    cellEditor->field()->setAccessibleName(
+        TranslateExtension::cellName(rowIndex + firstSettingsRow, int(column) + 1,
+                                     TranslateExtension::columnTitle(fieldInfo(column).title))
+            .in(language));
+    cellEditor->field()->setAccessibleDescription(error.value_or(QString()));
     ++_editorBindCount;
 }
 

@@ -191,6 +191,14 @@ void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh)
         cell->remake(text, error);
     else
         cell->showRecorded(text, error);
+    // The indexes are row 2 of the file, the names row 3.
+    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    const bool index = field == TeaField::Index;
+    cell->setAccessibleName(TranslateExtension::cellName(index ? 2 : 3, position + 1,
+                                                         index ? TranslateExtension::indexTitle()
+                                                               : TranslateExtension::nameTitle())
+                                .in(language));
+    cell->setAccessibleDescription(error.value_or(QString()));
 }
 
 void TeaData::onCellChanged(int position, TeaField key, const QString &text,
