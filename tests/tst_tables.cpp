@@ -6,6 +6,7 @@
 #include "tables/title_cell.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +191,7 @@ private slots:
         f.importBytes(fixture("three-teas.csv"));
         // Row 0 water temperature is empty, which breaks its rule.
         QCOMPARE(f.shownError(0, 0), QString::fromUtf8("溫度：80~99度"));
+        QCOMPARE(f.grid().editor(0, 0)->toolTip(), QString::fromUtf8("溫度：80~99度"));
         QCOMPARE(f.workbook().failingCount(), 1);
         f.click("exportButton");
         QVERIFY(f.alert());
@@ -710,6 +712,37 @@ private slots:
             QVERIFY2(buttons.contains(QString::fromUtf8(name)), name);
         QVERIFY(fields.contains(QStringLiteral("Row 5, cell 2, Soaking time")));
         QVERIFY(fields.contains(QStringLiteral("Row 3, cell 2, Name")));
+    }
+
+    void pastingABlockFillsTheCellsAroundAsOneStep() {
+        TablesFixture f;
+        f.importBytes(manyRows(2));
+        QGuiApplication::clipboard()->setText("11\t12\t13\r\n21\t22\t23\r\n31\t32\t33\r\n");
+        QLineEdit *restTime2 = f.field(0, 5);
+        restTime2->setFocus();
+        QTest::keyClick(restTime2, Qt::Key_V, Qt::ControlModifier);
+        // Rest time 2, stirring time 2 and the species of rows 0 and 1; the rest falls outside.
+        QCOMPARE(f.field(0, 5)->text(), QStringLiteral("11"));
+        QCOMPARE(f.field(0, 6)->text(), QStringLiteral("12"));
+        QCOMPARE(f.field(0, 7)->text(), QStringLiteral("13"));
+        QCOMPARE(f.field(1, 6)->text(), QStringLiteral("22"));
+        QCOMPARE(f.workbook().pendingValue(1, "teaSpecies"), std::optional<QString>("23"));
+        // Checked as typed: the row's times, 10 + 10 + 11 + 12, fit its soaking time of 100.
+        QCOMPARE(f.workbook().validity("restTime2", 0), std::optional<bool>(true));
+        QCOMPARE(f.find<StatusLine>("statusLine")->text(),
+                 QString::fromUtf8("有 3 個貼上的值超出表格，已略過"));
+        QCOMPARE(f.home().history().count(), 1);
+        f.field(0, 5)->clearFocus();
+        f.home().undo();
+        QCOMPARE(f.field(0, 6)->text(), QStringLiteral("10"));
+        QCOMPARE(f.field(1, 7)->text(), QStringLiteral("1"));
+        QVERIFY(!f.workbook().hasPendingEdits());
+        // One line pastes into the field as ever.
+        QGuiApplication::clipboard()->setText("7");
+        f.field(1, 1)->setFocus();
+        f.field(1, 1)->selectAll();
+        QTest::keyClick(f.field(1, 1), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.field(1, 1)->text(), QStringLiteral("7"));
     }
 
     // Undo and redo.

@@ -156,6 +156,12 @@ LocalizedText TranslateExtension::indexTitle() {
 LocalizedText TranslateExtension::nameTitle() {
     return LocalizedText{QString::fromUtf8(_name[0]), QString::fromUtf8(_name[1])};
 }
+LocalizedText TranslateExtension::pasteLeftOut(int texts) {
+    return formatted("有 %1 個貼上的值超出表格，已略過",
+                     texts == 1 ? "%1 pasted value fell outside the grid and was left out."
+                                : "%1 pasted values fell outside the grid and were left out.",
+                     texts);
+}
 LocalizedText TranslateExtension::switchLanguage() {
     return both("切換語言", "Switch language");
 }

@@ -77,6 +77,10 @@ HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
     connect(&translate, &TranslateVm::changed, this, &HomePage::_relabel);
     _relabel();
 
+    connect(_settingsGrid, &DataData::pasteLeftOut, this, [this](int texts) {
+        _statusLine->showMessage(
+            TranslateExtension::pasteLeftOut(texts).in(_scope.get<TranslateVm>().language()));
+    });
     connect(_statusLine, &StatusLine::previousRequested, this, [this] { goToFailing(false); });
     connect(_statusLine, &StatusLine::nextRequested, this, [this] { goToFailing(true); });
     _addShortcuts();

@@ -174,6 +174,11 @@ QWidget *DataData::createRow(QWidget *parent) {
                     onCellChanged(row->rowIndex, cellEditor->column(), text, row->importGeneration);
                 });
         connect(cellEditor, &CellEditor::left, this, [this] { ++_typingSession; });
+        connect(cellEditor, &CellEditor::blockPasted, this,
+                [this, row, cellEditor](const QString &block) {
+                    if (row->importGeneration == _scope.get<CsvVm>().importGeneration())
+                        pasteBlock(row->rowIndex, cellEditor->column(), block);
+                });
     }
     return row;
 }
@@ -237,6 +242,39 @@ void DataData::revealCell(int rowIndex, SettingsField column) {
     }
     // Typing on starts a step of its own.
     ++_typingSession;
+}
+
+void DataData::pasteBlock(int rowIndex, SettingsField column, const QString &block) {
+    CsvVm &workbook = _scope.get<CsvVm>();
+    QStringList lines = block.split(u'\n');
+    // A block copied from a spreadsheet ends with a line break.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    int leftOut = 0;
+    _history.beginMacro(QStringLiteral("paste"));
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        QString texts = lines.at(line);
+        if (texts.endsWith(u'\r'))
+            texts.chop(1);
+        const QStringList cells = texts.split(u'\t');
+        const int row = rowIndex + int(line);
+        for (qsizetype cell = 0; cell < cells.size(); ++cell) {
+            const int field = int(column) + int(cell);
+            if (row >= workbook.rows().size() || field >= settingsFieldCount) {
+                ++leftOut;
+                continue;
+            }
+            const QString before = workbook.settingsText(row, SettingsField(field));
+            // Each cell a session of its own, so that none merges into another.
+            if (before != cells.at(cell))
+                _history.push(new SettingsCellEdit(workbook, *this, row, SettingsField(field),
+                                                   before, cells.at(cell), ++_typingSession));
+        }
+    }
+    _history.endMacro();
+    revealCell(rowIndex, column);
+    if (leftOut > 0)
+        emit pasteLeftOut(leftOut);
 }
 
 void DataData::onCellChanged(int rowIndex, SettingsField column, const QString &text,

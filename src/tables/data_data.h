@@ -35,6 +35,12 @@ public:
     static qreal _getWidth(const QString &shownTitle);
 
     QScrollBar *horizontalScrollController() const;
+
+signals:
+    // A pasted block had texts for cells beyond the grid, left out.
+    void pasteLeftOut(int texts);
+
+public:
     QScrollBar *verticalScrollController() const;
     LazyList &list() const { return *_list; }
     QWidget &content() const { return *_content; }
@@ -47,6 +53,9 @@ public:
     void focusCell(int rowIndex, SettingsField column);
     // The same after an undo or redo changed the cell: it shows what the workbook holds.
     void revealCell(int rowIndex, SettingsField column);
+    // Fills the cells from the one given to the right and down with a block of texts, tabs
+    // between cells and line breaks between rows, as one step; what falls outside is left out.
+    void pasteBlock(int rowIndex, SettingsField column, const QString &block);
     // How many times an editor was shown a cell's state, fresh or in place, since the grid was
     // made: what a change costs in widgets.
     int editorBindCount() const { return _editorBindCount; }

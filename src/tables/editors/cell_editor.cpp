@@ -3,6 +3,9 @@
 #include "tables/cell_field.h"
 #include "tables/error_color.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -52,6 +55,20 @@ CellEditor::CellEditor(SettingsField column, QWidget *parent) : QWidget(parent),
     connect(_controller, &QLineEdit::returnPressed, this,
             [this] { emit edited(_controller->text()); });
     connect(_controller, &CellField::left, this, &CellEditor::left);
+    _controller->installEventFilter(this);
+}
+
+bool CellEditor::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _controller && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        const QString text = QGuiApplication::clipboard()->text();
+        // A block from a spreadsheet fills the cells around; one line is pasted as usual.
+        if (text.contains(u'\t') || text.trimmed().contains(u'\n')) {
+            emit blockPasted(text);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CellEditor::resizeEvent(QResizeEvent *event) {
@@ -86,4 +103,6 @@ void CellEditor::_setErrorText(const std::optional<QString> &errorText) {
     _errorText = errorText;
     _errorLabel->setText(_errorText.value_or(QString()));
     _errorLabel->setVisible(_errorText.has_value());
+    // A slot narrower than the text cuts it; the tooltip has it whole.
+    setToolTip(_errorText.value_or(QString()));
 }

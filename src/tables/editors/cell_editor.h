@@ -44,9 +44,12 @@ signals:
     void edited(const QString &text);
     // The user left the field for another place in the window.
     void left();
+    // The user pasted text of several cells (tabs between cells, line breaks between rows).
+    void blockPasted(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Whether a change of the text goes out; every change does, but see BuildTeaType.
     virtual bool handsOnChange() const { return true; }
 
