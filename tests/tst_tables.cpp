@@ -671,6 +671,11 @@ private slots:
         QCOMPARE(focusedRow(2), 99999 - page);
         press(Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(focusedRow(2), 0);
+        // Tab from a row reached so moves on as ever, its text selected to be typed over.
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab);
+        QVERIFY(f.field(1, 3)->hasFocus());
+        QCOMPARE(f.field(1, 3)->selectedText(), QStringLiteral("10"));
         // The tea table too; leaving a tea cell so commits it.
         TeaCell *name = f.teaTable().cell(0, 1);
         f.type(name, "!");
@@ -791,6 +796,14 @@ private slots:
         QCOMPARE(f.field(2, 0)->text(), QStringLiteral("85"));
         // 85 is what the exported file holds: nothing is pending for it.
         QCOMPARE(f.workbook().pendingValue(2, "waterTemp"), std::nullopt);
+
+        // From a field with nothing typed in it, Undo takes back the workbook's step.
+        f.field(5, 1)->setFocus(Qt::TabFocusReason);
+        press(QKeySequence::Undo);
+        QCOMPARE(f.field(2, 0)->text(), QStringLiteral("90"));
+        QVERIFY(f.field(2, 0)->hasFocus());
+        press(QKeySequence::Redo);
+        QCOMPARE(f.field(2, 0)->text(), QStringLiteral("85"));
 
         // Inside a field with typing of its own, the field's undo comes first.
         f.type(f.field(2, 0), "5");

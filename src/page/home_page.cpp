@@ -221,9 +221,13 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
         _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
         return;
     }
-    // Steps made in another file are not to be taken back in this one.
-    if (workbook.importGeneration() != generationBefore)
+    // Steps made in another file are not to be taken back in this one; typing starts in its
+    // first cell.
+    if (workbook.importGeneration() != generationBefore) {
         _history->clear();
+        if (!workbook.rows().isEmpty())
+            _settingsGrid->focusCell(0, SettingsField::WaterTemp);
+    }
     // Also after a cancel: the store is handed the workbook's current list again.
     _scope.get<TeaNameVm>().setAllTeas(workbook.teas());
 }

@@ -252,6 +252,33 @@ scenario_import_over_a_focused_editor() {
     cmp -s "$work/small.csv" "$work/out/small.csv" || fail "the new file was exported with changes"
 }
 
+# The keyboard alone after the start: open, edit, move, take back, save.
+scenario_keyboard_only() {
+    start_app || return 1
+    xdotool key --clearmodifiers ctrl+o
+    answer_dialog Open "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported" ||
+        return 1
+    # What a window manager does once a dialog closes: the main window has the focus again.
+    xdotool windowfocus --sync "$win"
+    # The first cell has the focus, its text selected.
+    sleep 0.3
+    xdotool type --delay 10 93
+    xdotool key Down
+    xdotool type --delay 10 88
+    xdotool key Tab
+    xdotool type --delay 10 150
+    xdotool key Tab
+    # Nothing typed in this field yet: Ctrl+Z takes back the soaking time.
+    xdotool key --clearmodifiers ctrl+z
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/keyboard.csv" || return 1
+    wait_until 10 test -s "$work/out/keyboard.csv" || fail "nothing was written" || return 1
+    cmp "$here/expected-keyboard-edited.csv" "$work/out/keyboard.csv" ||
+        fail "the exported file differs" || return 1
+}
+
 scenario_refused_export() {
     start_app || return 1
     import_sample || return 1
@@ -302,7 +329,7 @@ scenario_language_toggle() {
 
 passed=0 failed=0
 for scenario in window import_edit_export refused_export language_toggle export_while_typing \
-    import_over_a_focused_editor; do
+    import_over_a_focused_editor keyboard_only; do
     if "scenario_$scenario"; then
         echo "PASS $scenario"
         passed=$((passed + 1))
