@@ -56,8 +56,10 @@ struct TablesFixture : AppFixture {
     TeaData &teaTable() { return *find<TeaData>("teaPane"); }
     QLineEdit *field(int row, int slot) { return grid().editor(row, slot)->field(); }
 
+    // As after a click at the end of the field's text.
     void type(QLineEdit *target, const QString &text) {
         target->setFocus(Qt::MouseFocusReason);
+        target->end(false);
         QTest::keyClicks(target, text);
     }
     // Text from an input method, as Chinese is typed.
