@@ -4,7 +4,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSignalSpy>
+#include <QThread>
 
 class TestHomePage : public QObject {
     Q_OBJECT
@@ -292,6 +294,55 @@ private slots:
         fixture.clickAlertButton(QString::fromUtf8("匯出"));
         QVERIFY(readTempFile(saved).contains("\r\n88,100,300,"));
         QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - next.csv[*]"));
+    }
+
+    void slowImportShowsProgressAndCancelLeavesTheWorkbookAsItWas() {
+        // Files that take their time to read, off the window's thread.
+        class SlowFiles : public LocalTextFiles {
+        public:
+            QByteArray readAll(const QString &path) override {
+                QThread::msleep(slowMilliseconds);
+                return LocalTextFiles::readAll(path);
+            }
+            int slowMilliseconds = 0;
+        };
+        FakeFileDialogs dialogs;
+        SlowFiles files;
+        QTemporaryDir dir;
+        MyApp app(dialogs, files);
+        app.start();
+        app.window().resize(1024, 600);
+        app.window().show();
+        CsvVm &workbook = app.scope().get<CsvVm>();
+        QWidget *importButton = app.window().findChild<QWidget *>("importButton");
+        dialogs.openAnswers.append(writeTempFile(dir, "first.csv", sampleSettingsText()));
+        QTest::mouseClick(importButton, Qt::LeftButton);
+        const TeaList teas = workbook.teas();
+
+        files.slowMilliseconds = 1500;
+        dialogs.openAnswers.append(writeTempFile(dir, "second.csv", sampleSettingsText()));
+        bool progressShown = false;
+        int repaintsWhileWaiting = 0;
+        QTimer repaint;
+        QObject::connect(&repaint, &QTimer::timeout, [&] { ++repaintsWhileWaiting; });
+        repaint.start(20);
+        QTimer::singleShot(600, [&] {
+            for (AlertOverlay *alert : app.window().findChildren<AlertOverlay *>()) {
+                if (!alert->isVisible())
+                    continue;
+                progressShown = alert->title() == QStringLiteral("second.csv") &&
+                                alert->findChild<QProgressBar *>("alertProgress");
+                for (QPushButton *button : alert->findChildren<QPushButton *>())
+                    button->click();
+            }
+        });
+        QTest::mouseClick(importButton, Qt::LeftButton);
+        QVERIFY(progressShown);
+        // The window's thread went on meanwhile; the cancelled import changed nothing.
+        QVERIFY(repaintsWhileWaiting > 20);
+        QCOMPARE(workbook.filePath(), dir.filePath("first.csv"));
+        QCOMPARE(workbook.teas(), teas);
+        QCOMPARE(app.window().windowTitle(), QStringLiteral("Teabrew - first.csv[*]"));
     }
 
     void failedExportWriteShowsPathAndReasonAndKeepsEdits() {

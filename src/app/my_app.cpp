@@ -3,6 +3,7 @@
 #include "enum/translate_enum.h"
 #include "page/home_page.h"
 #include "platform/qt_file_dialogs.h"
+#include "platform/qt_long_work.h"
 #include "platform/text_file.h"
 #include "routes/local_route.h"
 #include "vm/csv_vm.h"
@@ -64,14 +65,21 @@ MyApp::MyApp(FileDialogs &dialogs, TextFiles &files) : _dialogs(dialogs), _files
 MyApp::~MyApp() = default;
 
 void MyApp::_initProviders() {
+    _longWork =
+        std::make_unique<QtLongWork>([this] { return _scope.get<TranslateVm>().language(); });
     // Each is made when a screen first asks for it.
-    _scope.registerFactory<CsvVm>([this] { return std::make_unique<CsvVm>(_dialogs, _files); });
+    _scope.registerFactory<CsvVm>([this] {
+        auto workbook = std::make_unique<CsvVm>(_dialogs, _files);
+        workbook->setLongWork(_longWork.get());
+        return workbook;
+    });
     _scope.registerFactory<TranslateVm>([] { return std::make_unique<TranslateVm>(); });
     _scope.registerFactory<TeaNameVm>([] { return std::make_unique<TeaNameVm>(); });
 }
 
 void MyApp::start(const QString &defaultRoute) {
     _window = std::make_unique<AppWindow>(_scope);
+    _longWork->setHost(_window.get());
     if (auto *qtDialogs = dynamic_cast<QtFileDialogs *>(&_dialogs))
         qtDialogs->setParentWindow(_window.get());
     _window->routerView().go(Router::firstLocation(defaultRoute));

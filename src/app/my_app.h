@@ -9,6 +9,7 @@
 class FileDialogs;
 class TextFiles;
 class RouterView;
+class QtLongWork;
 
 // The main window: titled after the file imported or exported last, marked while edits are
 // pending, and asking before it closes over edits that were not exported.
@@ -51,6 +52,7 @@ public:
 private:
     void _initProviders();
 
+    std::unique_ptr<QtLongWork> _longWork;
     std::unique_ptr<FileDialogs> _ownDialogs;
     std::unique_ptr<TextFiles> _ownFiles;
     FileDialogs &_dialogs;

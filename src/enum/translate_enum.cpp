@@ -162,6 +162,9 @@ LocalizedText TranslateExtension::pasteLeftOut(int texts) {
                                 : "%1 pasted values fell outside the grid and were left out.",
                      texts);
 }
+LocalizedText TranslateExtension::working() {
+    return both("處理中…", "Working…");
+}
 LocalizedText TranslateExtension::switchLanguage() {
     return both("切換語言", "Switch language");
 }

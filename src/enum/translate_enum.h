@@ -54,6 +54,7 @@ public:
     static LocalizedText shortcutsTitle();
     static LocalizedText onlyOneCsvFile();
     static LocalizedText switchLanguage();
+    static LocalizedText working();
     static LocalizedText pasteLeftOut(int texts);
     // A column title of the file as the grid shows it in each language, on one line.
     static LocalizedText columnTitle(const QString &fileTitle);

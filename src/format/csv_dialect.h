@@ -44,6 +44,8 @@ public:
         int cell;
     };
     std::optional<Position> unclosedQuote() const { return _unclosedQuote; }
+    // How far into the text the reader has come, in bytes.
+    qsizetype position() const { return _pos; }
 
 private:
     CsvCell readCell(bool &rowEnded);

@@ -107,8 +107,8 @@ private:
 
 class LayoutReader {
 public:
-    LayoutReader(std::string_view text, bool checkValues)
-        : _text(text), _checkValues(checkValues), _cache(text) {}
+    LayoutReader(std::string_view text, bool checkValues, WorkProgress *progress)
+        : _text(text), _checkValues(checkValues), _progress(progress), _cache(text) {}
 
     SettingsFile read() {
         // Every row but the last ends with a line feed, and a settings row takes at least nine
@@ -123,6 +123,10 @@ public:
         int rowNumber = 0;
         while (reader.nextRow(cells)) {
             ++rowNumber;
+            if (_progress && rowNumber % 4096 == 0) {
+                _progress->throwIfCancelled();
+                _progress->setDone(qint64(reader.position()));
+            }
             // After the first finding only the rows are counted, since a file with too few
             // rows is named as such whatever else is wrong with it.
             if (!_finding)
@@ -256,6 +260,7 @@ private:
 
     std::string_view _text;
     bool _checkValues;
+    WorkProgress *_progress;
     CellTextCache _cache;
     SettingsFile _file;
     std::vector<CsvCell> _heldCells;
@@ -266,13 +271,15 @@ private:
 
 } // namespace
 
-SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues) {
+SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues, WorkProgress *progress) {
     std::string_view text(bytes.constData(), size_t(bytes.size()));
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     if (!isValidUtf8(text))
         throw UserFacingError(TranslateExtension::notUtf8());
-    return LayoutReader(text, checkValues).read();
+    if (progress)
+        progress->setTotal(qint64(text.size()));
+    return LayoutReader(text, checkValues, progress).read();
 }
 
 QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel> &teas,

@@ -3,6 +3,7 @@
 #include "enum/translate_enum.h"
 #include "model/data_model.h"
 #include "model/tea_model.h"
+#include "platform/long_work.h"
 #include "vm/brewing_rules.h"
 
 #include <QByteArray>
@@ -35,7 +36,9 @@ struct SettingsFile {
 // half-filled. A quote that opened and never closed is the finding where the layout breaks
 // after it, and a warning where the layout holds.
 // Without checkValues the rows' masks are left empty: what the checks cost is measured so.
-SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues = true);
+// A progress given is told how far the reading has come and stops it with WorkCancelled.
+SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues = true,
+                              WorkProgress *progress = nullptr);
 
 // Texts that replace fields of settings rows: row position, then column key, then the text.
 using SettingsRowEdits = QMap<int, QMap<QString, QString>>;

@@ -1,13 +1,17 @@
 #include "page/alert_overlay.h"
 
+#include <QDragEnterEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 AlertOverlay *AlertOverlay::open(QWidget *host, const QString &title, const QString &content,
                                  const QList<Action> &actions, std::function<void()> onDismissed) {
@@ -23,6 +27,7 @@ AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &c
     : QWidget(host), _title(title), _content(content), _onDismissed(std::move(onDismissed)) {
     setObjectName(QStringLiteral("alert"));
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     setGeometry(host->rect());
     host->installEventFilter(this);
 
@@ -71,6 +76,35 @@ AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &c
 
 void AlertOverlay::dismiss() {
     close(_onDismissed);
+}
+
+void AlertOverlay::closeQuietly() {
+    close({});
+}
+
+void AlertOverlay::setProgress(qint64 done, qint64 total) {
+    if (!_progress) {
+        _progress = new QProgressBar(_card);
+        _progress->setObjectName(QStringLiteral("alertProgress"));
+        _progress->setRange(0, 1000);
+        _progress->setTextVisible(false);
+        // Above the buttons.
+        auto *layout = static_cast<QVBoxLayout *>(_card->layout());
+        layout->insertWidget(layout->count() - 1, _progress);
+        _progress->show();
+        _card->adjustSize();
+        _card->move((width() - _card->width()) / 2, (height() - _card->height()) / 2);
+    }
+    if (total <= 0) {
+        _progress->setRange(0, 0);
+        return;
+    }
+    _progress->setRange(0, 1000);
+    _progress->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
+}
+
+void AlertOverlay::dragEnterEvent(QDragEnterEvent *event) {
+    event->ignore();
 }
 
 void AlertOverlay::close(const std::function<void()> &then) {

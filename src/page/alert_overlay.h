@@ -6,6 +6,7 @@
 #include <functional>
 
 class QFrame;
+class QProgressBar;
 class QPushButton;
 
 // A modal alert drawn over a host widget: a dimmed barrier with a card holding a title, a text
@@ -29,6 +30,10 @@ public:
     QString content() const { return _content; }
     // Closes it as Escape would.
     void dismiss();
+    // Closes it and runs no action: what it stood for is over.
+    void closeQuietly();
+    // Shows a progress bar in the card, done of total; a total of 0 shows it busy.
+    void setProgress(qint64 done, qint64 total);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,6 +41,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Files dropped on it go nowhere: nothing beneath is to be reached.
+    void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
     AlertOverlay(QWidget *host, const QString &title, const QString &content,
@@ -46,6 +53,7 @@ private:
     QString _content;
     QFrame *_card = nullptr;
     QPushButton *_defaultButton = nullptr;
+    QProgressBar *_progress = nullptr;
     std::function<void()> _onDismissed;
     bool _closing = false;
 };

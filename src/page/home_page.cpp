@@ -92,7 +92,11 @@ void HomePage::_addShortcuts() {
         auto *shortcut = new QShortcut(this);
         shortcut->setKeys(keys);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, action);
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            // Nothing under an open alert or a running piece of work is reached.
+            if (!_alertShown())
+                action();
+        });
     };
     const auto standard = [](std::initializer_list<QKeySequence::StandardKey> keys) {
         QList<QKeySequence> all;
@@ -143,12 +147,17 @@ void HomePage::redo() {
     _history->redo();
 }
 
-void HomePage::goToFailing(bool forward) {
-    // Nothing under an open alert is reached.
-    for (const AlertOverlay *alert : findChildren<AlertOverlay *>(Qt::FindDirectChildrenOnly)) {
+bool HomePage::_alertShown() const {
+    for (const AlertOverlay *alert : window()->findChildren<AlertOverlay *>()) {
         if (alert->isVisible())
-            return;
+            return true;
     }
+    return false;
+}
+
+void HomePage::goToFailing(bool forward) {
+    if (_alertShown())
+        return;
     std::optional<CheckedCell> from;
     if (const auto cell = _settingsGrid->focusedCell())
         from = CheckedCell{CheckedCell::Table::Settings, cell->first, cell->second};
@@ -219,6 +228,9 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     } catch (const UserFacingError &error) {
         const TranslateEnum language = _scope.get<TranslateVm>().language();
         _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
+        return;
+    } catch (const WorkCancelled &) {
+        // Stopped by the user: the workbook is as it was.
         return;
     }
     // Steps made in another file are not to be taken back in this one; typing starts in its

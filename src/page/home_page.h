@@ -55,6 +55,7 @@ private:
     void _relabel();
     void _showAlert(const QString &title, const QString &content);
     void _addShortcuts();
+    bool _alertShown() const;
     void _showShortcuts();
     void _focusFailing(const std::optional<CheckedCell> &from, bool forward);
 

@@ -6,6 +6,8 @@
 #include "platform/text_file.h"
 #include "vm/brewing_rules.h"
 
+#include <QFileInfo>
+
 #include <array>
 
 namespace {
@@ -48,13 +50,25 @@ bool CsvVm::importCsv() {
     const auto path = _dialogs.openFile(QStringLiteral("csv"));
     if (!path)
         return false;
-    importFrom(*path);
+    try {
+        importFrom(*path);
+    } catch (const WorkCancelled &) {
+        return false;
+    }
     return true;
 }
 
 void CsvVm::importFrom(const QString &path) {
-    // Read, decode, parse and check everything before the workbook changes at all.
-    SettingsFile file = readSettingsFile(_files.readAll(path));
+    // Read, decode, parse and check everything before the workbook changes at all. The work
+    // reads only the file; the workbook is changed here, once it is done.
+    SettingsFile file;
+    _longWork->run(QFileInfo(path).fileName(), [this, &path, &file](WorkProgress &progress) {
+        const QByteArray bytes = _files.readAll(path);
+        progress.throwIfCancelled();
+        file = readSettingsFile(bytes, true, &progress);
+        // A cancel that came while the last rows were read still holds.
+        progress.throwIfCancelled();
+    });
 
     // The tea-name store may hold the old list object: it sees it emptied.
     _teas->clear();
@@ -80,14 +94,23 @@ bool CsvVm::exportToCsv() {
     const auto path = _dialogs.saveFile(QStringLiteral("pralo.csv"));
     if (!path)
         return false;
-    exportTo(*path);
+    try {
+        exportTo(*path);
+    } catch (const WorkCancelled &) {
+        return false;
+    }
     return true;
 }
 
 void CsvVm::exportTo(const QString &path) {
     // The rows stay as the file on disk holds them until the new file is there: a cancelled or
-    // failed write leaves every edit pending against the text it replaces.
-    _files.writeAtomically(path, exportText());
+    // failed write leaves every edit pending against the text it replaces. The work only reads
+    // the workbook, which nothing changes meanwhile.
+    _longWork->run(QFileInfo(path).fileName(), [this, &path](WorkProgress &progress) {
+        const QByteArray text = exportText();
+        progress.throwIfCancelled();
+        _files.writeAtomically(path, text);
+    });
     applyModifiedValues();
     clearModifiedValues();
     _savedTeas = *_teas;

@@ -2,6 +2,7 @@
 
 #include "enum/translate_enum.h"
 #include "model/data_model.h"
+#include "platform/long_work.h"
 #include "vm/tea_list.h"
 #include "vm/validity_registry.h"
 #include "vm/view_model.h"
@@ -42,17 +43,23 @@ public:
     // What the latest notification covered.
     const WorkbookChange &lastChange() const { return _lastChange; }
 
-    // Asks for a .csv file and imports it. False when the user cancelled.
+    // Where reading and writing a file runs; by default at once, on the calling thread. The
+    // workbook changes only on its own thread, in one step once the work is done.
+    void setLongWork(LongWork *work) { _longWork = work ? work : &_inlineWork; }
+
+    // Asks for a .csv file and imports it. False when the user cancelled the dialog or the
+    // reading.
     bool importCsv();
     // Reads the file and loads it. A file that cannot be read or does not fit throws
-    // UserFacingError and leaves the workbook as it was. A load starts afresh: pending edits and
-    // stored check results are dropped. Notifies.
+    // UserFacingError, a cancelled reading WorkCancelled; either leaves the workbook as it was.
+    // A load starts afresh: pending edits and stored check results are dropped. Notifies.
     void importFrom(const QString &path);
     // Asks where to save and exports there. False when the user cancelled.
     bool exportToCsv();
     // Writes the workbook with its pending edits to the path atomically; once written, the
-    // edits are applied and no longer pending. A failed write throws UserFacingError and leaves
-    // the edits pending and the workbook as it was. Notifies.
+    // edits are applied and no longer pending. A failed write throws UserFacingError, a
+    // cancelled one WorkCancelled; either leaves the edits pending and the file as it was.
+    // Notifies.
     void exportTo(const QString &path);
 
     // The one entry point of a settings-cell edit: checks the text, stores the result, records
@@ -125,6 +132,8 @@ private:
 
     FileDialogs &_dialogs;
     TextFiles &_files;
+    InlineWork _inlineWork;
+    LongWork *_longWork = &_inlineWork;
 
     QStringList _headerRow;
     TeaList _teas;
