@@ -345,6 +345,50 @@ private slots:
         QCOMPARE(app.window().windowTitle(), QStringLiteral("Teabrew - first.csv[*]"));
     }
 
+    void lightLookHoldsUnderADarkSystemPalette() {
+        const QPalette before = QApplication::palette();
+        QPalette dark;
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            dark.setColor(role, QColor(0x20, 0x20, 0x20));
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, QColor(0xF0, 0xF0, 0xF0));
+        QApplication::setPalette(dark);
+        applyLightLook();
+        {
+            AppFixture fixture;
+            fixture.importBytes(sampleSettingsText());
+            QTRY_VERIFY_WITH_TIMEOUT(!fixture.home().graphicsEffect(), 2000);
+            const QImage shot = fixture.app.window().grab().toImage();
+            // The darkest and lightest pixel of an area: its ink and its ground.
+            const auto contrast = [&shot](const QRect &area) {
+                int darkest = 255;
+                int lightest = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    for (int x = area.left(); x <= area.right(); ++x) {
+                        const int grey = qGray(shot.pixel(x, y));
+                        darkest = std::min(darkest, grey);
+                        lightest = std::max(lightest, grey);
+                    }
+                }
+                return std::make_pair(darkest, lightest);
+            };
+            const QRect titleCell(
+                fixture.find("settingsPane")->mapTo(&fixture.app.window(), QPoint(2, 2)),
+                QSize(90, 50));
+            const auto [ink, ground] = contrast(titleCell);
+            QVERIFY2(ink < 80 && ground > 200,
+                     qPrintable(QStringLiteral("%1 / %2").arg(ink).arg(ground)));
+            const QWidget *toggle = fixture.find("translateToggle");
+            const auto [iconInk, iconGround] = contrast(
+                QRect(toggle->mapTo(&fixture.app.window(), QPoint(12, 12)), QSize(36, 36)));
+            QVERIFY2(iconInk < 60 && iconGround > 200,
+                     qPrintable(QStringLiteral("%1 / %2").arg(iconInk).arg(iconGround)));
+            QCOMPARE(QApplication::palette().color(QPalette::Window).lightness() > 128, true);
+        }
+        QApplication::setPalette(before);
+    }
+
     void failedExportWriteShowsPathAndReasonAndKeepsEdits() {
         AppFixture fixture;
         fixture.importBytes(sampleSettingsText());
