@@ -4,9 +4,32 @@
 #include "platform/window_preparation.h"
 
 #include <QApplication>
+#include <QFileOpenEvent>
 #include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+// Files the system asks the running program to open, as the macOS Finder does for a document.
+class FileOpenRequests : public QObject {
+public:
+    explicit FileOpenRequests(MyApp &root) : _root(root) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::FileOpen) {
+            _root.openFile(static_cast<QFileOpenEvent *>(event)->file());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MyApp &_root;
+};
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QStringList arguments;
@@ -25,6 +48,8 @@ int main(int argc, char *argv[]) {
     root.start();
     if (!arguments.isEmpty())
         root.importAtStart(arguments.first());
+    FileOpenRequests fileOpenRequests(root);
+    application.installEventFilter(&fileOpenRequests);
 
     // The window is prepared from the event loop and shown only once every step is done.
     QtWindowManager windowManager(&root.window());

@@ -90,6 +90,12 @@ void MyApp::importAtStart(const QString &path) {
         home->importFile(path);
 }
 
+void MyApp::openFile(const QString &path) {
+    if (auto *home = qobject_cast<HomePage *>(_window->routerView().page()))
+        home->confirmDiscardingEdits(TranslateExtension::discardBeforeImport(),
+                                     [home, path] { home->importFile(path); });
+}
+
 void applyLightLook() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 #ifndef Q_OS_MACOS

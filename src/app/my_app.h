@@ -48,6 +48,9 @@ public:
     void start(const QString &defaultRoute = QStringLiteral("/"));
     // Imports the file the program was started with; a finding shows as the import alert.
     void importAtStart(const QString &path);
+    // Imports a file the system asks the running program to open (the macOS Finder does so),
+    // asking first when edits are pending.
+    void openFile(const QString &path);
 
 private:
     void _initProviders();
