@@ -6,12 +6,12 @@ set(TEABREW_DIST ${PROJECT_SOURCE_DIR}/dist)
 
 if(APPLE)
     install(TARGETS teabrew BUNDLE DESTINATION .)
-    # macdeployqt copies Qt's frameworks and plugins into the bundle.
-    get_target_property(TEABREW_QMAKE Qt6::qmake IMPORTED_LOCATION)
-    get_filename_component(TEABREW_QT_BIN "${TEABREW_QMAKE}" DIRECTORY)
-    find_program(TEABREW_MACDEPLOYQT macdeployqt HINTS "${TEABREW_QT_BIN}" REQUIRED)
-    install(CODE "execute_process(COMMAND \"${TEABREW_MACDEPLOYQT}\"
-                  \"\${CMAKE_INSTALL_PREFIX}/Teabrew.app\" COMMAND_ERROR_IS_FATAL ANY)")
+    # macdeployqt, beside Qt's qmake, copies Qt's frameworks and plugins into the bundle.
+    install(CODE "execute_process(COMMAND \"$<TARGET_FILE_DIR:Qt6::qmake>/macdeployqt\"
+                  \"\${CMAKE_INSTALL_PREFIX}/Teabrew.app\" RESULT_VARIABLE deployed)
+                  if(NOT deployed EQUAL 0)
+                      message(FATAL_ERROR \"macdeployqt failed: \${deployed}\")
+                  endif()")
     set(CPACK_GENERATOR DragNDrop)
 else()
     install(TARGETS teabrew RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
