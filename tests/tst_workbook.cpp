@@ -110,6 +110,9 @@ private slots:
         QTest::newRow("U+FEFF opening the header")
             << "\xEF\xBB\xBF\xEF\xBB\xBFh" + fiveRows("", "1", "n", "t", "f")
             << "\"\xEF\xBB\xBFh\"" + fiveRows("", "1", "n", "t", "f");
+        QTest::newRow("U+FEFF opening a quoted settings cell")
+            << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\xEF\xBB\xBFx\",1,2,3,4,5,6,7\r\nf")
+            << QByteArray("h\r\n1\r\nn\r\nt\r\n\xEF\xBB\xBFx,1,2,3,4,5,6,7\r\nf");
         QTest::newRow("footer of one empty cell survives")
             << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"") << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"");
     }

@@ -85,9 +85,10 @@ private:
         }
         if (!cell.closedByQuote)
             return Value{cellText(_text, cell), std::nullopt};
-        // A quoted text cell, such as "007": the rules read the number of its text.
+        // A quoted text cell, such as "007": the rules read the number of its text. The text
+        // comes from cellText, which keeps a U+FEFF that opens the cell.
         const QByteArray bytes = cellBytes(_text, cell);
-        return Value{QString::fromUtf8(bytes),
+        return Value{cellText(_text, cell),
                      readNumber(std::string_view(bytes.constData(), size_t(bytes.size())))};
     }
 
