@@ -55,7 +55,10 @@ std::optional<SettingsField> settingsFieldOfKey(const QString &columnKey);
 // The field whose results are stored under the validity key, or none.
 std::optional<SettingsField> settingsFieldOfValidityKey(const QString &validityKey);
 
-// The four rest and stirring times, whose sum must fit within the soaking time.
+// The four rest and stirring times, in file order, whose sum must fit within the soaking time.
+inline constexpr std::array<SettingsField, 4> timeFields = {
+    SettingsField::RestTime1, SettingsField::StirringTime1, SettingsField::RestTime2,
+    SettingsField::StirringTime2};
 bool isTimeField(SettingsField field);
 
 // "index" or "name".

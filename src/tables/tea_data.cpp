@@ -205,11 +205,14 @@ void TeaData::onCellChanged(int position, TeaField key, const QString &text,
                             quint64 importGeneration) {
     CsvVm &workbook = _scope.get<CsvVm>();
     if (importGeneration != workbook.importGeneration() || position < 0 ||
-        position >= workbook.teas()->size() || workbook.teaText(position, key) == text)
+        position >= workbook.teas()->size())
+        return;
+    const QString before = workbook.teaText(position, key);
+    if (before == text)
         return;
     // The step's first redo records the commit, and a name reaches the tea-name store.
-    _history.push(new TeaCellEdit(workbook, _scope.get<TeaNameVm>(), *this, position, key,
-                                  workbook.teaText(position, key), text));
+    _history.push(
+        new TeaCellEdit(workbook, _scope.get<TeaNameVm>(), *this, position, key, before, text));
 }
 
 void TeaData::revealCell(int position, TeaField field) {

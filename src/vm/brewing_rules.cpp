@@ -64,12 +64,11 @@ FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCou
             failing |= range.bit;
     }
     // Checked with the row's own texts, the four times share one sum: they pass or fail together.
-    const auto value = [&values](SettingsField field) { return values[size_t(field)]; };
-    if (!fitsSoakingTime(value(SettingsField::SoakingTime),
-                         {value(SettingsField::RestTime1), value(SettingsField::StirringTime1),
-                          value(SettingsField::RestTime2), value(SettingsField::StirringTime2)})) {
-        for (SettingsField time : {SettingsField::RestTime1, SettingsField::StirringTime1,
-                                   SettingsField::RestTime2, SettingsField::StirringTime2})
+    std::array<std::optional<Number>, 4> times;
+    for (size_t at = 0; at < timeFields.size(); ++at)
+        times[at] = values[size_t(timeFields[at])];
+    if (!fitsSoakingTime(values[size_t(SettingsField::SoakingTime)], times)) {
+        for (SettingsField time : timeFields)
             failing |= FieldMask(1u << unsigned(time));
     }
     return failing;

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr std::array<SettingsField, 4> timeFields = {
-    SettingsField::RestTime1, SettingsField::StirringTime1, SettingsField::RestTime2,
-    SettingsField::StirringTime2};
-
 QString storedTeaText(const TeaModel &tea, TeaField field) {
     return field == TeaField::Index ? QString::number(tea.index) : tea.name;
 }
