@@ -165,6 +165,14 @@ void checkSame(const QStringList &got, const QStringList &want, const char *what
                describeRow(want).constData());
 }
 
+QList<DataModel> rowList(const SettingsRows &rows) {
+    QList<DataModel> list;
+    list.reserve(rows.size());
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        list.append(rows.at(row));
+    return list;
+}
+
 void checkSameRows(const QList<DataModel> &got, const QList<DataModel> &want, const char *what) {
     FUZZ_CHECK(got.size() == want.size(), "%s: %lld settings rows, expected %lld", what,
                static_cast<long long>(got.size()), static_cast<long long>(want.size()));
@@ -196,7 +204,7 @@ struct Snapshot {
 
     explicit Snapshot(const CsvVm &vm)
         : headerRow(vm.headerRow()), teasObject(vm.teas()), teas(*vm.teas()),
-          titleRow(vm.titleRow()), rows(vm.rows()), footerRow(vm.footerRow()),
+          titleRow(vm.titleRow()), rows(rowList(vm.rows())), footerRow(vm.footerRow()),
           modifiedValues(vm.modifiedValues()), modifiedTeas(vm.modifiedTeas()),
           filePath(vm.filePath()), validity(vm.validity(QStringLiteral("restTime1"), 0)),
           allValid(vm.isAllValid()) {}
@@ -206,7 +214,7 @@ struct Snapshot {
         FUZZ_CHECK(vm.teas() == teasObject, "the tea list object changed after a finding");
         checkSameTeas(*vm.teas(), teas, "teas after a finding");
         checkSame(vm.titleRow(), titleRow, "title after a finding");
-        checkSameRows(vm.rows(), rows, "rows after a finding");
+        checkSameRows(rowList(vm.rows()), rows, "rows after a finding");
         checkSame(vm.footerRow(), footerRow, "footer after a finding");
         FUZZ_CHECK(vm.modifiedValues() == modifiedValues && vm.modifiedTeas() == modifiedTeas,
                    "pending edits changed after a finding");
@@ -272,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkSame(vm.headerRow(), expected.headerRow, "header");
     checkSameTeas(*vm.teas(), expected.teas, "teas");
     checkSame(vm.titleRow(), expected.titleRow, "title");
-    checkSameRows(vm.rows(), expected.rows, "rows");
+    checkSameRows(rowList(vm.rows()), expected.rows, "rows");
     checkSame(vm.footerRow(), expected.footerRow, "footer");
     FUZZ_CHECK(vm.teas() != before.teasObject && before.teasObject->isEmpty(),
                "the old tea list object was neither replaced nor emptied");
@@ -317,11 +325,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkSameTeas(*again.vm.teas(), *vm.teas(), "teas after export");
     checkSame(again.vm.titleRow(), vm.titleRow(), "title after export");
     checkSame(again.vm.footerRow(), vm.footerRow(), "footer after export");
-    QList<DataModel> reimported = vm.rows();
+    QList<DataModel> reimported = rowList(vm.rows());
     for (DataModel &row : reimported) {
         for (int i = 0; i < DataModel::fieldCount; ++i)
             row.field(i) = reimportedSettingsCell(row.field(i));
     }
-    checkSameRows(again.vm.rows(), reimported, "rows after export");
+    checkSameRows(rowList(again.vm.rows()), reimported, "rows after export");
     return 0;
 }

@@ -94,7 +94,7 @@ int checkFile(const QString &path, TranslateEnum language, FILE *findings, FILE 
         for (const SettingsFieldInfo &info : settingsFields()) {
             if (!(failing & FieldMask(1u << unsigned(info.field))))
                 continue;
-            const QString &value = file.rows.at(qsizetype(row)).field(info.field);
+            const QString &value = file.rows.text(qsizetype(row), info.field);
             print(findings,
                   place(path, int(row) + firstSettingsRow, int(info.field) + 1) +
                       TranslateExtension::fieldFails(info.validityKey, value).in(language));

@@ -1,6 +1,7 @@
 #include "format/csv_dialect.h"
 
 #include "format/number_text.h"
+#include "platform/large_pages.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -71,25 +72,30 @@ CsvCell CsvReader::readCell(bool &rowEnded) {
     return cell;
 }
 
-bool CsvReader::nextRow(std::vector<CsvCell> &cells) {
-    cells.clear();
-    const qsizetype size = qsizetype(_text.size());
-    if (_pos >= size)
+bool CsvReader::beginRow() {
+    _cellsInRow = 0;
+    const qsizetype left = qsizetype(_text.size()) - _pos;
+    if (left <= 0)
         return false;
-    bool rowEnded = false;
-    while (!rowEnded)
-        cells.push_back(readCell(rowEnded));
-    // At the end of the text, a last cell that is empty, unclosed and alone in its row is no
-    // row. An unquoted one never gets here (the text ended right after a separator); an opening
-    // quote with nothing after it does.
-    if (cells.back().unclosed)
-        _unclosedQuote = Position{_rowsRead + 1, int(cells.size())};
-    const CsvCell &only = cells.front();
-    if (cells.size() == 1 && only.quoted && only.begin == only.end && !only.closedByQuote) {
-        cells.clear();
+    // An opening quote with nothing after it starts no row, yet is named all the same.
+    if (left == 1 && _text[size_t(_pos)] == '"') {
+        _unclosedQuote = Position{_rowsRead + 1, 1};
+        _pos = qsizetype(_text.size());
         return false;
     }
-    ++_rowsRead;
+    return true;
+}
+
+bool CsvReader::nextRow(std::vector<CsvCell> &cells) {
+    cells.clear();
+    if (!beginRow())
+        return false;
+    CsvCell cell;
+    bool more = true;
+    while (more) {
+        more = nextCell(cell);
+        cells.push_back(cell);
+    }
     return true;
 }
 
@@ -167,6 +173,22 @@ QList<QList<ReadCell>> readCsvRows(std::string_view text) {
     return rows;
 }
 
+void CsvWriter::reserve(qsizetype bytes) {
+    _out.reserve(bytes);
+    adviseLargePages(_out.data(), size_t(_out.capacity()));
+}
+
+char *CsvWriter::appendEncodedRows(qsizetype bytes) {
+    constexpr qsizetype slack = 16;
+    const qsizetype oldSize = _out.size();
+    if (_out.capacity() < oldSize + bytes + slack)
+        reserve(oldSize + bytes + slack);
+    _out.resize(oldSize + bytes);
+    _anyRow = true;
+    _lastRowIsOneEmptyCell = false;
+    return _out.data() + oldSize;
+}
+
 void CsvWriter::beginRow() {
     if (_anyRow)
         _out.append("\r\n", 2);
@@ -213,6 +235,9 @@ void CsvWriter::writeCell(const QString &cell, NumberLikeText numberLike) {
 QByteArray CsvWriter::finish() {
     if (_lastRowIsOneEmptyCell)
         _out.append("\"\"", 2);
+    // Encoded rows may have written past their room, over the terminating zero.
+    if (_out.capacity() > _out.size())
+        _out.data()[_out.size()] = '\0';
     return std::move(_out);
 }
 

@@ -33,10 +33,30 @@ struct CsvCell {
 // reader and the cells it gives.
 class CsvReader {
 public:
-    explicit CsvReader(std::string_view text) : _text(text) {}
+    // Reads from the given offset, which must be where a row starts; rows count from there.
+    explicit CsvReader(std::string_view text, qsizetype from = 0) : _text(text), _pos(from) {}
 
     // Fills cells with the next row; false when there are no more rows.
     bool nextRow(std::vector<CsvCell> &cells);
+
+    // The same rows a cell at a time, for rows too long to hold: beginRow() starts the next row
+    // (false when there are no more), then nextCell() fills each of its cells in turn and says
+    // whether more follow in the row.
+    bool beginRow();
+    bool nextCell(CsvCell &cell) {
+        bool rowEnded = false;
+        const qsizetype size = qsizetype(_text.size());
+        if (_pos < size && _text[size_t(_pos)] != '"')
+            readBareCell(cell, rowEnded);
+        else
+            cell = readCell(rowEnded);
+        ++_cellsInRow;
+        if (cell.unclosed)
+            _unclosedQuote = Position{_rowsRead + 1, _cellsInRow};
+        if (rowEnded)
+            ++_rowsRead;
+        return !rowEnded;
+    }
     // Where the quote opened that was still open at the end of the text, as row and cell
     // counted from 1. A lone quote at the very end starts no row, yet is named all the same.
     struct Position {
@@ -49,10 +69,35 @@ public:
 
 private:
     CsvCell readCell(bool &rowEnded);
+    // A cell that does not open with a quote: most cells, and short, so read here in line.
+    void readBareCell(CsvCell &cell, bool &rowEnded) {
+        const char *data = _text.data();
+        const qsizetype size = qsizetype(_text.size());
+        cell = CsvCell{_pos, _pos, false, false, false};
+        qsizetype at = _pos;
+        while (at < size) {
+            const char c = data[at];
+            if (c == ',') {
+                cell.end = at;
+                _pos = at + 1;
+                return;
+            }
+            if (c == '\r' && at + 1 < size && data[at + 1] == '\n') {
+                cell.end = at;
+                _pos = at + 2;
+                rowEnded = true;
+                return;
+            }
+            ++at;
+        }
+        cell.end = _pos = size;
+        rowEnded = true;
+    }
 
     std::string_view _text;
     qsizetype _pos = 0;
     int _rowsRead = 0;
+    int _cellsInRow = 0;
     std::optional<Position> _unclosedQuote;
 };
 
@@ -96,7 +141,11 @@ public:
             cells.size() == 1 && static_cast<const QString &>(*std::begin(cells)).isEmpty();
     }
 
-    void reserve(qsizetype bytes) { _out.reserve(bytes); }
+    void reserve(qsizetype bytes);
+    // Room at the end of the text for rows the caller writes in the dialect itself, each
+    // opening with CR LF as every row after the first does. The pointer holds until the next
+    // write; at least 16 bytes more may be written past the room, and are cut off.
+    char *appendEncodedRows(qsizetype bytes);
     // For files whose reader skips a byte-order mark: a first cell that begins with U+FEFF is
     // quoted, so that the character is read back as text.
     void quoteLeadingByteOrderMark() { _quoteLeadingByteOrderMark = true; }

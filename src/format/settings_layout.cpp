@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -31,68 +35,122 @@ bool isValidUtf8(std::string_view text) {
 #endif
 }
 
-// Settings files repeat the same few values over and over (temperatures, times, species).
-// Equal cells share one string, which spares most of the allocations and memory of a large file.
-class CellTextCache {
-public:
-    explicit CellTextCache(std::string_view text) : _text(text) {}
+using ValueId = SettingsRows::ValueId;
 
-    // The cell's text as a settings value (a number cell as its canonical text) and the number
-    // the brewing rules read from that text.
-    struct Value {
+std::string_view rawOf(std::string_view text, const CsvCell &cell) {
+    return text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
+}
+
+void requireUtf8(std::string_view bytes) {
+    if (!isValidUtf8(bytes))
+        throw UserFacingError(TranslateExtension::notUtf8());
+}
+
+// The distinct settings values met so far. Settings files repeat the same few values over and
+// over (temperatures, times, species), so each is decoded, checked as UTF-8 and read as a number
+// once, and a row holds only their ids.
+class ValueTable {
+public:
+    struct Entry {
+        // The cell's text as a settings value: a number cell as its canonical text.
         QString text;
+        // The number the brewing rules read from that text.
         std::optional<Number> number;
+        // Whether the cell itself is a number cell, which a text row must not hold.
+        bool numberCell = false;
+        // The small natural number the cell spells, or -1.
+        int natural = -1;
+        // The range-checked fields in which it fails.
+        FieldMask rangeFailures = 0;
+        // The cell's bytes as they stand in the file (with the opening quote of a quoted cell,
+        // so that "007" and 007 stay apart); empty where the value is not looked up by them.
+        std::string_view key;
     };
 
-    Value value(const CsvCell &cell) {
-        const std::string_view raw =
-            _text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
-        // Non-negative canonical integers of up to four digits are their own text.
-        if (!cell.quoted && raw.size() <= 4 && isCanonicalIntegerText(raw) && raw[0] != '-') {
-            if (_smallNaturals.empty())
-                _smallNaturals.resize(10000);
+    explicit ValueTable(std::string_view text) : _text(text) {}
+
+    const Entry &entry(ValueId id) const { return _entries[id]; }
+
+    ValueId intern(const CsvCell &cell) {
+        const std::string_view raw = rawOf(_text, cell);
+        // Non-negative canonical integers of up to four digits are most cells, and their own
+        // text.
+        if (!cell.quoted && !raw.empty() && raw.size() <= 4 && raw[0] != '-' &&
+            isCanonicalIntegerText(raw)) {
             const int natural = naturalValue(raw);
-            QString &shared = _smallNaturals[size_t(natural)];
-            if (shared.isNull())
-                shared = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
-            return Value{shared, Number::ofInteger(natural)};
+            ValueId &id = naturalId(natural);
+            if (id == noValue)
+                id = add(Entry{QString::fromLatin1(raw.data(), qsizetype(raw.size())),
+                               Number::ofInteger(natural),
+                               true,
+                               natural,
+                               0,
+                               {}});
+            return id;
         }
-        if (raw.size() > maxKeyBytes)
-            return readValue(cell);
-        // The key keeps the opening quote, so that "007" and 007 stay apart.
+        if (raw.size() > maxKeyBytes) {
+            requireUtf8(raw);
+            return add(read(cell));
+        }
         const std::string_view key =
             _text.substr(size_t(cell.begin - (cell.quoted ? 1 : 0)),
                          size_t(cell.end - cell.begin + (cell.quoted ? 1 : 0)));
-        if (const auto found = _shared.find(key); found != _shared.end())
+        if (const auto found = _byKey.find(key); found != _byKey.end())
             return found->second;
-        Value read = readValue(cell);
-        if (_shared.size() < maxEntries)
-            _shared.emplace(key, read);
-        return read;
+        // Every byte of the file lies in some cell or is a separator, and equal bytes were
+        // checked when first met: checking each new value checks the whole text.
+        requireUtf8(raw);
+        Entry entry = read(cell);
+        entry.key = key;
+        const ValueId id = add(std::move(entry));
+        if (_byKey.size() < maxKeys)
+            _byKey.emplace(key, id);
+        return id;
+    }
+
+    // Takes the other table's values in, each value it has already once; gives for each id of
+    // the other table the id here.
+    std::vector<ValueId> adopt(ValueTable &&other) {
+        std::vector<ValueId> ids;
+        ids.reserve(other._entries.size());
+        for (Entry &entry : other._entries) {
+            if (entry.natural >= 0) {
+                ValueId &id = naturalId(entry.natural);
+                if (id == noValue)
+                    id = add(std::move(entry));
+                ids.push_back(id);
+            } else if (!entry.key.empty()) {
+                const auto found = _byKey.find(entry.key);
+                if (found != _byKey.end()) {
+                    ids.push_back(found->second);
+                    continue;
+                }
+                const std::string_view key = entry.key;
+                const ValueId id = add(std::move(entry));
+                if (_byKey.size() < maxKeys)
+                    _byKey.emplace(key, id);
+                ids.push_back(id);
+            } else {
+                ids.push_back(add(std::move(entry)));
+            }
+        }
+        return ids;
+    }
+
+    std::vector<QString> takeTexts() {
+        std::vector<QString> texts;
+        texts.reserve(_entries.size());
+        for (Entry &entry : _entries)
+            texts.push_back(std::move(entry.text));
+        _entries.clear();
+        return texts;
     }
 
 private:
+    static constexpr ValueId noValue = ~ValueId(0);
+    static constexpr int naturalCount = 10000;
     static constexpr size_t maxKeyBytes = 64;
-
-    Value readValue(const CsvCell &cell) const {
-        if (const auto number = cellNumber(_text, cell)) {
-            const std::string_view raw =
-                _text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
-            // Most settings cells are plain integers already in canonical form.
-            if (!cell.quoted && isCanonicalIntegerText(raw))
-                return Value{QString::fromLatin1(raw.data(), qsizetype(raw.size())), number};
-            return Value{canonicalText(*number), number};
-        }
-        if (!cell.closedByQuote)
-            return Value{cellText(_text, cell), std::nullopt};
-        // A quoted text cell, such as "007": the rules read the number of its text. The text
-        // comes from cellText, which keeps a U+FEFF that opens the cell.
-        const QByteArray bytes = cellBytes(_text, cell);
-        return Value{cellText(_text, cell),
-                     readNumber(std::string_view(bytes.constData(), size_t(bytes.size())))};
-    }
-
-    static constexpr size_t maxEntries = 65536;
+    static constexpr size_t maxKeys = 65536;
 
     static int naturalValue(std::string_view raw) {
         int value = 0;
@@ -101,195 +159,604 @@ private:
         return value;
     }
 
+    ValueId &naturalId(int natural) {
+        if (_naturalIds.empty())
+            _naturalIds.assign(naturalCount, noValue);
+        return _naturalIds[size_t(natural)];
+    }
+
+    ValueId add(Entry entry) {
+        entry.rangeFailures = rangeFailures(entry.number);
+        _entries.push_back(std::move(entry));
+        return ValueId(_entries.size() - 1);
+    }
+
+    Entry read(const CsvCell &cell) const {
+        if (const auto number = cellNumber(_text, cell)) {
+            const std::string_view raw = rawOf(_text, cell);
+            // Most settings cells are plain integers already in canonical form.
+            if (!cell.quoted && isCanonicalIntegerText(raw))
+                return Entry{QString::fromLatin1(raw.data(), qsizetype(raw.size())),
+                             number,
+                             true,
+                             -1,
+                             0,
+                             {}};
+            return Entry{canonicalText(*number), number, true, -1, 0, {}};
+        }
+        if (!cell.closedByQuote)
+            return Entry{cellText(_text, cell), std::nullopt, false, -1, 0, {}};
+        // A quoted text cell, such as "007": the rules read the number of its text. The text
+        // comes from cellText, which keeps a U+FEFF that opens the cell.
+        const QByteArray bytes = cellBytes(_text, cell);
+        return Entry{cellText(_text, cell),
+                     readNumber(std::string_view(bytes.constData(), size_t(bytes.size()))),
+                     false,
+                     -1,
+                     0,
+                     {}};
+    }
+
     std::string_view _text;
-    std::vector<QString> _smallNaturals;
-    std::unordered_map<std::string_view, Value> _shared;
+    std::vector<Entry> _entries;
+    std::vector<ValueId> _naturalIds;
+    std::unordered_map<std::string_view, ValueId> _byKey;
 };
 
-class LayoutReader {
-public:
-    LayoutReader(std::string_view text, bool checkValues, WorkProgress *progress)
-        : _text(text), _checkValues(checkValues), _progress(progress), _cache(text) {}
+// Thrown into a part of the reading whose result is no longer wanted.
+struct ReadingAbandoned {};
 
-    SettingsFile read() {
-        // Every row but the last ends with a line feed, and a settings row takes at least nine
-        // bytes; this spares the list's regrowth without trusting lone line feeds.
-        const auto lineFeeds = size_t(std::count(_text.begin(), _text.end(), '\n'));
-        const size_t rowsAtMost = std::min(lineFeeds, _text.size() / 9 + 1);
-        _file.rows.reserve(qsizetype(rowsAtMost));
-        if (_checkValues)
-            _file.rowFailures.reserve(rowsAtMost);
-        CsvReader reader(_text);
-        std::vector<CsvCell> cells;
-        int rowNumber = 0;
-        while (reader.nextRow(cells)) {
-            ++rowNumber;
-            if (_progress && rowNumber % 4096 == 0) {
-                _progress->throwIfCancelled();
-                _progress->setDone(qint64(reader.position()));
-            }
-            // After the first finding only the rows are counted, since a file with too few
-            // rows is named as such whatever else is wrong with it.
-            if (!_finding)
-                takeRow(rowNumber, cells);
-        }
-        if (rowNumber >= firstSettingsRow && !_finding) {
-            // The row held back last is the footer.
-            _file.footerRow = textRow(rowNumber, _heldCells);
-        }
-        // A quote that never closed swallowed the rest of the file: where the layout breaks
-        // after it opened, that quote is what to mend.
-        if (const auto open = reader.unclosedQuote()) {
-            const bool breaksAfter =
-                rowNumber < firstSettingsRow || (_finding && _findingRow >= open->row);
-            if (breaksAfter)
-                throw UserFacingError(TranslateExtension::unclosedQuote(open->row, open->cell),
-                                      open->row, open->cell);
-            if (!_finding) {
-                _file.warning = TranslateExtension::unclosedQuoteWarning(open->row, open->cell);
-                _file.warningRow = open->row;
-                _file.warningCell = open->cell;
-            }
-        }
-        if (rowNumber < firstSettingsRow) {
-            const bool lfOnly = _text.find('\n') != std::string_view::npos &&
-                                _text.find("\r\n") == std::string_view::npos;
-            throw UserFacingError(lfOnly ? TranslateExtension::tooFewRowsLfLineEnds(rowNumber)
-                                         : TranslateExtension::tooFewRows(rowNumber));
-        }
-        if (_finding)
-            throw UserFacingError(*_finding, _findingRow, _findingCell);
-        return std::move(_file);
+// The progress of a reading done in parts at once: each part says how far it has come, and
+// asks whether to go on.
+class SharedProgress {
+public:
+    SharedProgress(WorkProgress *progress, int parts) : _progress(progress), _done(size_t(parts)) {}
+
+    void report(int part, qint64 done) {
+        if (part != 0 && _abandoned)
+            throw ReadingAbandoned();
+        if (!_progress)
+            return;
+        _progress->throwIfCancelled();
+        _done[size_t(part)] = done;
+        qint64 sum = 0;
+        for (const std::atomic<qint64> &each : _done)
+            sum += each;
+        _progress->setDone(sum);
     }
+    // The parts after the first stop at their next report.
+    void abandon() { _abandoned = true; }
 
 private:
-    void takeRow(int rowNumber, std::vector<CsvCell> &cells) {
-        switch (rowNumber) {
-        case 1:
-            _file.headerRow = textRow(rowNumber, cells);
-            return;
-        case teaIndexRow:
-            readTeaIndexes(cells);
-            return;
-        case teaNameRow:
-            readTeaNames(cells);
-            return;
-        case titleRowNumber:
-            _file.titleRow = textRow(rowNumber, cells);
-            return;
-        default:
-            break;
-        }
-        // A row is a settings row once another row follows it; the last one is the footer.
-        if (rowNumber > firstSettingsRow)
-            appendSettingsRow(rowNumber - 1, _heldCells);
-        _heldCells.swap(cells);
+    WorkProgress *_progress;
+    std::vector<std::atomic<qint64>> _done;
+    std::atomic<bool> _abandoned{false};
+};
+
+// The first thing wrong, with its text made once the row is known in the whole file.
+struct Finding {
+    std::function<LocalizedText(int row)> describe;
+    int row = 0;
+    int cell = 0;
+};
+
+// Reads the rows of one stretch of the text: from the file's start, the header, tea and title
+// rows and then settings rows; from a later row start, settings rows only. The last row read is
+// held back, since only the rows after it tell whether it is a settings row or the footer.
+// Rows, findings and the open quote count from the stretch's first row.
+class RowsReader {
+public:
+    enum class Start { FileStart, SettingsRows };
+
+    RowsReader(std::string_view text, qsizetype from, Start start, bool checkValues,
+               SharedProgress &progress, int part)
+        : _text(text), _reader(text, from), _start(start), _checkValues(checkValues),
+          _progress(progress), _part(part), _from(from), _values(text) {
+        // A settings row takes at least nine bytes; reserving for the whole text costs no
+        // memory until the rows are there.
+        const size_t rowsAtMost = (text.size() - size_t(from)) / 9 + 1;
+        _ids.reserve(rowsAtMost * SettingsRows::fieldCount);
+        if (checkValues)
+            _failures.reserve(rowsAtMost);
     }
 
-    QStringList textRow(int rowNumber, const std::vector<CsvCell> &cells) {
-        QStringList texts;
-        texts.reserve(qsizetype(cells.size()));
-        for (size_t i = 0; i < cells.size(); ++i) {
-            if (cellNumber(_text, cells[i])) {
-                fail(TranslateExtension::numberInTextRow(rowNumber, int(i) + 1), rowNumber,
-                     int(i) + 1);
-                return {};
+    // Reads rows until the text ends, or until the next row would start at or after stopAt.
+    void read(qsizetype stopAt) {
+        while (_reader.position() < stopAt) {
+            const qsizetype rowStart = _reader.position();
+            if (!_reader.beginRow())
+                break;
+            ++_rowCount;
+            if (_rowCount % 4096 == 0)
+                _progress.report(_part, qint64(_reader.position() - _from));
+            // After the first finding only the rows are counted, since a file with too few
+            // rows is named as such whatever else is wrong with it.
+            if (_finding) {
+                skipRow();
+                continue;
             }
-            texts.append(cellText(_text, cells[i]));
+            _rowStart = rowStart;
+            readRow();
+        }
+        // The bytes after a finding were not checked cell by cell.
+        if (_finding)
+            requireUtf8(
+                _text.substr(size_t(_uncheckedFrom), size_t(_reader.position() - _uncheckedFrom)));
+    }
+
+    // Takes the held row as a settings row: another stretch follows with at least one row.
+    void releaseHeldRow() {
+        if (_holding && !_finding)
+            appendSettingsRow(_rowCount);
+        _holding = false;
+    }
+
+    // Takes the held row as the footer, at the row number given.
+    void takeFooter(QStringList &footer, std::optional<Finding> &finding, int rowNumber) {
+        if (!_holding)
+            return;
+        footer.clear();
+        footer.reserve(qsizetype(_held.size()));
+        for (size_t i = 0; i < _held.size(); ++i) {
+            const ValueTable::Entry &entry = _values.entry(_held[i]);
+            if (entry.numberCell) {
+                const int cell = int(i) + 1;
+                finding = Finding{
+                    [cell](int row) { return TranslateExtension::numberInTextRow(row, cell); },
+                    rowNumber, cell};
+                footer.clear();
+                return;
+            }
+            footer.append(entry.text);
+        }
+    }
+
+    qsizetype position() const { return _reader.position(); }
+    int rowCount() const { return _rowCount; }
+    bool holdsRow() const { return _holding; }
+    const std::optional<Finding> &finding() const { return _finding; }
+    std::optional<CsvReader::Position> unclosedQuote() const { return _reader.unclosedQuote(); }
+
+    QStringList headerRow;
+    QList<TeaModel> teas;
+    QStringList titleRow;
+
+    ValueTable &values() { return _values; }
+    SettingsRows::IdList &ids() { return _ids; }
+    std::vector<FieldMask> &failures() { return _failures; }
+
+private:
+    void readRow() {
+        if (_start == Start::FileStart && _rowCount < firstSettingsRow) {
+            switch (_rowCount) {
+            case 1:
+                headerRow = readTextRow(_rowCount);
+                return;
+            case teaIndexRow:
+                readTeaIndexes();
+                return;
+            case teaNameRow:
+                readTeaNames();
+                return;
+            default:
+                titleRow = readTextRow(_rowCount);
+                return;
+            }
+        }
+        // A row is a settings row once another row follows it.
+        if (_holding)
+            appendSettingsRow(_rowCount - 1);
+        if (_finding) {
+            skipRow();
+            return;
+        }
+        _held.clear();
+        CsvCell cell;
+        bool more = true;
+        while (more) {
+            more = _reader.nextCell(cell);
+            _held.push_back(_values.intern(cell));
+        }
+        _holding = true;
+    }
+
+    void skipRow() {
+        CsvCell cell;
+        while (_reader.nextCell(cell)) {
+        }
+    }
+
+    QStringList readTextRow(int rowNumber) {
+        QStringList texts;
+        CsvCell cell;
+        int index = 0;
+        bool more = true;
+        while (more) {
+            more = _reader.nextCell(cell);
+            ++index;
+            if (_finding)
+                continue;
+            if (cellNumber(_text, cell)) {
+                fail([index](int row) { return TranslateExtension::numberInTextRow(row, index); },
+                     rowNumber, index);
+                continue;
+            }
+            requireUtf8(rawOf(_text, cell));
+            texts.append(cellText(_text, cell));
         }
         return texts;
     }
 
-    void readTeaIndexes(const std::vector<CsvCell> &cells) {
-        _file.teas.reserve(qsizetype(cells.size()));
-        for (size_t i = 0; i < cells.size(); ++i) {
-            const auto number = cellNumber(_text, cells[i]);
+    void readTeaIndexes() {
+        CsvCell cell;
+        int index = 0;
+        bool more = true;
+        while (more) {
+            more = _reader.nextCell(cell);
+            ++index;
+            if (_finding)
+                continue;
+            const auto number = cellNumber(_text, cell);
             if (!number || !number->isInteger()) {
-                fail(TranslateExtension::notInteger(teaIndexRow, int(i) + 1), teaIndexRow,
-                     int(i) + 1);
-                return;
+                fail([index](int row) { return TranslateExtension::notInteger(row, index); },
+                     teaIndexRow, index);
+                continue;
             }
-            _file.teas.append(TeaModel{number->integer, QString()});
+            teas.append(TeaModel{number->integer, QString()});
         }
     }
 
-    void readTeaNames(const std::vector<CsvCell> &cells) {
-        const qsizetype teaCount = _file.teas.size();
-        if (qsizetype(cells.size()) < teaCount) {
-            fail(TranslateExtension::nameRowTooShort(int(cells.size()), int(teaCount)), teaNameRow,
-                 int(cells.size()) + 1);
-            return;
-        }
-        for (qsizetype i = 0; i < teaCount; ++i) {
-            const CsvCell &cell = cells[size_t(i)];
+    void readTeaNames() {
+        const qsizetype teaCount = teas.size();
+        std::optional<int> numberAt;
+        CsvCell cell;
+        int index = 0;
+        bool more = true;
+        while (more) {
+            more = _reader.nextCell(cell);
+            ++index;
+            requireUtf8(rawOf(_text, cell));
+            if (index > teaCount || numberAt)
+                continue;
             if (cellNumber(_text, cell)) {
-                fail(TranslateExtension::numberAtTeaName(teaNameRow, int(i) + 1), teaNameRow,
-                     int(i) + 1);
-                return;
+                numberAt = index;
+                continue;
             }
-            _file.teas[i].name = cellText(_text, cell);
+            teas[index - 1].name = cellText(_text, cell);
         }
+        // A row too short is named before a number among the names.
+        if (index < teaCount)
+            fail([index, teaCount](
+                     int) { return TranslateExtension::nameRowTooShort(index, int(teaCount)); },
+                 teaNameRow, index + 1);
+        else if (numberAt)
+            fail([cell = *numberAt](
+                     int row) { return TranslateExtension::numberAtTeaName(row, cell); },
+                 teaNameRow, *numberAt);
     }
 
-    void appendSettingsRow(int rowNumber, const std::vector<CsvCell> &cells) {
-        if (cells.size() < size_t(DataModel::fieldCount)) {
-            fail(TranslateExtension::settingsRowTooShort(rowNumber, int(cells.size())), rowNumber,
-                 int(cells.size()) + 1);
+    void appendSettingsRow(int rowNumber) {
+        _holding = false;
+        if (_held.size() < size_t(SettingsRows::fieldCount)) {
+            const int cells = int(_held.size());
+            fail([cells](int row) { return TranslateExtension::settingsRowTooShort(row, cells); },
+                 rowNumber, cells + 1);
             return;
         }
-        DataModel row;
-        std::array<std::optional<Number>, DataModel::fieldCount> numbers;
-        for (int i = 0; i < DataModel::fieldCount; ++i) {
-            CellTextCache::Value value = _cache.value(cells[size_t(i)]);
-            row.field(i) = std::move(value.text);
-            numbers[size_t(i)] = value.number;
+        FieldMask failing = 0;
+        for (int i = 0; i < SettingsRows::fieldCount; ++i) {
+            const ValueId id = _held[size_t(i)];
+            _ids.push_back(id);
+            failing |= _values.entry(id).rangeFailures & FieldMask(1u << unsigned(i));
         }
-        _file.rows.append(std::move(row));
-        if (_checkValues)
-            _file.rowFailures.push_back(failingFields(numbers));
+        if (!_checkValues)
+            return;
+        if (!fitsSoakingTime(_held.data()))
+            failing |= timeFieldBits();
+        _failures.push_back(failing);
     }
 
-    void fail(LocalizedText finding, int row, int cell) {
+    bool fitsSoakingTime(const ValueId *row) const {
+        const ValueTable::Entry &soaking = _values.entry(row[int(SettingsField::SoakingTime)]);
+        // Small naturals add up exactly as integers; anything else takes the general rule.
+        int sum = 0;
+        bool naturals = soaking.natural >= 0;
+        for (SettingsField time : timeFields) {
+            const int natural = _values.entry(row[int(time)]).natural;
+            naturals = naturals && natural >= 0;
+            sum += natural;
+        }
+        if (naturals)
+            return sum <= soaking.natural;
+        std::array<std::optional<Number>, 4> times;
+        for (size_t at = 0; at < timeFields.size(); ++at)
+            times[at] = _values.entry(row[int(timeFields[at])]).number;
+        return ::fitsSoakingTime(soaking.number, times);
+    }
+
+    void fail(std::function<LocalizedText(int row)> describe, int row, int cell) {
         if (!_finding) {
-            _finding = std::move(finding);
-            _findingRow = row;
-            _findingCell = cell;
+            _finding = Finding{std::move(describe), row, cell};
+            _uncheckedFrom = _rowStart;
         }
         // What was read so far is of no use any more.
-        _file = SettingsFile();
+        headerRow.clear();
+        teas.clear();
+        titleRow.clear();
+        _ids = SettingsRows::IdList();
+        _failures = std::vector<FieldMask>();
+        _holding = false;
     }
 
     std::string_view _text;
+    CsvReader _reader;
+    Start _start;
     bool _checkValues;
-    WorkProgress *_progress;
-    CellTextCache _cache;
-    SettingsFile _file;
-    std::vector<CsvCell> _heldCells;
-    std::optional<LocalizedText> _finding;
-    int _findingRow = 0;
-    int _findingCell = 0;
+    SharedProgress &_progress;
+    int _part;
+    qsizetype _from;
+    ValueTable _values;
+    SettingsRows::IdList _ids;
+    std::vector<FieldMask> _failures;
+    std::vector<ValueId> _held;
+    bool _holding = false;
+    int _rowCount = 0;
+    qsizetype _rowStart = 0;
+    std::optional<Finding> _finding;
+    qsizetype _uncheckedFrom = 0;
 };
+
+// Below this size a file is read in one part: a second thread would cost more than it saves.
+constexpr size_t splitAbove = size_t(4) << 20;
+
+// Where a second part may start: just after the first CR LF at or after the offset given. A
+// quote may have been open there, which only reading up to it tells.
+std::optional<qsizetype> splitPoint(std::string_view text, size_t from) {
+    const size_t lineEnd = text.find("\r\n", from);
+    // The second part must hold a row, which a lone quote at the end is not.
+    if (lineEnd == std::string_view::npos || text.size() - (lineEnd + 2) < 2)
+        return std::nullopt;
+    return qsizetype(lineEnd + 2);
+}
+
+SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view text) {
+    const int rowNumber = first.rowCount() + (second ? second->rowCount() : 0);
+    std::optional<Finding> finding = first.finding();
+    if (!finding && second && second->finding()) {
+        finding = second->finding();
+        // The second part counted its rows from its own start.
+        finding->row += first.rowCount();
+    }
+    SettingsFile file;
+    if (rowNumber >= firstSettingsRow && !finding)
+        (second ? *second : first).takeFooter(file.footerRow, finding, rowNumber);
+
+    std::optional<CsvReader::Position> open =
+        second ? second->unclosedQuote() : first.unclosedQuote();
+    if (open && second)
+        open->row += first.rowCount();
+    // A quote that never closed swallowed the rest of the file: where the layout breaks after
+    // it opened, that quote is what to mend.
+    if (open) {
+        const bool breaksAfter =
+            rowNumber < firstSettingsRow || (finding && finding->row >= open->row);
+        if (breaksAfter)
+            throw UserFacingError(TranslateExtension::unclosedQuote(open->row, open->cell),
+                                  open->row, open->cell);
+        if (!finding) {
+            file.warning = TranslateExtension::unclosedQuoteWarning(open->row, open->cell);
+            file.warningRow = open->row;
+            file.warningCell = open->cell;
+        }
+    }
+    if (rowNumber < firstSettingsRow) {
+        const bool lfOnly = text.find('\n') != std::string_view::npos &&
+                            text.find("\r\n") == std::string_view::npos;
+        throw UserFacingError(lfOnly ? TranslateExtension::tooFewRowsLfLineEnds(rowNumber)
+                                     : TranslateExtension::tooFewRows(rowNumber));
+    }
+    if (finding)
+        throw UserFacingError(finding->describe(finding->row), finding->row, finding->cell);
+
+    file.headerRow = std::move(first.headerRow);
+    file.teas = std::move(first.teas);
+    file.titleRow = std::move(first.titleRow);
+    SettingsRows::IdList ids = std::move(first.ids());
+    file.rowFailures = std::move(first.failures());
+    if (second) {
+        // The second part's values join the first's, and its rows follow with their ids
+        // translated.
+        const std::vector<ValueId> translated = first.values().adopt(std::move(second->values()));
+        for (const ValueId id : second->ids())
+            ids.push_back(translated[id]);
+        const std::vector<FieldMask> &failures = second->failures();
+        file.rowFailures.insert(file.rowFailures.end(), failures.begin(), failures.end());
+    }
+    file.rows = SettingsRows(first.values().takeTexts(), std::move(ids));
+    return file;
+}
+
+std::string_view withoutByteOrderMark(const QByteArray &bytes) {
+    std::string_view text(bytes.constData(), size_t(bytes.size()));
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    return text;
+}
+
+SettingsFile readText(std::string_view text, std::optional<qsizetype> split, bool checkValues,
+                      WorkProgress *progress) {
+    if (progress)
+        progress->setTotal(qint64(text.size()));
+    const qsizetype end = qsizetype(text.size());
+    SharedProgress shared(progress, split ? 2 : 1);
+    RowsReader first(text, 0, RowsReader::Start::FileStart, checkValues, shared, 0);
+    if (!split) {
+        first.read(end);
+        return assemble(first, nullptr, text);
+    }
+
+    // The second half is read on another thread on the guess that its first row starts at
+    // the split; the first half, read up to there, tells whether it does.
+    std::optional<RowsReader> second;
+    second.emplace(text, *split, RowsReader::Start::SettingsRows, checkValues, shared, 1);
+    std::exception_ptr secondFailure;
+    std::thread worker([&] {
+        try {
+            second->read(end);
+        } catch (const ReadingAbandoned &) {
+        } catch (...) {
+            secondFailure = std::current_exception();
+        }
+    });
+    const auto abandonSecond = [&] {
+        shared.abandon();
+        worker.join();
+    };
+    try {
+        first.read(*split);
+    } catch (...) {
+        abandonSecond();
+        throw;
+    }
+    if (first.position() != *split || first.rowCount() < firstSettingsRow || !first.holdsRow()) {
+        // The split fell inside a quoted cell, or among the first rows: read on alone.
+        abandonSecond();
+        first.read(end);
+        return assemble(first, nullptr, text);
+    }
+    worker.join();
+    if (secondFailure)
+        std::rethrow_exception(secondFailure);
+    first.releaseHeldRow();
+    return assemble(first, &*second, text);
+}
 
 } // namespace
 
 SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues, WorkProgress *progress) {
-    std::string_view text(bytes.constData(), size_t(bytes.size()));
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    if (!isValidUtf8(text))
-        throw UserFacingError(TranslateExtension::notUtf8());
-    if (progress)
-        progress->setTotal(qint64(text.size()));
-    return LayoutReader(text, checkValues, progress).read();
+    const std::string_view text = withoutByteOrderMark(bytes);
+    const std::optional<qsizetype> split =
+        text.size() >= splitAbove && std::thread::hardware_concurrency() >= 2
+            ? splitPoint(text, text.size() / 2)
+            : std::nullopt;
+    return readText(text, split, checkValues, progress);
 }
 
+SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFrom,
+                                     bool checkValues) {
+    const std::string_view text = withoutByteOrderMark(bytes);
+    return readText(text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))), checkValues,
+                    nullptr);
+}
+
+namespace {
+
+// The settings rows' distinct values as the dialect writes them, side by side in one block, so
+// that a row is written by copying bytes. A value is written by copying a fixed 16 bytes and
+// moving on by its length, which beats a call per cell for the short values of settings files.
+class EncodedValues {
+public:
+    static constexpr qsizetype copyWidth = 16;
+
+    explicit EncodedValues(const std::vector<QString> &values) {
+        _spans.reserve(values.size());
+        for (const QString &value : values)
+            add(value);
+    }
+
+    SettingsRows::ValueId add(const QString &value) {
+        CsvWriter writer;
+        writer.writeRow(std::array<std::reference_wrapper<const QString>, 1>{value});
+        // A row of one empty cell comes back as "", which a cell among others needs not.
+        const QByteArray bytes = value.isEmpty() ? QByteArray() : writer.finish();
+        _spans.push_back(Span{_bytes.size(), bytes.size()});
+        _bytes.append(bytes);
+        return SettingsRows::ValueId(_spans.size() - 1);
+    }
+
+    // Pads the block so that every fixed copy stays inside it.
+    void seal() { _bytes.append(QByteArray(copyWidth, '\0')); }
+
+    qsizetype size(SettingsRows::ValueId id) const { return _spans[id].size; }
+
+    char *write(char *at, SettingsRows::ValueId id) const {
+        const Span span = _spans[id];
+        const char *from = _bytes.constData() + span.offset;
+        if (span.size <= copyWidth)
+            std::memcpy(at, from, copyWidth);
+        else
+            std::memcpy(at, from, size_t(span.size));
+        return at + span.size;
+    }
+
+private:
+    struct Span {
+        qsizetype offset;
+        qsizetype size;
+    };
+    std::vector<Span> _spans;
+    QByteArray _bytes;
+};
+
+using RowIds = std::array<SettingsRows::ValueId, SettingsRows::fieldCount>;
+
+// The settings rows written into the writer: CR LF, then the row's cells with commas between.
+void writeSettingsRows(CsvWriter &writer, const SettingsRows &rows,
+                       const SettingsRowEdits &rowEdits) {
+    EncodedValues encoded(rows.values());
+    // Edited rows take their texts as further values.
+    std::map<qsizetype, RowIds> editedRows;
+    for (auto edits = rowEdits.lowerBound(0); edits != rowEdits.cend(); ++edits) {
+        if (edits.key() >= rows.size())
+            break;
+        RowIds ids;
+        for (int field = 0; field < SettingsRows::fieldCount; ++field)
+            ids[size_t(field)] = rows.valueId(edits.key(), SettingsField(field));
+        for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+            if (const auto field = settingsFieldOfKey(edit.key()))
+                ids[size_t(*field)] = encoded.add(edit.value());
+        }
+        editedRows.emplace(edits.key(), ids);
+    }
+    encoded.seal();
+
+    const SettingsRows::ValueId *ids = rows.ids().data();
+    const qsizetype rowCount = rows.size();
+    constexpr qsizetype separators = 2 + SettingsRows::fieldCount - 1;
+    qsizetype bytes = rowCount * separators;
+    for (size_t cell = 0; cell < rows.ids().size(); ++cell)
+        bytes += encoded.size(ids[cell]);
+    for (const auto &[row, edited] : editedRows) {
+        for (int field = 0; field < SettingsRows::fieldCount; ++field)
+            bytes += encoded.size(edited[size_t(field)]) -
+                     encoded.size(ids[size_t(row) * SettingsRows::fieldCount + size_t(field)]);
+    }
+
+    char *at = writer.appendEncodedRows(bytes);
+    auto nextEdited = editedRows.cbegin();
+    for (qsizetype row = 0; row < rowCount; ++row) {
+        const SettingsRows::ValueId *cells = ids + row * SettingsRows::fieldCount;
+        if (nextEdited != editedRows.cend() && nextEdited->first == row) {
+            cells = nextEdited->second.data();
+            ++nextEdited;
+        }
+        *at++ = '\r';
+        *at++ = '\n';
+        at = encoded.write(at, cells[0]);
+        for (int field = 1; field < SettingsRows::fieldCount; ++field) {
+            *at++ = ',';
+            at = encoded.write(at, cells[field]);
+        }
+    }
+}
+
+} // namespace
+
 QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel> &teas,
-                             const QStringList &titleRow, const QList<DataModel> &rows,
+                             const QStringList &titleRow, const SettingsRows &rows,
                              const QStringList &footerRow, const SettingsRowEdits &rowEdits) {
     CsvWriter writer;
     writer.quoteLeadingByteOrderMark();
-    // Settings cells are short; this spares most of the buffer's regrowth.
-    writer.reserve(qsizetype(rows.size()) * 48 + 1024);
     // Header, names, title and footer must hold text only: a text that would read as a number
     // keeps its quotes, or the file could not be imported again.
     constexpr auto textOnly = CsvWriter::NumberLikeText::Quoted;
@@ -305,24 +772,7 @@ QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel>
     writer.writeRow(indexes);
     writer.writeRow(names, textOnly);
     writer.writeRow(titleRow, textOnly);
-    auto nextEdits = rowEdits.lowerBound(0);
-    for (qsizetype position = 0; position < rows.size(); ++position) {
-        const DataModel *row = &rows.at(position);
-        DataModel edited;
-        if (nextEdits != rowEdits.cend() && nextEdits.key() == position) {
-            edited = *row;
-            for (auto edit = nextEdits->cbegin(); edit != nextEdits->cend(); ++edit) {
-                if (const auto field = settingsFieldOfKey(edit.key()))
-                    edited.field(*field) = edit.value();
-            }
-            row = &edited;
-            ++nextEdits;
-        }
-        const std::array<std::reference_wrapper<const QString>, DataModel::fieldCount> cells = {
-            row->waterTemp,     row->soakingTime, row->totalWater,    row->restTime1,
-            row->stirringTime1, row->restTime2,   row->stirringTime2, row->teaSpecies};
-        writer.writeRow(cells);
-    }
+    writeSettingsRows(writer, rows, rowEdits);
     writer.writeRow(footerRow, textOnly);
     return writer.finish();
 }

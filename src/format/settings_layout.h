@@ -2,6 +2,7 @@
 
 #include "enum/translate_enum.h"
 #include "model/data_model.h"
+#include "model/settings_rows.h"
 #include "model/tea_model.h"
 #include "platform/long_work.h"
 #include "vm/brewing_rules.h"
@@ -20,7 +21,7 @@ struct SettingsFile {
     QStringList headerRow;
     QList<TeaModel> teas;
     QStringList titleRow;
-    QList<DataModel> rows;
+    SettingsRows rows;
     QStringList footerRow;
     // Which fields of each settings row fail their brewing rules, one mask per row.
     std::vector<FieldMask> rowFailures;
@@ -40,11 +41,18 @@ struct SettingsFile {
 SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues = true,
                               WorkProgress *progress = nullptr);
 
+// The same reading with the text read in two parts at once, the second guessed to start after
+// the first CR LF at or after splitFrom; where the first part shows the guess wrong, it reads on
+// alone. readSettingsFile reads large files so, split near the middle; the result and every
+// finding are those of a reading in one part.
+SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFrom,
+                                     bool checkValues = true);
+
 // Texts that replace fields of settings rows: row position, then column key, then the text.
 using SettingsRowEdits = QMap<int, QMap<QString, QString>>;
 
 // The file's text: header, tea indexes, tea names, title row, the settings rows, footer. The
 // edits given replace the fields they name; edits of rows that do not exist are left out.
 QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel> &teas,
-                             const QStringList &titleRow, const QList<DataModel> &rows,
+                             const QStringList &titleRow, const SettingsRows &rows,
                              const QStringList &footerRow, const SettingsRowEdits &rowEdits = {});

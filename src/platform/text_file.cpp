@@ -1,17 +1,35 @@
 #include "platform/text_file.h"
 
 #include "enum/user_facing_error.h"
+#include "platform/large_pages.h"
 
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 QByteArray LocalTextFiles::readAll(const QString &path) {
+    // Unbuffered, straight into one block the size of the file: a large file is read once,
+    // into large pages.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw UserFacingError(TranslateExtension::cannotRead(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw UserFacingError(TranslateExtension::cannotRead(path, file.errorString()));
+    // The size is a first guess: the file may be growing, or not be a regular file at all. One
+    // byte more tells the end without growing the block.
+    QByteArray bytes(qsizetype(std::max<qint64>(file.size(), 0)) + 1, Qt::Uninitialized);
+    adviseLargePages(bytes.data(), size_t(bytes.size()));
+    qsizetype filled = 0;
+    while (true) {
+        if (filled == bytes.size())
+            bytes.resize(filled + std::max<qsizetype>(filled, 1 << 16));
+        const qint64 read = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (read < 0)
+            throw UserFacingError(TranslateExtension::cannotRead(path, file.errorString()));
+        if (read == 0)
+            break;
+        filled += qsizetype(read);
+    }
+    bytes.resize(filled);
     return bytes;
 }
 

@@ -73,3 +73,19 @@ FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCou
     }
     return failing;
 }
+
+FieldMask rangeFailures(const std::optional<Number> &value) {
+    FieldMask failing = 0;
+    for (const SettingsFieldInfo &info : settingsFields()) {
+        if (info.rule == FieldRule::Range && !isInRange(value, info.low, info.high))
+            failing |= FieldMask(1u << unsigned(info.field));
+    }
+    return failing;
+}
+
+FieldMask timeFieldBits() {
+    FieldMask bits = 0;
+    for (SettingsField time : timeFields)
+        bits |= FieldMask(1u << unsigned(time));
+    return bits;
+}

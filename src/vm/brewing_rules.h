@@ -36,3 +36,9 @@ bool fitsSoakingTime(const std::optional<Number> &soaking,
 // The fields of a settings row whose values fail their rules, bit (1 << field) for each.
 using FieldMask = quint8;
 FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCount> &values);
+
+// The range-checked fields in which the value would fail, bit (1 << field) for each: worked out
+// once for a value that many cells share.
+FieldMask rangeFailures(const std::optional<Number> &value);
+// The bits of the four time fields, which fail or pass together.
+FieldMask timeFieldBits();

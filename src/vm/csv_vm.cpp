@@ -147,12 +147,10 @@ void CsvVm::applyModifiedValues() {
         // An edit recorded against a longer file has no row here; it stays pending.
         if (position < 0 || position >= _rows.size())
             continue;
-        DataModel row = _rows.at(position);
         for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
             if (const auto field = settingsFieldOfKey(edit.key()))
-                row.field(*field) = edit.value();
+                _rows.setText(position, *field, edit.value());
         }
-        _rows[position] = std::move(row);
     }
     *_teas = teasWithEdits();
 }
@@ -187,7 +185,7 @@ QString CsvVm::settingsText(int row, SettingsField field) const {
         if (const auto edit = edits->constFind(fieldInfo(field).key); edit != edits->cend())
             return *edit;
     }
-    return _rows.at(row).field(field);
+    return _rows.text(row, field);
 }
 
 QString CsvVm::teaText(int tea, TeaField field) const {
@@ -249,7 +247,7 @@ bool CsvVm::editTeaCell(int tea, TeaField field, const QString &text, quint64 im
 
 bool CsvVm::recordSettingsText(int row, SettingsField field, const QString &text) {
     return recordPending(_modifiedValues, row, fieldInfo(field).key, text,
-                         text == _rows.at(row).field(field));
+                         text == _rows.text(row, field));
 }
 
 bool CsvVm::storeResult(int row, SettingsField field, bool valid) {

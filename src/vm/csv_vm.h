@@ -2,6 +2,7 @@
 
 #include "enum/translate_enum.h"
 #include "model/data_model.h"
+#include "model/settings_rows.h"
 #include "platform/long_work.h"
 #include "vm/tea_list.h"
 #include "vm/validity_registry.h"
@@ -32,7 +33,7 @@ public:
     const TeaList &teas() const { return _teas; }
     const QStringList &titleRow() const { return _titleRow; }
     // The settings rows as the file holds them: an edit reaches them once it was exported.
-    const QList<DataModel> &rows() const { return _rows; }
+    const SettingsRows &rows() const { return _rows; }
     const QStringList &footerRow() const { return _footerRow; }
     const PendingEdits &modifiedValues() const { return _modifiedValues; }
     const PendingEdits &modifiedTeas() const { return _modifiedTeas; }
@@ -140,7 +141,7 @@ private:
     // The teas as the file holds them; the shared list takes renames at once.
     QList<TeaModel> _savedTeas;
     QStringList _titleRow;
-    QList<DataModel> _rows;
+    SettingsRows _rows;
     QStringList _footerRow;
     PendingEdits _modifiedValues;
     PendingEdits _modifiedTeas;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "enum/user_facing_error.h"
+#include "format/settings_layout.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What reading a settings file gave, as one text to compare: every part of the file, each
+// settings row with its failing fields, and the warning; or the finding with its row and cell.
+inline QString readingOutcome(const std::function<SettingsFile()> &read) {
+    try {
+        const SettingsFile file = read();
+        QStringList lines;
+        lines << QStringLiteral("header ") + file.headerRow.join(u'|');
+        QStringList teas;
+        for (const TeaModel &tea : file.teas)
+            teas << QString::number(tea.index) + u':' + tea.name;
+        lines << QStringLiteral("teas ") + teas.join(u'|');
+        lines << QStringLiteral("title ") + file.titleRow.join(u'|');
+        for (qsizetype row = 0; row < file.rows.size(); ++row) {
+            QStringList cells;
+            for (int field = 0; field < settingsFieldCount; ++field)
+                cells << file.rows.text(row, SettingsField(field));
+            const int failing =
+                size_t(row) < file.rowFailures.size() ? int(file.rowFailures[size_t(row)]) : -1;
+            lines << QStringLiteral("row ") + cells.join(u'|') + QStringLiteral(" fails ") +
+                         QString::number(failing);
+        }
+        lines << QStringLiteral("footer ") + file.footerRow.join(u'|');
+        if (file.warning)
+            lines << QStringLiteral("warning %1 at %2:%3")
+                         .arg(file.warning->en)
+                         .arg(file.warningRow)
+                         .arg(file.warningCell);
+        return lines.join(u'\n');
+    } catch (const UserFacingError &error) {
+        return QStringLiteral("finding %1 at %2:%3")
+            .arg(error.message().en)
+            .arg(error.row())
+            .arg(error.cell());
+    }
+}
