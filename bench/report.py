@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Prints the import/export benchmark as markdown from the result lines on standard input.
 
-Lines: contender, rows, then one of: version, name; first|import|export, bytes, seconds;
-memory, file bytes, baseline KiB, peak KiB; roundtrip, identical|differs; checks, checked cells,
-import, checked and unchecked seconds, result bytes. Also: load, start|end, uptime's line.
+Lines: contender, rows, then one of: version, name; absent, why; first|import|export, bytes,
+seconds; memory, file bytes, baseline KiB, peak KiB; roundtrip, identical|differs; checks,
+checked cells, import, checked and unchecked seconds, result bytes. Also: load, start|end,
+uptime's line.
 Rows are a count, or "commas" for the file of one-byte cells.
 """
 import os
@@ -28,7 +29,7 @@ class Results:
         self.seconds = defaultdict(list)  # (who, rows, op) -> seconds of each run
         self.bytes = {}  # (who, rows, op) -> bytes read or written
         self.memory = defaultdict(list)  # (who, rows) -> peak minus baseline / file bytes
-        self.versions, self.roundtrip, self.load = {}, {}, {}
+        self.versions, self.roundtrip, self.load, self.absent = {}, {}, {}, {}
         self.checks = None
         for line in lines:
             who, rows, op, *fields = line.rstrip("\n").split("\t")
@@ -36,7 +37,9 @@ class Results:
                 self.load[rows] = re.search(r"load averages?: (.*)", op).group(1)
                 continue
             rows = int(rows) if rows.isdigit() else rows
-            if op == "version":
+            if op == "absent":
+                self.absent[who] = fields[0]
+            elif op == "version":
                 self.versions[who] = fields[0]
             elif op in ("first", "import", "export"):
                 self.bytes[(who, rows, op)] = int(fields[0])
@@ -44,6 +47,7 @@ class Results:
             elif op == "memory":
                 file_bytes, baseline, peak = (int(f) for f in fields)
                 self.memory[(who, rows)].append((peak - baseline) * 1024 / file_bytes)
+                self.bytes[(who, rows, op)] = file_bytes
             elif op == "roundtrip":
                 self.roundtrip[rows] = fields[0]
             elif op == "checks":
@@ -89,7 +93,7 @@ def main():
     versions = dict.fromkeys(results.versions[who] for who in NAMES if who in results.versions)
     print(f"Load average (1, 5, 15 min) on {os.cpu_count()} cores: "
           f"{results.load.get('start', '?')} at the start, {results.load.get('end', '?')} at the "
-          f"end. " + ", ".join(versions) + ".")
+          f"end. " + "".join(f"{version}. " for version in versions))
     print()
     table(results)
     print()
@@ -99,9 +103,11 @@ def main():
           "contender's median time over Teabrew's, above 1.00 when Teabrew is faster. Import "
           "memory: peak resident memory of the first import minus the process's before it, "
           "over the file size.")
-    same = ", ".join(f"{rows:,} rows {result}" for rows, result in sorted(results.roundtrip.items()))
+    same = ", ".join(f"{rows:,} rows {same}" for rows, same in sorted(results.roundtrip.items()))
     print()
     print(f"- Teabrew's export against its input: {same}.")
+    for who, why in results.absent.items():
+        print(f"- {who} left out: {why}.")
 
     targets = []
     if ("pandas", LARGEST, "first") in results.seconds:
@@ -116,8 +122,9 @@ def main():
                         net <= 10))
     commas = results.memory.get(("teabrew", "commas"))
     if commas:
-        print(f"- One-byte cells (a header row of 16 MB of commas): Teabrew's import peak minus "
-              f"baseline = {commas[0]:.1f}x the file size.")
+        size = results.bytes[("teabrew", "commas", "memory")] / 1e6
+        print(f"- One-byte cells (a file of {size:.1f} MB, nearly all of it a header row of "
+              f"commas): Teabrew's import peak minus baseline = {commas[0]:.1f}x the file size.")
     if results.checks:
         cells, import_s, checked_s, unchecked_s, result_bytes = results.checks
         added = (checked_s - unchecked_s) / import_s
