@@ -2,7 +2,11 @@
 // takes (file read, decoding, parsing, layout check, filling the workbook; then writing the file
 // back atomically), or measures the peak memory of one import.
 //
-//   bench_import_export speed FILE [RUNS]   lines: op, bytes, median seconds, best seconds
+//   bench_import_export fresh FILE [RUNS]   the first import of this process, then RUNS more
+//                                           imports and RUNS exports, a line each: op (first,
+//                                           import, export), bytes, seconds; after the first,
+//                                           memory, file bytes, baseline KiB, peak KiB; last,
+//                                           roundtrip, identical or differs
 //   bench_import_export memory FILE         line:  memory, file bytes, baseline KiB, peak KiB
 //   bench_import_export checks FILE [RUNS]  line:  checks, checked cells, median import seconds,
 //                                                  median seconds of reading with and without
@@ -31,14 +35,9 @@
 
 namespace {
 
-struct Timing {
-    double median = 0;
-    double best = 0;
-};
-
-Timing summarize(std::vector<double> seconds) {
+double median(std::vector<double> seconds) {
     std::sort(seconds.begin(), seconds.end());
-    return {seconds[seconds.size() / 2], seconds.front()};
+    return seconds[seconds.size() / 2];
 }
 
 template <typename Step> double secondsOf(Step step) {
@@ -48,9 +47,8 @@ template <typename Step> double secondsOf(Step step) {
     return elapsed.count();
 }
 
-void printTiming(const char *op, qint64 bytes, const Timing &timing) {
-    std::printf("%s\t%lld\t%.6f\t%.6f\n", op, static_cast<long long>(bytes), timing.median,
-                timing.best);
+void printSeconds(const char *op, qint64 bytes, double seconds) {
+    std::printf("%s\t%lld\t%.6f\n", op, static_cast<long long>(bytes), seconds);
 }
 
 // Peak resident memory of this process so far, in KiB.
@@ -64,29 +62,38 @@ long peakRssKib() {
 #endif
 }
 
-int speed(const QString &path, int runs) {
+void printMemory(qint64 bytes, long baselineKib, long peakKib) {
+    std::printf("memory\t%lld\t%ld\t%ld\n", static_cast<long long>(bytes), baselineKib, peakKib);
+}
+
+// Run in a process of its own, so that the first import meets what a user's first one meets:
+// nothing allocated or initialised before it.
+int fresh(const QString &path, int runs) {
     QTemporaryDir dir;
     if (!dir.isValid())
         throw std::runtime_error("cannot make a temporary folder");
     const QString exportPath = dir.filePath(QStringLiteral("export.csv"));
+    const qint64 bytes = QFileInfo(path).size();
     FakeFileDialogs dialogs;
     LocalTextFiles files;
 
-    std::vector<double> importSeconds;
-    std::unique_ptr<CsvVm> workbook;
+    auto workbook = std::make_unique<CsvVm>(dialogs, files);
+    const long baseline = peakRssKib();
+    const double first = secondsOf([&] { workbook->importFrom(path); });
+    const long peak = peakRssKib();
+    printSeconds("first", bytes, first);
+    printMemory(bytes, baseline, peak);
+
     for (int run = 0; run < runs; ++run) {
         // Freeing the previous workbook is not part of an import.
         workbook.reset();
-        auto fresh = std::make_unique<CsvVm>(dialogs, files);
-        importSeconds.push_back(secondsOf([&] { fresh->importFrom(path); }));
-        workbook = std::move(fresh);
+        workbook = std::make_unique<CsvVm>(dialogs, files);
+        printSeconds("import", bytes, secondsOf([&] { workbook->importFrom(path); }));
     }
-    printTiming("import", QFileInfo(path).size(), summarize(importSeconds));
-
-    std::vector<double> exportSeconds;
-    for (int run = 0; run < runs; ++run)
-        exportSeconds.push_back(secondsOf([&] { workbook->exportTo(exportPath); }));
-    printTiming("export", QFileInfo(exportPath).size(), summarize(exportSeconds));
+    for (int run = 0; run < runs; ++run) {
+        const double seconds = secondsOf([&] { workbook->exportTo(exportPath); });
+        printSeconds("export", QFileInfo(exportPath).size(), seconds);
+    }
 
     const bool identical = files.readAll(exportPath) == files.readAll(path);
     std::printf("roundtrip\t%s\n", identical ? "identical" : "differs");
@@ -99,9 +106,7 @@ int memory(const QString &path) {
     CsvVm workbook(dialogs, files);
     const long baseline = peakRssKib();
     workbook.importFrom(path);
-    const long peak = peakRssKib();
-    std::printf("memory\t%lld\t%ld\t%ld\n", static_cast<long long>(QFileInfo(path).size()),
-                baseline, peak);
+    printMemory(QFileInfo(path).size(), baseline, peakRssKib());
     return 0;
 }
 
@@ -138,7 +143,7 @@ int checks(const QString &path, int runs) {
         }
     }
     std::printf("checks\t%lld\t%.6f\t%.6f\t%.6f\t%lld\n", static_cast<long long>(checkedCells),
-                summarize(imports).median, summarize(checked).median, summarize(unchecked).median,
+                median(imports), median(checked), median(unchecked),
                 static_cast<long long>(resultBytes));
     return 0;
 }
@@ -147,9 +152,9 @@ int checks(const QString &path, int runs) {
 
 int main(int argc, char **argv) {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (argc < 3 || (mode != QLatin1String("speed") && mode != QLatin1String("memory") &&
+    if (argc < 3 || (mode != QLatin1String("fresh") && mode != QLatin1String("memory") &&
                      mode != QLatin1String("checks"))) {
-        std::fprintf(stderr, "usage: %s speed FILE [RUNS] | memory FILE | checks FILE [RUNS]\n",
+        std::fprintf(stderr, "usage: %s fresh FILE [RUNS] | memory FILE | checks FILE [RUNS]\n",
                      argv[0]);
         return 2;
     }
@@ -159,7 +164,7 @@ int main(int argc, char **argv) {
             return memory(path);
         if (mode == QLatin1String("checks"))
             return checks(path, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
-        return speed(path, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
+        return fresh(path, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

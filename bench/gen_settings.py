@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes a settings file with the given number of settings rows, the same bytes every time.
 
-usage: gen_settings.py ROWS OUTPUT
+usage: gen_settings.py ROWS OUTPUT [--header-commas N]
+--header-commas N ends the header row with N more commas, so N more empty cells: a file that is
+mostly cells of one byte, for measuring what a cell costs in memory.
 """
+import argparse
 import random
-import sys
 
 TEAS = ["鐵觀音", "東方美人", "阿里山烏龍", "Earl Grey, classic", "凍頂烏龍"]
 SPECIES = ["烏龍", "綠茶", "紅茶", "白茶", "普洱", "Assam, second flush", '高山 "冬片"', "包種"]
@@ -42,17 +44,21 @@ def settings_row(rng):
 
 
 def main():
-    rows, output = int(sys.argv[1]), sys.argv[2]
+    parser = argparse.ArgumentParser()
+    parser.add_argument("rows", type=int)
+    parser.add_argument("output")
+    parser.add_argument("--header-commas", type=int, default=0)
+    args = parser.parse_args()
     rng = random.Random(20240601)
     lines = [
-        text_row(HEADER),
+        text_row(HEADER) + "," * args.header_commas,
         ",".join(str(i + 1) for i in range(len(TEAS))),
         text_row(TEAS),
         text_row(TITLE),
     ]
-    lines.extend(settings_row(rng) for _ in range(rows))
+    lines.extend(settings_row(rng) for _ in range(args.rows))
     lines.append(text_row(FOOTER))
-    with open(output, "w", encoding="utf-8", newline="") as f:
+    with open(args.output, "w", encoding="utf-8", newline="") as f:
         f.write("\r\n".join(lines))
 
 

@@ -1,22 +1,22 @@
 #!/usr/bin/env python3
-"""Times the peers on one settings file: pandas read_csv / to_csv and the csv module.
+"""Times pandas on one settings file in this fresh process: the first import, RUNS more
+imports, then RUNS exports (read_csv with the C engine, to_csv with CR LF).
 
-usage: peers.py FILE [RUNS]
-Lines: tool, op, bytes, median seconds, best seconds.
+usage: peers.py FILE COLUMNS RUNS
+Lines: version, name; first, bytes, seconds; memory, file bytes, baseline KiB, peak KiB;
+       import, bytes, seconds; export, bytes written, seconds.
+
+Like the other peers, pandas reads COLUMNS text columns, the width of the file's widest row,
+with no header and no type or missing-value inference.
 """
-import csv
 import inspect
 import os
-import statistics
+import resource
 import sys
 import tempfile
 import time
-import warnings
 
 import pandas as pd
-
-# Columns mixing the text rows with the numbers are expected; pandas warns on each.
-warnings.simplefilter("ignore", pd.errors.DtypeWarning)
 
 # pandas 1.5 renamed line_terminator to lineterminator.
 LINE_TERMINATOR = (
@@ -26,57 +26,41 @@ LINE_TERMINATOR = (
 )
 
 
-def timed(step, runs):
-    seconds, result = [], None
-    for _ in range(runs):
-        start = time.perf_counter()
-        result = step()
-        seconds.append(time.perf_counter() - start)
-    return result, statistics.median(seconds), min(seconds)
+def seconds_of(step):
+    start = time.perf_counter()
+    result = step()
+    return time.perf_counter() - start, result
 
 
-def convert(cell):
-    try:
-        return int(cell)
-    except ValueError:
-        try:
-            return float(cell)
-        except ValueError:
-            return cell
-
-
-def csv_read(path):
-    with open(path, newline="", encoding="utf-8") as f:
-        return [[convert(cell) for cell in row] for row in csv.reader(f)]
-
-
-def csv_write(rows, path):
-    with open(path, "w", newline="", encoding="utf-8") as f:
-        csv.writer(f, lineterminator="\r\n").writerows(rows)
-
-
-def report(tool, op, size, median, best):
-    print(f"{tool}\t{op}\t{size}\t{median:.6f}\t{best:.6f}", flush=True)
+def peak_kib():
+    # Linux gives KiB, macOS bytes.
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    return peak // 1024 if sys.platform == "darwin" else peak
 
 
 def main():
-    path = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    path, columns, runs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     size = os.path.getsize(path)
+    read = lambda: pd.read_csv(path, engine="c", header=None, names=range(columns), dtype=str,
+                               na_filter=False)
+    print(f"version\tpandas {pd.__version__}", flush=True)
+
+    baseline = peak_kib()
+    first, frame = seconds_of(read)
+    peak = peak_kib()
+    print(f"first\t{size}\t{first:.6f}\nmemory\t{size}\t{baseline}\t{peak}", flush=True)
+    for _ in range(runs):
+        del frame  # freeing the previous frame is not part of an import
+        elapsed, frame = seconds_of(read)
+        print(f"import\t{size}\t{elapsed:.6f}", flush=True)
+
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "export.csv")
-
-        frame, median, best = timed(lambda: pd.read_csv(path, engine="c"), runs)
-        report("pandas", "import", size, median, best)
-        write = lambda: frame.to_csv(out, index=False, encoding="utf-8", **{LINE_TERMINATOR: "\r\n"})
-        _, median, best = timed(write, runs)
-        report("pandas", "export", os.path.getsize(out), median, best)
-        del frame
-
-        rows, median, best = timed(lambda: csv_read(path), runs)
-        report("csv", "import", size, median, best)
-        _, median, best = timed(lambda: csv_write(rows, out), runs)
-        report("csv", "export", os.path.getsize(out), median, best)
+        write = lambda: frame.to_csv(out, header=False, index=False, encoding="utf-8",
+                                     **{LINE_TERMINATOR: "\r\n"})
+        for _ in range(runs):
+            elapsed, _ = seconds_of(write)
+            print(f"export\t{os.path.getsize(out)}\t{elapsed:.6f}", flush=True)
 
 
 if __name__ == "__main__":

@@ -1,67 +1,144 @@
 #!/usr/bin/env python3
-"""Prints the benchmark table from the result lines on standard input.
+"""Prints the import/export benchmark as markdown from the result lines on standard input.
 
-Lines: tool, rows, op, bytes, median seconds, best seconds; or teabrew, rows, memory, file
-bytes, baseline KiB, peak KiB; or teabrew, rows, roundtrip, identical|differs.
+Lines: contender, rows, then one of: version, name; absent, why; first|import|export, bytes,
+seconds; memory, file bytes, baseline KiB, peak KiB; roundtrip, identical|differs; checks,
+checked cells, import, checked and unchecked seconds, result bytes. Also: load, start|end,
+uptime's line.
+Rows are a count, or "commas" for the file of one-byte cells.
 """
+import os
+import re
+import statistics
 import sys
+from collections import defaultdict
 
-TOOLS = ["teabrew", "pandas", "csv"]
+NAMES = {
+    "teabrew": "Teabrew",
+    "pandas": "pandas",
+    "duckdb-1": "DuckDB, 1 thread",
+    "duckdb-2": "DuckDB, 2 threads",
+    "polars-1": "Polars, 1 thread",
+    "polars-2": "Polars, 2 threads",
+}
 LARGEST = 1000000
 
 
+class Results:
+    def __init__(self, lines):
+        self.seconds = defaultdict(list)  # (who, rows, op) -> seconds of each run
+        self.bytes = {}  # (who, rows, op) -> bytes read or written
+        self.memory = defaultdict(list)  # (who, rows) -> peak minus baseline / file bytes
+        self.versions, self.roundtrip, self.load, self.absent = {}, {}, {}, {}
+        self.checks = None
+        for line in lines:
+            who, rows, op, *fields = line.rstrip("\n").split("\t")
+            if who == "load":
+                self.load[rows] = re.search(r"load averages?: (.*)", op).group(1)
+                continue
+            rows = int(rows) if rows.isdigit() else rows
+            if op == "absent":
+                self.absent[who] = fields[0]
+            elif op == "version":
+                self.versions[who] = fields[0]
+            elif op in ("first", "import", "export"):
+                self.bytes[(who, rows, op)] = int(fields[0])
+                self.seconds[(who, rows, op)].append(float(fields[1]))
+            elif op == "memory":
+                file_bytes, baseline, peak = (int(f) for f in fields)
+                self.memory[(who, rows)].append((peak - baseline) * 1024 / file_bytes)
+                self.bytes[(who, rows, op)] = file_bytes
+            elif op == "roundtrip":
+                self.roundtrip[rows] = fields[0]
+            elif op == "checks":
+                self.checks = [float(f) for f in fields]
+
+    def median(self, who, rows, op):
+        runs = self.seconds.get((who, rows, op))
+        return statistics.median(runs) if runs else None
+
+    def rate(self, who, rows, op):
+        """MB/s of the median run, with those of the slowest and the fastest run."""
+        runs = self.seconds.get((who, rows, op))
+        if not runs:
+            return "–"
+        size = self.bytes[(who, rows, op)] / 1e6
+        return (f"{size / statistics.median(runs):.1f} "
+                f"({size / max(runs):.1f}–{size / min(runs):.1f})")
+
+    def ratio(self, who, rows, op):
+        """The peer's median time over Teabrew's: above 1 when Teabrew is faster."""
+        peer, teabrew = self.median(who, rows, op), self.median("teabrew", rows, op)
+        return f"{peer / teabrew:.2f}" if peer and teabrew else "–"
+
+
+def table(results):
+    contenders = [who for who in NAMES if any(key[0] == who for key in results.seconds)]
+    print("| rows | contender | first import MB/s | ratio | warm import MB/s | ratio "
+          "| export MB/s | ratio | import memory |")
+    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
+    for rows in sorted({key[1] for key in results.seconds}):
+        for who in contenders:
+            cells = [f"{rows:,}", NAMES[who]]
+            for op in ("first", "import", "export"):
+                cells.append(results.rate(who, rows, op))
+                cells.append("" if who == "teabrew" else results.ratio(who, rows, op))
+            memory = results.memory.get((who, rows))
+            cells.append(f"{statistics.median(memory):.1f}x" if memory else "–")
+            print("| " + " | ".join(cells) + " |")
+
+
 def main():
-    speed, memory, roundtrip, checks = {}, None, {}, None
-    for line in sys.stdin:
-        fields = line.rstrip("\n").split("\t")
-        tool, rows, op = fields[0], int(fields[1]), fields[2]
-        if op == "memory":
-            memory = [int(f) for f in fields[3:6]]
-        elif op == "checks":
-            checks = [float(f) for f in fields[3:8]]
-        elif op == "roundtrip":
-            roundtrip[rows] = fields[3]
-        else:
-            size, median = int(fields[3]), float(fields[4])
-            speed[(tool, rows, op)] = size / median / 1e6
-
-    print("MB/s (10^6 bytes per second, median of the runs)")
-    print(f"{'rows':>8} {'op':<7}" + "".join(f"{t:>10}" for t in TOOLS)
-          + f"{'tb/pandas':>11}{'tb/csv':>9}  export == input")
-    for rows in sorted({key[1] for key in speed}):
-        for op in ["import", "export"]:
-            rates = [speed.get((t, rows, op)) for t in TOOLS]
-            cells = "".join(f"{r:>10.1f}" if r else f"{'-':>10}" for r in rates)
-            ratios = f"{rates[0] / rates[1]:>10.2f}x{rates[0] / rates[2]:>8.2f}x"
-            same = roundtrip.get(rows, "") if op == "export" else ""
-            print(f"{rows:>8} {op:<7}{cells}{ratios}  {same}")
-
+    results = Results(sys.stdin)
+    versions = dict.fromkeys(results.versions[who] for who in NAMES if who in results.versions)
+    print(f"Load average (1, 5, 15 min) on {os.cpu_count()} cores: "
+          f"{results.load.get('start', '?')} at the start, {results.load.get('end', '?')} at the "
+          f"end. " + "".join(f"{version}. " for version in versions))
     print()
-    results = []
-    for op, target in [("import", 1.5), ("export", 2.0)]:
-        ratio = speed[("teabrew", LARGEST, op)] / speed[("pandas", LARGEST, op)]
-        results.append((f"{op} >= {target}x pandas at 10^6 rows", f"{ratio:.2f}x", ratio >= target))
-    file_bytes, baseline_kib, peak_kib = memory
-    net = (peak_kib - baseline_kib) * 1024 / file_bytes
-    gross = peak_kib * 1024 / file_bytes
-    print(f"Import of 10^6 rows: file {file_bytes / 1e6:.1f} MB, peak RSS {peak_kib / 1024:.1f} MiB, "
-          f"baseline before import {baseline_kib / 1024:.1f} MiB")
-    print(f"  peak minus baseline = {net:.2f}x the file size (whole peak RSS = {gross:.2f}x)")
-    results.append(("import peak memory <= 10x file size (minus baseline)", f"{net:.2f}x", net <= 10))
-    if checks:
-        cells, import_s, checked_s, unchecked_s, result_bytes = checks
+    table(results)
+    print()
+    print("MB/s: 10^6 bytes a second (read or written by that contender), median of the runs, "
+          "slowest and fastest run in brackets. First import: the first import of a fresh "
+          "process, one a process; warm import: that process's later imports. Ratio: the "
+          "contender's median time over Teabrew's, above 1.00 when Teabrew is faster. Import "
+          "memory: peak resident memory of the first import minus the process's before it, "
+          "over the file size.")
+    same = ", ".join(f"{rows:,} rows {same}" for rows, same in sorted(results.roundtrip.items()))
+    print()
+    print(f"- Teabrew's export against its input: {same}.")
+    for who, why in results.absent.items():
+        print(f"- {who} left out: {why}.")
+
+    targets = []
+    if ("pandas", LARGEST, "first") in results.seconds:
+        for op, name, target in [("first", "first import", 1.5), ("export", "export", 2.0)]:
+            ratio = results.median("pandas", LARGEST, op) / results.median("teabrew", LARGEST, op)
+            targets.append((f"{name} >= {target}x pandas at 10^6 rows", f"{ratio:.2f}x",
+                            ratio >= target))
+    memory = results.memory.get(("teabrew", LARGEST))
+    if memory:
+        net = statistics.median(memory)
+        targets.append(("import peak memory <= 10x file size (minus baseline)", f"{net:.2f}x",
+                        net <= 10))
+    commas = results.memory.get(("teabrew", "commas"))
+    if commas:
+        size = results.bytes[("teabrew", "commas", "memory")] / 1e6
+        print(f"- One-byte cells (a file of {size:.1f} MB, nearly all of it a header row of "
+              f"commas): Teabrew's import peak minus baseline = {commas[0]:.1f}x the file size.")
+    if results.checks:
+        cells, import_s, checked_s, unchecked_s, result_bytes = results.checks
         added = (checked_s - unchecked_s) / import_s
         per_cell = result_bytes / cells
-        print(f"Checking every value at 10^6 rows: reading {unchecked_s * 1000:.0f} ms without the "
-              f"checks, {checked_s * 1000:.0f} ms with them and their results, import "
-              f"{import_s * 1000:.0f} ms")
-        print(f"  checks add {added * 100:.1f}% to the import; results {result_bytes / 1e6:.2f} MB "
-              f"for {cells / 1e6:.1f} M checked cells ({per_cell:.2f} bytes per cell)")
-        results.append(("checking adds <= 15% to the import", f"{added * 100:.1f}%", added <= 0.15))
-        results.append(("results <= 1 byte per checked cell", f"{per_cell:.2f}", per_cell <= 1))
-    print()
-    for name, value, met in results:
-        print(f"{'met   ' if met else 'MISSED'}  {name}: {value}")
+        print(f"- Checking every value at 10^6 rows: reading {unchecked_s * 1000:.0f} ms without "
+              f"the checks, {checked_s * 1000:.0f} ms with them and their results, import "
+              f"{import_s * 1000:.0f} ms; the checks add {added * 100:.1f}% to the import, "
+              f"results {result_bytes / 1e6:.2f} MB for {cells / 1e6:.1f} M checked cells "
+              f"({per_cell:.2f} bytes a cell).")
+        targets.append(("checking adds <= 15% to the import", f"{added * 100:.1f}%",
+                        added <= 0.15))
+        targets.append(("results <= 1 byte per checked cell", f"{per_cell:.2f}", per_cell <= 1))
+    for name, value, met in targets:
+        print(f"- {'met' if met else 'MISSED'}: {name}: {value}")
 
 
 if __name__ == "__main__":
