@@ -203,19 +203,19 @@ struct Snapshot {
     bool allValid = false;
 
     explicit Snapshot(const CsvVm &vm)
-        : headerRow(vm.headerRow()), teasObject(vm.teas()), teas(*vm.teas()),
-          titleRow(vm.titleRow()), rows(rowList(vm.rows())), footerRow(vm.footerRow()),
-          modifiedValues(vm.modifiedValues()), modifiedTeas(vm.modifiedTeas()),
-          filePath(vm.filePath()), validity(vm.validity(QStringLiteral("restTime1"), 0)),
-          allValid(vm.isAllValid()) {}
+        : headerRow(vm.headerRow().toList()), teasObject(vm.teas()), teas(*vm.teas()),
+          titleRow(vm.titleRow().toList()), rows(rowList(vm.rows())),
+          footerRow(vm.footerRow().toList()), modifiedValues(vm.modifiedValues()),
+          modifiedTeas(vm.modifiedTeas()), filePath(vm.filePath()),
+          validity(vm.validity(QStringLiteral("restTime1"), 0)), allValid(vm.isAllValid()) {}
 
     void checkUnchanged(const CsvVm &vm) const {
-        checkSame(vm.headerRow(), headerRow, "header after a finding");
+        checkSame(vm.headerRow().toList(), headerRow, "header after a finding");
         FUZZ_CHECK(vm.teas() == teasObject, "the tea list object changed after a finding");
         checkSameTeas(*vm.teas(), teas, "teas after a finding");
-        checkSame(vm.titleRow(), titleRow, "title after a finding");
+        checkSame(vm.titleRow().toList(), titleRow, "title after a finding");
         checkSameRows(rowList(vm.rows()), rows, "rows after a finding");
-        checkSame(vm.footerRow(), footerRow, "footer after a finding");
+        checkSame(vm.footerRow().toList(), footerRow, "footer after a finding");
         FUZZ_CHECK(vm.modifiedValues() == modifiedValues && vm.modifiedTeas() == modifiedTeas,
                    "pending edits changed after a finding");
         FUZZ_CHECK(vm.filePath() == filePath, "imported path changed after a finding");
@@ -277,11 +277,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     CsvVm &vm = workbook.vm;
-    checkSame(vm.headerRow(), expected.headerRow, "header");
+    checkSame(vm.headerRow().toList(), expected.headerRow, "header");
     checkSameTeas(*vm.teas(), expected.teas, "teas");
-    checkSame(vm.titleRow(), expected.titleRow, "title");
+    checkSame(vm.titleRow().toList(), expected.titleRow, "title");
     checkSameRows(rowList(vm.rows()), expected.rows, "rows");
-    checkSame(vm.footerRow(), expected.footerRow, "footer");
+    checkSame(vm.footerRow().toList(), expected.footerRow, "footer");
     FUZZ_CHECK(vm.teas() != before.teasObject && before.teasObject->isEmpty(),
                "the old tea list object was neither replaced nor emptied");
     FUZZ_CHECK(!vm.hasPendingEdits() && vm.filePath() == fuzzPath,
@@ -321,10 +321,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                    exported.toPercentEncoding().constData(),
                    error.message().en.toUtf8().constData());
     }
-    checkSame(again.vm.headerRow(), vm.headerRow(), "header after export");
+    checkSame(again.vm.headerRow().toList(), vm.headerRow().toList(), "header after export");
     checkSameTeas(*again.vm.teas(), *vm.teas(), "teas after export");
-    checkSame(again.vm.titleRow(), vm.titleRow(), "title after export");
-    checkSame(again.vm.footerRow(), vm.footerRow(), "footer after export");
+    checkSame(again.vm.titleRow().toList(), vm.titleRow().toList(), "title after export");
+    checkSame(again.vm.footerRow().toList(), vm.footerRow().toList(), "footer after export");
     QList<DataModel> reimported = rowList(vm.rows());
     for (DataModel &row : reimported) {
         for (int i = 0; i < DataModel::fieldCount; ++i)

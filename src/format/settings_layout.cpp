@@ -292,23 +292,19 @@ public:
     }
 
     // Takes the held row as the footer, at the row number given.
-    void takeFooter(QStringList &footer, std::optional<Finding> &finding, int rowNumber) {
+    void takeFooter(TextRow &footer, std::optional<Finding> &finding, int rowNumber) {
         if (!_holding)
             return;
-        footer.clear();
-        footer.reserve(qsizetype(_held.size()));
         for (size_t i = 0; i < _held.size(); ++i) {
-            const ValueTable::Entry &entry = _values.entry(_held[i]);
-            if (entry.numberCell) {
+            if (_values.entry(_held[i]).numberCell) {
                 const int cell = int(i) + 1;
                 finding = Finding{
                     [cell](int row) { return TranslateExtension::numberInTextRow(row, cell); },
                     rowNumber, cell};
-                footer.clear();
                 return;
             }
-            footer.append(entry.text);
         }
+        footer = textRow(std::move(_held));
     }
 
     qsizetype position() const { return _reader.position(); }
@@ -317,9 +313,9 @@ public:
     const std::optional<Finding> &finding() const { return _finding; }
     std::optional<CsvReader::Position> unclosedQuote() const { return _reader.unclosedQuote(); }
 
-    QStringList headerRow;
+    TextRow headerRow;
     QList<TeaModel> teas;
-    QStringList titleRow;
+    TextRow titleRow;
 
     ValueTable &values() { return _values; }
     SettingsRows::IdList &ids() { return _ids; }
@@ -338,9 +334,11 @@ private:
             case teaNameRow:
                 readTeaNames();
                 return;
-            default:
+            case titleRowNumber:
                 titleRow = readTextRow(_rowCount);
                 return;
+            default:
+                break;
             }
         }
         // A row is a settings row once another row follows it.
@@ -366,8 +364,12 @@ private:
         }
     }
 
-    QStringList readTextRow(int rowNumber) {
-        QStringList texts;
+    TextRow textRow(SettingsRows::IdList ids) const {
+        return TextRow(std::move(ids), [this](ValueId id) { return _values.entry(id).text; });
+    }
+
+    TextRow readTextRow(int rowNumber) {
+        SettingsRows::IdList ids;
         CsvCell cell;
         int index = 0;
         bool more = true;
@@ -381,10 +383,9 @@ private:
                      rowNumber, index);
                 continue;
             }
-            requireUtf8(rawOf(_text, cell));
-            texts.append(cellText(_text, cell));
+            ids.push_back(_values.intern(cell));
         }
-        return texts;
+        return textRow(std::move(ids));
     }
 
     void readTeaIndexes() {
@@ -480,9 +481,9 @@ private:
             _uncheckedFrom = _rowStart;
         }
         // What was read so far is of no use any more.
-        headerRow.clear();
+        headerRow = TextRow();
         teas.clear();
-        titleRow.clear();
+        titleRow = TextRow();
         _ids = SettingsRows::IdList();
         _failures = std::vector<FieldMask>();
         _holding = false;
@@ -498,7 +499,7 @@ private:
     ValueTable _values;
     SettingsRows::IdList _ids;
     std::vector<FieldMask> _failures;
-    std::vector<ValueId> _held;
+    SettingsRows::IdList _held;
     bool _holding = false;
     int _rowCount = 0;
     qsizetype _rowStart = 0;
@@ -752,9 +753,9 @@ void writeSettingsRows(CsvWriter &writer, const SettingsRows &rows,
 
 } // namespace
 
-QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel> &teas,
-                             const QStringList &titleRow, const SettingsRows &rows,
-                             const QStringList &footerRow, const SettingsRowEdits &rowEdits) {
+QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &teas,
+                             const TextRow &titleRow, const SettingsRows &rows,
+                             const TextRow &footerRow, const SettingsRowEdits &rowEdits) {
     CsvWriter writer;
     writer.quoteLeadingByteOrderMark();
     // Header, names, title and footer must hold text only: a text that would read as a number

@@ -4,6 +4,7 @@
 #include "model/data_model.h"
 #include "model/settings_rows.h"
 #include "model/tea_model.h"
+#include "model/text_row.h"
 #include "platform/long_work.h"
 #include "vm/brewing_rules.h"
 
@@ -18,11 +19,11 @@
 // A settings file split into its parts: header row, teas (rows 2 and 3), title row, settings
 // rows and footer row.
 struct SettingsFile {
-    QStringList headerRow;
+    TextRow headerRow;
     QList<TeaModel> teas;
-    QStringList titleRow;
+    TextRow titleRow;
     SettingsRows rows;
-    QStringList footerRow;
+    TextRow footerRow;
     // Which fields of each settings row fail their brewing rules, one mask per row.
     std::vector<FieldMask> rowFailures;
     // What fits the layout but is likely a mistake: a quote still open at the end of the file.
@@ -53,6 +54,6 @@ using SettingsRowEdits = QMap<int, QMap<QString, QString>>;
 
 // The file's text: header, tea indexes, tea names, title row, the settings rows, footer. The
 // edits given replace the fields they name; edits of rows that do not exist are left out.
-QByteArray writeSettingsFile(const QStringList &headerRow, const QList<TeaModel> &teas,
-                             const QStringList &titleRow, const SettingsRows &rows,
-                             const QStringList &footerRow, const SettingsRowEdits &rowEdits = {});
+QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &teas,
+                             const TextRow &titleRow, const SettingsRows &rows,
+                             const TextRow &footerRow, const SettingsRowEdits &rowEdits = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/settings_field.h"
+#include "model/text_row.h"
 #include "tables/lazy_list.h"
 
 #include <QStringList>
@@ -83,7 +84,7 @@ private:
     QWidget *_content = nullptr;
     LazyList *_list = nullptr;
     QWidget *_titleRow = nullptr;
-    QStringList _builtTitles;
+    TextRow _builtTitles;
     QList<TitleCell *> _titleCells;
     int _editorBindCount = 0;
     QWidget *_watchedWindow = nullptr;

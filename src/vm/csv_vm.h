@@ -3,6 +3,7 @@
 #include "enum/translate_enum.h"
 #include "model/data_model.h"
 #include "model/settings_rows.h"
+#include "model/text_row.h"
 #include "platform/long_work.h"
 #include "vm/tea_list.h"
 #include "vm/validity_registry.h"
@@ -29,12 +30,12 @@ public:
 
     CsvVm(FileDialogs &dialogs, TextFiles &files, QObject *parent = nullptr);
 
-    const QStringList &headerRow() const { return _headerRow; }
+    const TextRow &headerRow() const { return _headerRow; }
     const TeaList &teas() const { return _teas; }
-    const QStringList &titleRow() const { return _titleRow; }
+    const TextRow &titleRow() const { return _titleRow; }
     // The settings rows as the file holds them: an edit reaches them once it was exported.
     const SettingsRows &rows() const { return _rows; }
-    const QStringList &footerRow() const { return _footerRow; }
+    const TextRow &footerRow() const { return _footerRow; }
     const PendingEdits &modifiedValues() const { return _modifiedValues; }
     const PendingEdits &modifiedTeas() const { return _modifiedTeas; }
     // The file last imported or exported, empty before either.
@@ -136,13 +137,13 @@ private:
     InlineWork _inlineWork;
     LongWork *_longWork = &_inlineWork;
 
-    QStringList _headerRow;
+    TextRow _headerRow;
     TeaList _teas;
     // The teas as the file holds them; the shared list takes renames at once.
     QList<TeaModel> _savedTeas;
-    QStringList _titleRow;
+    TextRow _titleRow;
     SettingsRows _rows;
-    QStringList _footerRow;
+    TextRow _footerRow;
     PendingEdits _modifiedValues;
     PendingEdits _modifiedTeas;
     ValidityRegistry _validity;

@@ -14,12 +14,12 @@ inline QString readingOutcome(const std::function<SettingsFile()> &read) {
     try {
         const SettingsFile file = read();
         QStringList lines;
-        lines << QStringLiteral("header ") + file.headerRow.join(u'|');
+        lines << QStringLiteral("header ") + file.headerRow.toList().join(u'|');
         QStringList teas;
         for (const TeaModel &tea : file.teas)
             teas << QString::number(tea.index) + u':' + tea.name;
         lines << QStringLiteral("teas ") + teas.join(u'|');
-        lines << QStringLiteral("title ") + file.titleRow.join(u'|');
+        lines << QStringLiteral("title ") + file.titleRow.toList().join(u'|');
         for (qsizetype row = 0; row < file.rows.size(); ++row) {
             QStringList cells;
             for (int field = 0; field < settingsFieldCount; ++field)
@@ -29,7 +29,7 @@ inline QString readingOutcome(const std::function<SettingsFile()> &read) {
             lines << QStringLiteral("row ") + cells.join(u'|') + QStringLiteral(" fails ") +
                          QString::number(failing);
         }
-        lines << QStringLiteral("footer ") + file.footerRow.join(u'|');
+        lines << QStringLiteral("footer ") + file.footerRow.toList().join(u'|');
         if (file.warning)
             lines << QStringLiteral("warning %1 at %2:%3")
                          .arg(file.warning->en)
