@@ -39,6 +39,44 @@ private slots:
                                     .arg(inParts, whole)));
         }
     }
+
+    // Large enough to be read in two parts and written in two halves at once, with long and
+    // quoted values and edits on both sides of the middle.
+    void largeFileRoundTrips() {
+        constexpr int rowCount = 250000;
+        const int middle = rowCount / 2;
+        const QList<int> editedRows = {0, middle - 1, middle, middle + 1, rowCount - 1};
+        SettingsRowEdits edits;
+        for (int row : editedRows)
+            edits[row][QStringLiteral("teaSpecies")] = QStringLiteral("edited, \"%1\"").arg(row);
+        QByteArray text = "h\r\n1\r\na\r\n,t";
+        QByteArray editedText = text;
+        for (int row = 0; row < rowCount; ++row) {
+            const QByteArray lead = QByteArray::number(80 + row % 20) + ',' +
+                                    QByteArray::number(row % 3000) + ",300,1,2,3,4,";
+            const QByteArray species = row % 7 == 0   ? "\"a long species name, quoted\""
+                                       : row % 5 == 0 ? "烏龍"
+                                                      : QByteArray::number(row);
+            text += "\r\n" + lead + species;
+            editedText +=
+                "\r\n" + lead +
+                (editedRows.contains(row) ? "\"edited, \"\"" + QByteArray::number(row) + "\"\"\""
+                                          : species);
+        }
+        text += "\r\nend";
+        editedText += "\r\nend";
+
+        const SettingsFile file = readSettingsFile(text);
+        QCOMPARE(file.rows.size(), qsizetype(rowCount));
+        QCOMPARE(file.rows.text(middle + 1, SettingsField::TeaSpecies),
+                 QString::number(middle + 1));
+        QCOMPARE(
+            writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows, file.footerRow),
+            text);
+        QCOMPARE(writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows,
+                                   file.footerRow, edits),
+                 editedText);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReadingInParts)

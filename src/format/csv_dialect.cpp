@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
 
 CsvCell CsvReader::readCell(bool &rowEnded) {
@@ -178,11 +179,11 @@ void CsvWriter::reserve(qsizetype bytes) {
     adviseLargePages(_out.data(), size_t(_out.capacity()));
 }
 
-char *CsvWriter::appendEncodedRows(qsizetype bytes) {
+char *CsvWriter::appendEncodedRows(qsizetype bytes, qsizetype following) {
     constexpr qsizetype slack = 16;
     const qsizetype oldSize = _out.size();
-    if (_out.capacity() < oldSize + bytes + slack)
-        reserve(oldSize + bytes + slack);
+    if (_out.capacity() < oldSize + bytes + std::max(slack, following))
+        reserve(oldSize + bytes + std::max(slack, following));
     _out.resize(oldSize + bytes);
     _anyRow = true;
     _lastRowIsOneEmptyCell = false;

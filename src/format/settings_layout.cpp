@@ -562,18 +562,20 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     file.headerRow = std::move(first.headerRow);
     file.teas = std::move(first.teas);
     file.titleRow = std::move(first.titleRow);
-    SettingsRows::IdList ids = std::move(first.ids());
+    std::vector<SettingsRows::IdList> blocks;
+    blocks.push_back(std::move(first.ids()));
     file.rowFailures = std::move(first.failures());
     if (second) {
-        // The second part's values join the first's, and its rows follow with their ids
-        // translated.
+        // The second part's values join the first's, and its rows follow where they were
+        // written, their ids translated.
         const std::vector<ValueId> translated = first.values().adopt(std::move(second->values()));
-        for (const ValueId id : second->ids())
-            ids.push_back(translated[id]);
+        for (ValueId &id : second->ids())
+            id = translated[id];
+        blocks.push_back(std::move(second->ids()));
         const std::vector<FieldMask> &failures = second->failures();
         file.rowFailures.insert(file.rowFailures.end(), failures.begin(), failures.end());
     }
-    file.rows = SettingsRows(first.values().takeTexts(), std::move(ids));
+    file.rows = SettingsRows(first.values().takeTexts(), std::move(blocks));
     return file;
 }
 
@@ -680,10 +682,12 @@ public:
 
     qsizetype size(SettingsRows::ValueId id) const { return _spans[id].size; }
 
-    char *write(char *at, SettingsRows::ValueId id) const {
+    // Writes the value at `at`, writing nothing at or past `limit` but for the fixed copy's
+    // slack where the limit lies at least copyWidth bytes on.
+    char *write(char *at, SettingsRows::ValueId id, const char *limit) const {
         const Span span = _spans[id];
         const char *from = _bytes.constData() + span.offset;
-        if (span.size <= copyWidth)
+        if (span.size <= copyWidth && limit - at >= copyWidth)
             std::memcpy(at, from, copyWidth);
         else
             std::memcpy(at, from, size_t(span.size));
@@ -700,13 +704,68 @@ private:
 };
 
 using RowIds = std::array<SettingsRows::ValueId, SettingsRows::fieldCount>;
+using EditedRows = std::map<qsizetype, RowIds>;
+
+// Calls visit(ids) with the ids of each row from `from` up to `to`, edited rows with their
+// edited ids.
+template <typename Visit>
+void forEachRow(const SettingsRows &rows, const EditedRows &edited, qsizetype from, qsizetype to,
+                Visit visit) {
+    auto nextEdited = edited.lower_bound(from);
+    qsizetype blockStart = 0;
+    for (const SettingsRows::IdList &block : rows.blocks()) {
+        const qsizetype blockRows = qsizetype(block.size()) / SettingsRows::fieldCount;
+        const qsizetype begin = std::max(from, blockStart);
+        const qsizetype end = std::min(to, blockStart + blockRows);
+        for (qsizetype row = begin; row < end; ++row) {
+            const SettingsRows::ValueId *ids =
+                block.data() + (row - blockStart) * SettingsRows::fieldCount;
+            if (nextEdited != edited.cend() && nextEdited->first == row) {
+                ids = nextEdited->second.data();
+                ++nextEdited;
+            }
+            visit(ids);
+        }
+        blockStart += blockRows;
+    }
+}
+
+// The rows from `from` up to `to` as the dialect writes them, each opening with CR LF.
+qsizetype rowsBytes(const SettingsRows &rows, const EditedRows &edited,
+                    const EncodedValues &encoded, qsizetype from, qsizetype to) {
+    constexpr qsizetype separators = 2 + SettingsRows::fieldCount - 1;
+    qsizetype bytes = (to - from) * separators;
+    forEachRow(rows, edited, from, to, [&](const SettingsRows::ValueId *ids) {
+        for (int field = 0; field < SettingsRows::fieldCount; ++field)
+            bytes += encoded.size(ids[field]);
+    });
+    return bytes;
+}
+
+// Writes the rows from `from` up to `to` at `at`, and nothing at or past `limit`.
+void fillRows(const SettingsRows &rows, const EditedRows &edited, const EncodedValues &encoded,
+              qsizetype from, qsizetype to, char *at, const char *limit) {
+    forEachRow(rows, edited, from, to, [&](const SettingsRows::ValueId *ids) {
+        *at++ = '\r';
+        *at++ = '\n';
+        at = encoded.write(at, ids[0], limit);
+        for (int field = 1; field < SettingsRows::fieldCount; ++field) {
+            *at++ = ',';
+            at = encoded.write(at, ids[field], limit);
+        }
+    });
+}
+
+// Below this many rows the rows are written on one thread.
+constexpr qsizetype rowsPerThreadAtLeast = 100000;
 
 // The settings rows written into the writer: CR LF, then the row's cells with commas between.
+// A large file's two halves are sized and written at once, each into its own part of the text.
 void writeSettingsRows(CsvWriter &writer, const SettingsRows &rows,
-                       const SettingsRowEdits &rowEdits) {
+                       const SettingsRowEdits &rowEdits, qsizetype following) {
     EncodedValues encoded(rows.values());
     // Edited rows take their texts as further values.
-    std::map<qsizetype, RowIds> editedRows;
+    EditedRows editedRows;
     for (auto edits = rowEdits.lowerBound(0); edits != rowEdits.cend(); ++edits) {
         if (edits.key() >= rows.size())
             break;
@@ -721,34 +780,30 @@ void writeSettingsRows(CsvWriter &writer, const SettingsRows &rows,
     }
     encoded.seal();
 
-    const SettingsRows::ValueId *ids = rows.ids().data();
     const qsizetype rowCount = rows.size();
-    constexpr qsizetype separators = 2 + SettingsRows::fieldCount - 1;
-    qsizetype bytes = rowCount * separators;
-    for (size_t cell = 0; cell < rows.ids().size(); ++cell)
-        bytes += encoded.size(ids[cell]);
-    for (const auto &[row, edited] : editedRows) {
-        for (int field = 0; field < SettingsRows::fieldCount; ++field)
-            bytes += encoded.size(edited[size_t(field)]) -
-                     encoded.size(ids[size_t(row) * SettingsRows::fieldCount + size_t(field)]);
-    }
+    const bool twoThreads =
+        rowCount >= 2 * rowsPerThreadAtLeast && std::thread::hardware_concurrency() >= 2;
+    const qsizetype middle = twoThreads ? rowCount / 2 : rowCount;
+    qsizetype secondBytes = 0;
+    std::thread sizing;
+    if (twoThreads)
+        sizing = std::thread(
+            [&] { secondBytes = rowsBytes(rows, editedRows, encoded, middle, rowCount); });
+    const qsizetype firstBytes = rowsBytes(rows, editedRows, encoded, 0, middle);
+    if (twoThreads)
+        sizing.join();
 
-    char *at = writer.appendEncodedRows(bytes);
-    auto nextEdited = editedRows.cbegin();
-    for (qsizetype row = 0; row < rowCount; ++row) {
-        const SettingsRows::ValueId *cells = ids + row * SettingsRows::fieldCount;
-        if (nextEdited != editedRows.cend() && nextEdited->first == row) {
-            cells = nextEdited->second.data();
-            ++nextEdited;
-        }
-        *at++ = '\r';
-        *at++ = '\n';
-        at = encoded.write(at, cells[0]);
-        for (int field = 1; field < SettingsRows::fieldCount; ++field) {
-            *at++ = ',';
-            at = encoded.write(at, cells[field]);
-        }
-    }
+    char *at = writer.appendEncodedRows(firstBytes + secondBytes, following);
+    // The first half must not write into the second; the writer's room has slack after both.
+    char *second = at + firstBytes;
+    const char *end = second + secondBytes + EncodedValues::copyWidth;
+    std::thread filling;
+    if (twoThreads)
+        filling = std::thread(
+            [&] { fillRows(rows, editedRows, encoded, middle, rowCount, second, end); });
+    fillRows(rows, editedRows, encoded, 0, middle, at, twoThreads ? second : end);
+    if (twoThreads)
+        filling.join();
 }
 
 } // namespace
@@ -773,7 +828,7 @@ QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &te
     writer.writeRow(indexes);
     writer.writeRow(names, textOnly);
     writer.writeRow(titleRow, textOnly);
-    writeSettingsRows(writer, rows, rowEdits);
+    writeSettingsRows(writer, rows, rowEdits, CsvWriter::mostBytesOf(footerRow));
     writer.writeRow(footerRow, textOnly);
     return writer.finish();
 }

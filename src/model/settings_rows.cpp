@@ -2,8 +2,11 @@
 
 #include <utility>
 
-SettingsRows::SettingsRows(std::vector<QString> values, IdList ids)
-    : _values(std::move(values)), _ids(std::move(ids)) {}
+SettingsRows::SettingsRows(std::vector<QString> values, std::vector<IdList> blocks)
+    : _values(std::move(values)), _blocks(std::move(blocks)) {
+    for (const IdList &block : _blocks)
+        _rowCount += qsizetype(block.size() / fieldCount);
+}
 
 DataModel SettingsRows::at(qsizetype row) const {
     DataModel model;
@@ -13,20 +16,24 @@ DataModel SettingsRows::at(qsizetype row) const {
 }
 
 void SettingsRows::append(const DataModel &row) {
+    if (_blocks.empty())
+        _blocks.emplace_back();
     for (int field = 0; field < fieldCount; ++field)
-        _ids.push_back(addValue(row.field(field)));
+        _blocks.back().push_back(addValue(row.field(field)));
+    ++_rowCount;
 }
 
 void SettingsRows::setText(qsizetype row, SettingsField field, const QString &text) {
     if (this->text(row, field) == text)
         return;
     // Edits are few; each adds its text rather than searching the table for it.
-    _ids[size_t(row) * fieldCount + size_t(field)] = addValue(text);
+    rowIds(row)[size_t(field)] = addValue(text);
 }
 
 void SettingsRows::clear() {
     _values.clear();
-    _ids = IdList();
+    _blocks.clear();
+    _rowCount = 0;
 }
 
 SettingsRows::ValueId SettingsRows::addValue(const QString &text) {

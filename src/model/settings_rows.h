@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 // The settings rows of a file, compactly: each distinct text once, and per row the ids of its
@@ -18,11 +19,12 @@ public:
     static constexpr int fieldCount = DataModel::fieldCount;
 
     SettingsRows() = default;
-    // Rows from the distinct texts and fieldCount ids per row into them.
-    SettingsRows(std::vector<QString> values, IdList ids);
+    // Rows from the distinct texts and blocks of fieldCount ids per row into them, the rows of
+    // each block following those of the one before.
+    SettingsRows(std::vector<QString> values, std::vector<IdList> blocks);
 
-    qsizetype size() const { return qsizetype(_ids.size() / fieldCount); }
-    bool isEmpty() const { return _ids.empty(); }
+    qsizetype size() const { return _rowCount; }
+    bool isEmpty() const { return _rowCount == 0; }
 
     const QString &text(qsizetype row, SettingsField field) const {
         return _values[valueId(row, field)];
@@ -35,18 +37,31 @@ public:
     void clear();
 
     // The compact form, for reading and writing whole files.
-    ValueId valueId(qsizetype row, SettingsField field) const {
-        return _ids[size_t(row) * fieldCount + size_t(field)];
-    }
+    ValueId valueId(qsizetype row, SettingsField field) const { return rowIds(row)[size_t(field)]; }
     const std::vector<QString> &values() const { return _values; }
-    const IdList &ids() const { return _ids; }
+    const std::vector<IdList> &blocks() const { return _blocks; }
 
     friend bool operator==(const SettingsRows &a, const SettingsRows &b);
     friend bool operator!=(const SettingsRows &a, const SettingsRows &b) { return !(a == b); }
 
 private:
     ValueId addValue(const QString &text);
+    const ValueId *rowIds(qsizetype row) const {
+        // A file is read in one or two blocks.
+        for (const IdList &block : _blocks) {
+            const auto rows = qsizetype(block.size() / fieldCount);
+            if (row < rows)
+                return block.data() + size_t(row) * fieldCount;
+            row -= rows;
+        }
+        Q_UNREACHABLE();
+        return nullptr;
+    }
+    ValueId *rowIds(qsizetype row) {
+        return const_cast<ValueId *>(std::as_const(*this).rowIds(row));
+    }
 
     std::vector<QString> _values;
-    IdList _ids;
+    std::vector<IdList> _blocks;
+    qsizetype _rowCount = 0;
 };
