@@ -43,6 +43,46 @@ public:
     // (false when there are no more), then nextCell() fills each of its cells in turn and says
     // whether more follow in the row.
     bool beginRow();
+    // Reads the next cell if it is the commonest of settings cells, one to four digits that
+    // spell a natural number without a leading zero, giving its value and whether more cells
+    // follow in the row. Leaves the reader as it was otherwise.
+    bool nextSmallNatural(int &value, bool &more) {
+        const char *data = _text.data();
+        const char *end = data + _text.size();
+        const char *at = data + _pos;
+        if (at == end)
+            return false;
+        unsigned digit = unsigned(*at) - unsigned('0');
+        if (digit > 9)
+            return false;
+        int natural = int(digit);
+        ++at;
+        if (natural != 0) {
+            for (int digits = 1; digits < 4 && at != end; ++digits, ++at) {
+                digit = unsigned(*at) - unsigned('0');
+                if (digit > 9)
+                    break;
+                natural = natural * 10 + int(digit);
+            }
+        }
+        if (at == end) {
+            more = false;
+        } else if (*at == ',') {
+            more = true;
+            ++at;
+        } else if (*at == '\r' && at + 1 != end && at[1] == '\n') {
+            more = false;
+            at += 2;
+        } else {
+            return false;
+        }
+        _pos = at - data;
+        ++_cellsInRow;
+        if (!more)
+            ++_rowsRead;
+        value = natural;
+        return true;
+    }
     bool nextCell(CsvCell &cell) {
         bool rowEnded = false;
         const qsizetype size = qsizetype(_text.size());

@@ -15,7 +15,6 @@
 #include <optional>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -46,6 +45,77 @@ void requireUtf8(std::string_view bytes) {
         throw UserFacingError(TranslateExtension::notUtf8());
 }
 
+constexpr ValueId noValue = ~ValueId(0);
+
+// The values met so far by the bytes of their cells: open addressing in a table of a power of
+// two slots, kept at most half full. Keys are short, so a hash over whole words suffices, and
+// one call per cell of a large file makes the general-purpose maps the costliest step.
+class KeyIndex {
+public:
+    static quint64 hashOf(std::string_view key) {
+        quint64 hash = quint64(key.size()) * 0x9E3779B97F4A7C15ull;
+        size_t at = 0;
+        for (; at + 8 <= key.size(); at += 8) {
+            quint64 word;
+            std::memcpy(&word, key.data() + at, 8);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        }
+        quint64 tail = 0;
+        std::memcpy(&tail, key.data() + at, key.size() - at);
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        return hash ^ (hash >> 29);
+    }
+
+    size_t size() const { return _count; }
+
+    ValueId find(std::string_view key, quint64 hash) const {
+        if (_slots.empty())
+            return noValue;
+        for (size_t at = size_t(hash) & _mask;; at = (at + 1) & _mask) {
+            const Slot &slot = _slots[at];
+            if (slot.id == noValue)
+                return noValue;
+            if (slot.hash == hash && slot.key == key)
+                return slot.id;
+        }
+    }
+
+    void insert(std::string_view key, quint64 hash, ValueId id) {
+        if ((_count + 1) * 2 > _slots.size())
+            grow();
+        place(Slot{key, hash, id});
+        ++_count;
+    }
+
+private:
+    struct Slot {
+        std::string_view key;
+        quint64 hash = 0;
+        ValueId id = noValue;
+    };
+
+    void place(const Slot &entry) {
+        size_t at = size_t(entry.hash) & _mask;
+        while (_slots[at].id != noValue)
+            at = (at + 1) & _mask;
+        _slots[at] = entry;
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::move(_slots);
+        _slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        _mask = _slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.id != noValue)
+                place(slot);
+        }
+    }
+
+    std::vector<Slot> _slots;
+    size_t _mask = 0;
+    size_t _count = 0;
+};
+
 // The distinct settings values met so far. Settings files repeat the same few values over and
 // over (temperatures, times, species), so each is decoded, checked as UTF-8 and read as a number
 // once, and a row holds only their ids.
@@ -71,22 +141,21 @@ public:
 
     const Entry &entry(ValueId id) const { return _entries[id]; }
 
+    ValueId internSmallNatural(int natural) {
+        ValueId &id = naturalId(natural);
+        if (id == noValue)
+            id = add(
+                Entry{QString::number(natural), Number::ofInteger(natural), true, natural, 0, {}});
+        return id;
+    }
+
     ValueId intern(const CsvCell &cell) {
         const std::string_view raw = rawOf(_text, cell);
         // Non-negative canonical integers of up to four digits are most cells, and their own
         // text.
-        if (!cell.quoted && !raw.empty() && raw.size() <= 4 && raw[0] != '-' &&
-            isCanonicalIntegerText(raw)) {
-            const int natural = naturalValue(raw);
-            ValueId &id = naturalId(natural);
-            if (id == noValue)
-                id = add(Entry{QString::fromLatin1(raw.data(), qsizetype(raw.size())),
-                               Number::ofInteger(natural),
-                               true,
-                               natural,
-                               0,
-                               {}});
-            return id;
+        if (!cell.quoted) {
+            if (const int natural = smallNatural(raw); natural >= 0)
+                return internSmallNatural(natural);
         }
         if (raw.size() > maxKeyBytes) {
             requireUtf8(raw);
@@ -95,8 +164,9 @@ public:
         const std::string_view key =
             _text.substr(size_t(cell.begin - (cell.quoted ? 1 : 0)),
                          size_t(cell.end - cell.begin + (cell.quoted ? 1 : 0)));
-        if (const auto found = _byKey.find(key); found != _byKey.end())
-            return found->second;
+        const quint64 hash = KeyIndex::hashOf(key);
+        if (const ValueId found = _byKey.find(key, hash); found != noValue)
+            return found;
         // Every byte of the file lies in some cell or is a separator, and equal bytes were
         // checked when first met: checking each new value checks the whole text.
         requireUtf8(raw);
@@ -104,7 +174,7 @@ public:
         entry.key = key;
         const ValueId id = add(std::move(entry));
         if (_byKey.size() < maxKeys)
-            _byKey.emplace(key, id);
+            _byKey.insert(key, hash, id);
         return id;
     }
 
@@ -120,15 +190,15 @@ public:
                     id = add(std::move(entry));
                 ids.push_back(id);
             } else if (!entry.key.empty()) {
-                const auto found = _byKey.find(entry.key);
-                if (found != _byKey.end()) {
-                    ids.push_back(found->second);
+                const quint64 hash = KeyIndex::hashOf(entry.key);
+                if (const ValueId found = _byKey.find(entry.key, hash); found != noValue) {
+                    ids.push_back(found);
                     continue;
                 }
                 const std::string_view key = entry.key;
                 const ValueId id = add(std::move(entry));
                 if (_byKey.size() < maxKeys)
-                    _byKey.emplace(key, id);
+                    _byKey.insert(key, hash, id);
                 ids.push_back(id);
             } else {
                 ids.push_back(add(std::move(entry)));
@@ -147,15 +217,21 @@ public:
     }
 
 private:
-    static constexpr ValueId noValue = ~ValueId(0);
     static constexpr int naturalCount = 10000;
     static constexpr size_t maxKeyBytes = 64;
     static constexpr size_t maxKeys = 65536;
 
-    static int naturalValue(std::string_view raw) {
+    // The value of 1 to 4 digits without a leading zero, or "0"; else -1.
+    static int smallNatural(std::string_view raw) {
+        if (raw.empty() || raw.size() > 4 || (raw[0] == '0' && raw.size() > 1))
+            return -1;
         int value = 0;
-        for (char c : raw)
-            value = value * 10 + (c - '0');
+        for (const char c : raw) {
+            const auto digit = unsigned(c) - unsigned('0');
+            if (digit > 9)
+                return -1;
+            value = value * 10 + int(digit);
+        }
         return value;
     }
 
@@ -200,7 +276,7 @@ private:
     std::string_view _text;
     std::vector<Entry> _entries;
     std::vector<ValueId> _naturalIds;
-    std::unordered_map<std::string_view, ValueId> _byKey;
+    KeyIndex _byKey;
 };
 
 // Thrown into a part of the reading whose result is no longer wanted.
@@ -295,7 +371,7 @@ public:
     void takeFooter(TextRow &footer, std::optional<Finding> &finding, int rowNumber) {
         if (!_holding)
             return;
-        for (size_t i = 0; i < _held.size(); ++i) {
+        for (size_t i = 0; i < _heldCount; ++i) {
             if (_values.entry(_held[i]).numberCell) {
                 const int cell = int(i) + 1;
                 finding = Finding{
@@ -304,6 +380,7 @@ public:
                 return;
             }
         }
+        _held.resize(_heldCount);
         footer = textRow(std::move(_held));
     }
 
@@ -348,14 +425,25 @@ private:
             skipRow();
             return;
         }
-        _held.clear();
+        _heldCount = 0;
         CsvCell cell;
         bool more = true;
         while (more) {
+            int natural = 0;
+            if (_reader.nextSmallNatural(natural, more)) {
+                hold(_values.internSmallNatural(natural));
+                continue;
+            }
             more = _reader.nextCell(cell);
-            _held.push_back(_values.intern(cell));
+            hold(_values.intern(cell));
         }
         _holding = true;
+    }
+
+    void hold(ValueId id) {
+        if (_heldCount == _held.size())
+            _held.resize(std::max<size_t>(16, _held.size() * 2));
+        _held[_heldCount++] = id;
     }
 
     void skipRow() {
@@ -438,18 +526,16 @@ private:
 
     void appendSettingsRow(int rowNumber) {
         _holding = false;
-        if (_held.size() < size_t(SettingsRows::fieldCount)) {
-            const int cells = int(_held.size());
+        if (_heldCount < size_t(SettingsRows::fieldCount)) {
+            const int cells = int(_heldCount);
             fail([cells](int row) { return TranslateExtension::settingsRowTooShort(row, cells); },
                  rowNumber, cells + 1);
             return;
         }
         FieldMask failing = 0;
-        for (int i = 0; i < SettingsRows::fieldCount; ++i) {
-            const ValueId id = _held[size_t(i)];
-            _ids.push_back(id);
-            failing |= _values.entry(id).rangeFailures & FieldMask(1u << unsigned(i));
-        }
+        _ids.insert(_ids.end(), _held.begin(), _held.begin() + SettingsRows::fieldCount);
+        for (int i = 0; i < SettingsRows::fieldCount; ++i)
+            failing |= _values.entry(_held[size_t(i)]).rangeFailures & FieldMask(1u << unsigned(i));
         if (!_checkValues)
             return;
         if (!fitsSoakingTime(_held.data()))
@@ -499,7 +585,9 @@ private:
     ValueTable _values;
     SettingsRows::IdList _ids;
     std::vector<FieldMask> _failures;
+    // The held row's ids: the first _heldCount of _held.
     SettingsRows::IdList _held;
+    size_t _heldCount = 0;
     bool _holding = false;
     int _rowCount = 0;
     qsizetype _rowStart = 0;
