@@ -31,7 +31,13 @@ namespace largepages {
 void *allocate(std::size_t bytes) {
 #if defined(Q_OS_UNIX)
     // Untouched parts of the mapping take no memory, so a generous reservation costs nothing.
-    void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#if defined(MAP_NORESERVE)
+    // Nor does it count against the system's commit limit until touched.
+    constexpr int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+#else
+    constexpr int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#endif
+    void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (block == MAP_FAILED)
         return nullptr;
     adviseLargePages(block, bytes);
