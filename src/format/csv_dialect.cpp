@@ -1,7 +1,6 @@
 #include "format/csv_dialect.h"
 
 #include "format/number_text.h"
-#include "platform/large_pages.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -174,22 +173,6 @@ QList<QList<ReadCell>> readCsvRows(std::string_view text) {
     return rows;
 }
 
-void CsvWriter::reserve(qsizetype bytes) {
-    _out.reserve(bytes);
-    adviseLargePages(_out.data(), size_t(_out.capacity()));
-}
-
-char *CsvWriter::appendEncodedRows(qsizetype bytes, qsizetype following) {
-    constexpr qsizetype slack = 16;
-    const qsizetype oldSize = _out.size();
-    if (_out.capacity() < oldSize + bytes + std::max(slack, following))
-        reserve(oldSize + bytes + std::max(slack, following));
-    _out.resize(oldSize + bytes);
-    _anyRow = true;
-    _lastRowIsOneEmptyCell = false;
-    return _out.data() + oldSize;
-}
-
 void CsvWriter::beginRow() {
     if (_anyRow)
         _out.append("\r\n", 2);
@@ -236,9 +219,6 @@ void CsvWriter::writeCell(const QString &cell, NumberLikeText numberLike) {
 QByteArray CsvWriter::finish() {
     if (_lastRowIsOneEmptyCell)
         _out.append("\"\"", 2);
-    // Encoded rows may have written past their room, over the terminating zero.
-    if (_out.capacity() > _out.size())
-        _out.data()[_out.size()] = '\0';
     return std::move(_out);
 }
 

@@ -181,28 +181,15 @@ public:
             cells.size() == 1 && static_cast<const QString &>(*std::begin(cells)).isEmpty();
     }
 
-    void reserve(qsizetype bytes);
-    // Room at the end of the text for rows the caller writes in the dialect itself, each
-    // opening with CR LF as every row after the first does. The pointer holds until the next
-    // write; at least 16 bytes more may be written past the room, and are cut off.
-    // Room for `following` bytes more is reserved too, so that what is written next does not
-    // move the whole text.
-    char *appendEncodedRows(qsizetype bytes, qsizetype following = 0);
-    // The most bytes a row of the texts can take.
-    template <typename Range> static qsizetype mostBytesOf(const Range &cells) {
-        // CR LF, and per cell a comma, two quotes and three bytes per UTF-16 unit at most, each
-        // quote doubled.
-        qsizetype bytes = 2 + 2;
-        for (const QString &cell : cells)
-            bytes += 3 + 6 * cell.size();
-        return bytes;
-    }
+    void reserve(qsizetype bytes) { _out.reserve(bytes); }
     // For files whose reader skips a byte-order mark: a first cell that begins with U+FEFF is
     // quoted, so that the character is read back as text.
     void quoteLeadingByteOrderMark() { _quoteLeadingByteOrderMark = true; }
 
     // The text; a final row that is one empty cell is written as "" so that it is read back.
     QByteArray finish();
+    // The text of rows that more rows follow.
+    QByteArray finishPart() { return std::move(_out); }
 
 private:
     void beginRow();

@@ -844,54 +844,71 @@ void fillRows(const SettingsRows &rows, const EditedRows &edited, const EncodedV
     });
 }
 
-// Below this many rows the rows are written on one thread.
-constexpr qsizetype rowsPerThreadAtLeast = 100000;
+// Rows per piece of a text made piece by piece: a few megabytes.
+constexpr qsizetype rowsPerPiece = 65536;
 
-// The settings rows written into the writer: CR LF, then the row's cells with commas between.
-// A large file's two halves are sized and written at once, each into its own part of the text.
-void writeSettingsRows(CsvWriter &writer, const SettingsRows &rows,
-                       const SettingsRowEdits &rowEdits, qsizetype following) {
-    EncodedValues encoded(rows.values());
-    // Edited rows take their texts as further values.
+// The settings rows' values and their edits, ready to be written.
+struct RowsToWrite {
+    EncodedValues encoded;
     EditedRows editedRows;
-    for (auto edits = rowEdits.lowerBound(0); edits != rowEdits.cend(); ++edits) {
-        if (edits.key() >= rows.size())
-            break;
-        RowIds ids;
-        for (int field = 0; field < SettingsRows::fieldCount; ++field)
-            ids[size_t(field)] = rows.valueId(edits.key(), SettingsField(field));
-        for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
-            if (const auto field = settingsFieldOfKey(edit.key()))
-                ids[size_t(*field)] = encoded.add(edit.value());
+
+    RowsToWrite(const SettingsRows &rows, const SettingsRowEdits &rowEdits)
+        : encoded(rows.values()) {
+        // Edited rows take their texts as further values.
+        for (auto edits = rowEdits.lowerBound(0); edits != rowEdits.cend(); ++edits) {
+            if (edits.key() >= rows.size())
+                break;
+            RowIds ids;
+            for (int field = 0; field < SettingsRows::fieldCount; ++field)
+                ids[size_t(field)] = rows.valueId(edits.key(), SettingsField(field));
+            for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+                if (const auto field = settingsFieldOfKey(edit.key()))
+                    ids[size_t(*field)] = encoded.add(edit.value());
+            }
+            editedRows.emplace(edits.key(), ids);
         }
-        editedRows.emplace(edits.key(), ids);
+        encoded.seal();
     }
-    encoded.seal();
 
-    const qsizetype rowCount = rows.size();
-    const bool twoThreads =
-        rowCount >= 2 * rowsPerThreadAtLeast && std::thread::hardware_concurrency() >= 2;
-    const qsizetype middle = twoThreads ? rowCount / 2 : rowCount;
-    qsizetype secondBytes = 0;
-    std::thread sizing;
-    if (twoThreads)
-        sizing = std::thread(
-            [&] { secondBytes = rowsBytes(rows, editedRows, encoded, middle, rowCount); });
-    const qsizetype firstBytes = rowsBytes(rows, editedRows, encoded, 0, middle);
-    if (twoThreads)
-        sizing.join();
+    // The rows from `from` up to `to`, each opening with CR LF, in place of the buffer's text.
+    void write(const SettingsRows &rows, qsizetype from, qsizetype to, QByteArray &buffer) const {
+        const qsizetype bytes = rowsBytes(rows, editedRows, encoded, from, to);
+        buffer.resize(bytes + EncodedValues::copyWidth);
+        fillRows(rows, editedRows, encoded, from, to, buffer.data(),
+                 buffer.constData() + buffer.size());
+        buffer.resize(bytes);
+    }
+};
 
-    char *at = writer.appendEncodedRows(firstBytes + secondBytes, following);
-    // The first half must not write into the second; the writer's room has slack after both.
-    char *second = at + firstBytes;
-    const char *end = second + secondBytes + EncodedValues::copyWidth;
-    std::thread filling;
-    if (twoThreads)
-        filling = std::thread(
-            [&] { fillRows(rows, editedRows, encoded, middle, rowCount, second, end); });
-    fillRows(rows, editedRows, encoded, 0, middle, at, twoThreads ? second : end);
-    if (twoThreads)
-        filling.join();
+TextRow teaIndexes(const QList<TeaModel> &teas) {
+    QStringList indexes;
+    indexes.reserve(teas.size());
+    for (const TeaModel &tea : teas)
+        indexes.append(QString::number(tea.index));
+    return TextRow(indexes);
+}
+
+QStringList teaNames(const QList<TeaModel> &teas) {
+    QStringList names;
+    names.reserve(teas.size());
+    for (const TeaModel &tea : teas)
+        names.append(tea.name);
+    return names;
+}
+
+// Header, names, title and footer must hold text only: a text that would read as a number keeps
+// its quotes, or the file could not be imported again.
+constexpr auto textOnly = CsvWriter::NumberLikeText::Quoted;
+
+QByteArray leadingRows(const TextRow &headerRow, const QList<TeaModel> &teas,
+                       const TextRow &titleRow) {
+    CsvWriter writer;
+    writer.quoteLeadingByteOrderMark();
+    writer.writeRow(headerRow, textOnly);
+    writer.writeRow(teaIndexes(teas));
+    writer.writeRow(teaNames(teas), textOnly);
+    writer.writeRow(titleRow, textOnly);
+    return writer.finishPart();
 }
 
 } // namespace
@@ -899,24 +916,48 @@ void writeSettingsRows(CsvWriter &writer, const SettingsRows &rows,
 QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &teas,
                              const TextRow &titleRow, const SettingsRows &rows,
                              const TextRow &footerRow, const SettingsRowEdits &rowEdits) {
-    CsvWriter writer;
-    writer.quoteLeadingByteOrderMark();
-    // Header, names, title and footer must hold text only: a text that would read as a number
-    // keeps its quotes, or the file could not be imported again.
-    constexpr auto textOnly = CsvWriter::NumberLikeText::Quoted;
-    writer.writeRow(headerRow, textOnly);
-    QStringList indexes;
-    QStringList names;
-    indexes.reserve(teas.size());
-    names.reserve(teas.size());
-    for (const TeaModel &tea : teas) {
-        indexes.append(QString::number(tea.index));
-        names.append(tea.name);
+    QByteArray text;
+    writeSettingsFile([&text](QByteArrayView piece) { text.append(piece); }, headerRow, teas,
+                      titleRow, rows, footerRow, rowEdits);
+    return text;
+}
+
+void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const TextRow &headerRow,
+                       const QList<TeaModel> &teas, const TextRow &titleRow,
+                       const SettingsRows &rows, const TextRow &footerRow,
+                       const SettingsRowEdits &rowEdits) {
+    sink(leadingRows(headerRow, teas, titleRow));
+
+    const RowsToWrite toWrite(rows, rowEdits);
+    const qsizetype rowCount = rows.size();
+    const bool twoThreads = rowCount > rowsPerPiece && std::thread::hardware_concurrency() >= 2;
+    // One piece is made while the sink takes the one before.
+    std::array<QByteArray, 2> pieces;
+    toWrite.write(rows, 0, std::min(rowCount, rowsPerPiece), pieces[0]);
+    for (qsizetype from = 0, piece = 0; from < rowCount; from += rowsPerPiece, piece ^= 1) {
+        const qsizetype next = from + rowsPerPiece;
+        const auto makeNext = [&, next, piece] {
+            toWrite.write(rows, next, std::min(rowCount, next + rowsPerPiece),
+                          pieces[size_t(piece ^ 1)]);
+        };
+        std::thread making;
+        if (next < rowCount && twoThreads)
+            making = std::thread(makeNext);
+        try {
+            sink(pieces[size_t(piece)]);
+        } catch (...) {
+            if (making.joinable())
+                making.join();
+            throw;
+        }
+        if (making.joinable())
+            making.join();
+        else if (next < rowCount)
+            makeNext();
     }
-    writer.writeRow(indexes);
-    writer.writeRow(names, textOnly);
-    writer.writeRow(titleRow, textOnly);
-    writeSettingsRows(writer, rows, rowEdits, CsvWriter::mostBytesOf(footerRow));
-    writer.writeRow(footerRow, textOnly);
-    return writer.finish();
+
+    CsvWriter footer;
+    footer.writeRow(footerRow, textOnly);
+    sink("\r\n");
+    sink(footer.finish());
 }

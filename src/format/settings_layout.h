@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -57,3 +58,9 @@ using SettingsRowEdits = QMap<int, QMap<QString, QString>>;
 QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &teas,
                              const TextRow &titleRow, const SettingsRows &rows,
                              const TextRow &footerRow, const SettingsRowEdits &rowEdits = {});
+// The same text handed to the sink piece by piece, so that a large file's text is never held
+// whole; a large file's pieces are made on a second thread while the sink takes the one before.
+void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const TextRow &headerRow,
+                       const QList<TeaModel> &teas, const TextRow &titleRow,
+                       const SettingsRows &rows, const TextRow &footerRow,
+                       const SettingsRowEdits &rowEdits = {});

@@ -46,3 +46,29 @@ void LocalTextFiles::writeAtomically(const QString &path, const QByteArray &byte
     if (!file.commit())
         throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
 }
+
+void TextFiles::writePiecesAtomically(const QString &path,
+                                      const std::function<void(const PieceSink &)> &produce) {
+    QByteArray bytes;
+    produce([&bytes](QByteArrayView piece) { bytes.append(piece); });
+    writeAtomically(path, bytes);
+}
+
+void LocalTextFiles::writePiecesAtomically(const QString &path,
+                                           const std::function<void(const PieceSink &)> &produce) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
+    // A piece that fails to be written, or a throw from produce, cancels the whole file: the
+    // temporary file goes and the target is left as it was.
+    produce([&](QByteArrayView piece) {
+        if (file.write(piece.data(), piece.size()) != piece.size()) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            throw UserFacingError(TranslateExtension::cannotWrite(path, reason));
+        }
+    });
+    // commit() flushes to storage and renames the temporary file over the target.
+    if (!file.commit())
+        throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
+}

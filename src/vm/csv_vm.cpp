@@ -103,9 +103,15 @@ void CsvVm::exportTo(const QString &path) {
     // failed write leaves every edit pending against the text it replaces. The work only reads
     // the workbook, which nothing changes meanwhile.
     _longWork->run(QFileInfo(path).fileName(), [this, &path](WorkProgress &progress) {
-        const QByteArray text = exportText();
-        progress.throwIfCancelled();
-        _files.writeAtomically(path, text);
+        // Written piece by piece as it is made: a large file's text is never held whole.
+        _files.writePiecesAtomically(path, [&](const TextFiles::PieceSink &sink) {
+            writeSettingsFile(
+                [&](QByteArrayView piece) {
+                    progress.throwIfCancelled();
+                    sink(piece);
+                },
+                _headerRow, teasWithEdits(), _titleRow, _rows, _footerRow, _modifiedValues);
+        });
     });
     applyModifiedValues();
     clearModifiedValues();
