@@ -1,6 +1,7 @@
 // The editor's main with a probe on the home screen: prints the milliseconds from process start
 // to each step of its start and to its first painted frame, and exits (see first_frame.h).
 
+#include "app/label_font.h"
 #include "app/my_app.h"
 #include "first_frame.h"
 #include "platform/qt_window_manager.h"
@@ -15,6 +16,8 @@ int main(int argc, char *argv[]) {
     startup_steps::mark("application");
     applyLightLook();
     startup_steps::mark("look");
+    useLabelFont();
+    startup_steps::mark("fonts");
 
     MyApp root;
     root.start();
