@@ -1,6 +1,7 @@
 // The editor's main with a probe on the home screen: prints the milliseconds from process start
-// to its first painted frame and exits (see first_frame.h).
+// to each step of its start and to its first painted frame, and exits (see first_frame.h).
 
+#include "app/label_font.h"
 #include "app/my_app.h"
 #include "first_frame.h"
 #include "platform/qt_window_manager.h"
@@ -10,17 +11,30 @@
 #include <QTimer>
 
 int main(int argc, char *argv[]) {
+    startup_steps::mark("main");
     QApplication application(argc, argv);
+    startup_steps::mark("application");
     applyLightLook();
+    startup_steps::mark("look");
+    useLabelFont();
+    startup_steps::mark("fonts");
 
     MyApp root;
     root.start();
+    startup_steps::mark("window_built");
+    // The application frame paints as soon as the window shows; the page, which fades in from
+    // fully transparent, only once the fade has taken its first step.
+    new FirstPaintMark(root.window().findChild<QWidget *>(QStringLiteral("routerView")),
+                       "frame_painted");
     new FirstFrameProbe(root.window().findChild<QWidget *>(QStringLiteral("homePage")));
 
     // As in the editor: prepared from the event loop, shown once every step is done.
     QtWindowManager windowManager(&root.window());
     const WindowOptions options;
-    QTimer::singleShot(0, &root.window(), [&] { prepareWindow(windowManager, options); });
+    QTimer::singleShot(0, &root.window(), [&] {
+        prepareWindow(windowManager, options);
+        startup_steps::mark("shown");
+    });
 
     return application.exec();
 }

@@ -7,10 +7,14 @@
 #include <QWidget>
 
 int main(int argc, char *argv[]) {
+    startup_steps::mark("main");
     QApplication application(argc, argv);
+    startup_steps::mark("application");
     QWidget window;
     window.resize(1024, 600);
     new FirstFrameProbe(&window);
+    startup_steps::mark("window_built");
     window.show();
+    startup_steps::mark("shown");
     return application.exec();
 }

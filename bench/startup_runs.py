@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Starts the editor's probe and the bare window's probe in turn and prints the medians of their
-times from process start to first painted frame.
+"""Starts the editor's probe and the bare window's probe in turn and prints, for each, the
+medians of its steps from process start to first painted frame, and the ratio of the two.
 
 usage: startup_runs.py EDITOR_PROBE BARE_PROBE RUNS
+
+Each probe prints "step milliseconds" lines, times since the spawn, the last one "first_frame"
+(see first_frame.h). Both run in the same environment with warm caches: the warm-up runs fill
+the file cache, and fontconfig's caches stay as the runs find them.
 """
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -13,33 +18,86 @@ import time
 WARMUP = 2  # runs of each that fill the file cache and are not counted
 
 
-def first_frame_ms(exe):
+def run_probe(exe):
+    """The probe's steps as (name, ms since the spawn), and the processor time it used."""
     env = dict(os.environ)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     # Taken last before the spawn: what the probe prints includes starting the process.
     env["TEABREW_BENCH_START_NS"] = str(time.clock_gettime_ns(time.CLOCK_MONOTONIC))
     done = subprocess.run([exe], env=env, capture_output=True, text=True, timeout=60)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if done.returncode != 0:
         sys.exit(f"{exe} failed ({done.returncode}): {done.stderr.strip()}")
-    return float(done.stdout.split()[-1])
+    steps = []
+    for line in done.stdout.splitlines():
+        name, ms = line.split()
+        steps.append((name, float(ms)))
+    if not steps or steps[-1][0] != "first_frame":
+        sys.exit(f"{exe} printed no first frame: {done.stdout!r}")
+    # Under load this varies far less than the time on the clock; the X server's share is not
+    # in it.
+    cpu_ms = 1000 * (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+    return steps, cpu_ms
+
+
+def quartiles(values):
+    if len(values) < 2:
+        return values[0], values[0]
+    q = statistics.quantiles(values, n=4)
+    return q[0], q[2]
+
+
+def print_steps(name, runs):
+    """Per step: the median time since the spawn and the median time the step itself took."""
+    print(f"{name}")
+    print(f"  {'step':<14} {'at ms':>8} {'took ms':>8}")
+    for i, (step, _) in enumerate(runs[0]):
+        at = [run[i][1] for run in runs]
+        took = [run[i][1] - (run[i - 1][1] if i else 0.0) for run in runs]
+        print(f"  {step:<14} {statistics.median(at):>8.1f} {statistics.median(took):>8.1f}")
 
 
 def main():
     editor, bare, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    times = {editor: [], bare: []}
+    steps = {editor: [], bare: []}
+    cpu = {editor: [], bare: []}
+    load_before = os.getloadavg()
     # The two alternate, so that a busy spell of the machine falls on both.
     for run in range(WARMUP + runs):
         for exe in (editor, bare):
-            ms = first_frame_ms(exe)
+            marks, cpu_ms = run_probe(exe)
             if run >= WARMUP:
-                times[exe].append(ms)
-    editor_ms, bare_ms = statistics.median(times[editor]), statistics.median(times[bare])
-    ratio = editor_ms / bare_ms
-    print(f"platform: {os.environ.get('QT_QPA_PLATFORM', 'default')}, {runs} runs each")
-    print(f"{'':<14} {'median ms':>10} {'min ms':>8} {'max ms':>8}")
+                steps[exe].append(marks)
+                cpu[exe].append(cpu_ms)
+    load_after = os.getloadavg()
+
+    for exe in (editor, bare):
+        if len({tuple(name for name, _ in marks) for marks in steps[exe]}) != 1:
+            sys.exit(f"{exe} did not mark the same steps on every run")
+    first = {exe: [marks[-1][1] for marks in steps[exe]] for exe in steps}
+    # Run i of the one was started right after run i of the other: their ratio shares the
+    # machine's load of that moment.
+    pair_ratios = [e / b for e, b in zip(first[editor], first[bare])]
+    ratio = statistics.median(first[editor]) / statistics.median(first[bare])
+    cpu_ratio = statistics.median(cpu[editor]) / statistics.median(cpu[bare])
+
+    print(f"platform: {os.environ.get('QT_QPA_PLATFORM', 'default')}, {runs} interleaved runs "
+          f"each after {WARMUP} warm-up runs, warm caches")
+    print("load average (1, 5, 15 min): before {:.2f} {:.2f} {:.2f}, after {:.2f} {:.2f} {:.2f}"
+          .format(*load_before, *load_after))
+    print_steps("home screen (median ms since the spawn)", steps[editor])
+    print_steps("bare window (median ms since the spawn)", steps[bare])
+    print(f"{'first frame':<14} {'median ms':>10} {'q1 ms':>8} {'q3 ms':>8} {'min ms':>8} "
+          f"{'max ms':>8} {'cpu ms':>8}")
     for name, exe in (("bare window", bare), ("home screen", editor)):
-        t = times[exe]
-        print(f"{name:<14} {statistics.median(t):>10.1f} {min(t):>8.1f} {max(t):>8.1f}")
-    print(f"ratio home screen / bare window: {ratio:.2f}x")
+        t = first[exe]
+        q1, q3 = quartiles(t)
+        print(f"{name:<14} {statistics.median(t):>10.1f} {q1:>8.1f} {q3:>8.1f} {min(t):>8.1f} "
+              f"{max(t):>8.1f} {statistics.median(cpu[exe]):>8.1f}")
+    q1, q3 = quartiles(pair_ratios)
+    print(f"ratio home screen / bare window: {ratio:.2f}x of the medians; run by run median "
+          f"{statistics.median(pair_ratios):.2f}x, quartiles {q1:.2f}x-{q3:.2f}x, "
+          f"range {min(pair_ratios):.2f}x-{max(pair_ratios):.2f}x; processor time {cpu_ratio:.2f}x")
     print(f"{'met   ' if ratio <= 1.3 else 'MISSED'} first frame within 1.3x of a bare window")
 
 

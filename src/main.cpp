@@ -1,3 +1,4 @@
+#include "app/label_font.h"
 #include "app/my_app.h"
 #include "cli/command_line.h"
 #include "platform/qt_window_manager.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[]) {
 
     QApplication application(argc, argv);
     applyLightLook();
+    useLabelFont();
 
     MyApp root;
     root.start();

@@ -1,6 +1,9 @@
+#include "app/label_font.h"
 #include "support/app_fixture.h"
 #include "support/settings_text.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMimeData>
@@ -443,6 +446,35 @@ private slots:
         app.start(QStringLiteral("/elsewhere"));
         QVERIFY(!qobject_cast<HomePage *>(app.window().routerView().page()));
         QVERIFY(qobject_cast<QLabel *>(app.window().routerView().page()));
+    }
+
+    void labelFontPutsTheChineseFamilyBeforeTheSystemOnes_data() {
+        QTest::addColumn<QStringList>("system");
+        QTest::newRow("one family") << QStringList{"Sans Serif"};
+        QTest::newRow("several") << QStringList{"DejaVu Sans", "Sans Serif"};
+    }
+
+    void labelFontPutsTheChineseFamilyBeforeTheSystemOnes() {
+        QFETCH(QStringList, system);
+        QFont systemFont;
+        systemFont.setFamilies(system);
+        systemFont.setPointSizeF(10.5);
+        const QFont font = labelFont(systemFont);
+        const QString chinese = font.families().first();
+        QVERIFY(!system.contains(chinese));
+        QCOMPARE(font.families(), QStringList{chinese} + system);
+        QCOMPARE(font.pointSizeF(), 10.5);
+        // Named twice, it is still tried once.
+        systemFont.setFamilies(QStringList{chinese} + system);
+        QCOMPARE(labelFont(systemFont).families(), QStringList{chinese} + system);
+    }
+
+    void labelFontNamesAnInstalledFamilyAsItIsSpelt() {
+        const QFont font = labelFont(QFont());
+        const QString chinese = font.families().first();
+        if (!QFontDatabase::hasFamily(chinese))
+            QSKIP("the platform's Traditional Chinese family is not installed here");
+        QCOMPARE(QFontInfo(font).family(), chinese);
     }
 
     void pageFadesInAndDropsItsEffect() {

@@ -9,6 +9,20 @@ constexpr qreal cornerRadius = 10;
 constexpr int translateIconSize = 40;
 constexpr int iconPadding = 10;
 
+// The regular face's outline, filled and traced, centred on the box: it reads as bold without
+// the bold CJK face, a second font file that the first frame would otherwise wait for.
+void drawHeavyText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
+                   const QColor &ink) {
+    QPainterPath outline;
+    outline.addText(QPointF(0, 0), font, text);
+    outline.translate(box.center() - outline.boundingRect().center());
+    painter.save();
+    painter.setPen(QPen(ink, font.pixelSize() / 14.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(ink);
+    painter.drawPath(outline);
+    painter.restore();
+}
+
 } // namespace
 
 ToolbarButton::ToolbarButton(QColor fill, QSize size, QWidget *parent)
@@ -58,11 +72,8 @@ void TranslateToggle::paintContent(QPainter &painter) {
     painter.drawPath(tail);
 
     QFont font = painter.font();
-    font.setBold(true);
     font.setPixelSize(int(back.height() * 0.62));
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(back.adjusted(0, 0, -back.width() * 0.1, -back.height() * 0.1),
-                     Qt::AlignCenter, QString::fromUtf8("文"));
-    painter.drawText(front, Qt::AlignCenter, QStringLiteral("A"));
+    drawHeavyText(painter, back.adjusted(0, 0, -back.width() * 0.1, -back.height() * 0.1),
+                  QString::fromUtf8("文"), font, ink);
+    drawHeavyText(painter, front, QStringLiteral("A"), font, ink);
 }
