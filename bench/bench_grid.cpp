@@ -4,7 +4,8 @@
 //   bench_grid ui FILE        the home screen at 1024 x 600, shown, with the file imported
 //   bench_grid workbook FILE  a bare workbook without any window or widget
 //
-// Output: one "key<TAB>value" line per measure.
+// Memory is what the import adds to a process that has already imported the file cut to 100
+// settings rows. Output: one "key<TAB>value" line per measure.
 
 #include "app/my_app.h"
 #include "platform/text_file.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -67,10 +69,31 @@ void print(const char *key, double value) {
     std::printf("%s\t%.6g\n", key, value);
 }
 
+// The file cut to its first 100 settings rows and its footer, written into the folder. Importing
+// it first brings in what any loaded file costs (fonts, the shown rows, the first allocations),
+// so that what the measured import adds is what its rows cost. Generated files hold no line
+// breaks inside cells.
+QString smallFileLike(const QString &path, const QTemporaryDir &dir) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return path;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() > 105)
+        lines = lines.mid(0, 104) << lines.last();
+    const QString small = dir.filePath(QStringLiteral("small.csv"));
+    QFile out(small);
+    if (!out.open(QIODevice::WriteOnly))
+        return path;
+    out.write(lines.join('\n'));
+    return small;
+}
+
 int workbookOnly(const QString &path) {
     FakeFileDialogs dialogs;
     LocalTextFiles files;
     CsvVm workbook(dialogs, files);
+    QTemporaryDir dir;
+    workbook.importFrom(smallFileLike(path, dir));
     const long before = vmRssKib();
     workbook.importFrom(path);
     print("rows", double(workbook.rows().size()));
@@ -80,6 +103,8 @@ int workbookOnly(const QString &path) {
 
 int homeScreen(const QString &path) {
     FakeFileDialogs dialogs;
+    QTemporaryDir dir;
+    dialogs.openAnswers.append(smallFileLike(path, dir));
     dialogs.openAnswers.append(path);
     LocalTextFiles files;
     MyApp app(dialogs, files);
@@ -98,8 +123,12 @@ int homeScreen(const QString &path) {
         mostEditors = std::max(mostEditors, int(window.findChildren<CellEditor *>().size()));
     };
 
+    QWidget *importButton = window.findChild<QWidget *>(QStringLiteral("importButton"));
+    QTest::mouseClick(importButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
     const long before = vmRssKib();
-    QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("importButton")), Qt::LeftButton);
+    QTest::mouseClick(importButton, Qt::LeftButton);
     QCoreApplication::processEvents();
     const int rows = int(app.scope().get<CsvVm>().rows().size());
     print("rows", rows);
