@@ -13,8 +13,9 @@
 void adviseLargePages(void *begin, std::size_t bytes);
 
 namespace largepages {
-// Blocks of at least this size are mapped on their own.
-constexpr std::size_t threshold = std::size_t(1) << 20;
+// Blocks of at least this size are mapped on their own. Smaller ones come from the heap, which
+// hands freed memory out again without new faults; a large file's rows are far larger.
+constexpr std::size_t threshold = std::size_t(16) << 20;
 void *allocate(std::size_t bytes);
 void release(void *block, std::size_t bytes);
 } // namespace largepages
