@@ -2,9 +2,9 @@
 // the reader agrees with a plain reference reading of the dialect and with the C library's
 // reading of decimal numbers.
 
-#include "enum/user_facing_error.h"
 #include "format/settings_layout.h"
 #include "fuzz_support.h"
+#include "i18n/user_facing_error.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "enum/translate_enum.h"
+#include "i18n/translate_enum.h"
 #include "model/data_model.h"
 #include "model/tea_model.h"
 #include "vm/app_scope.h"

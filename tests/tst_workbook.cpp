@@ -1,4 +1,4 @@
-#include "enum/user_facing_error.h"
+#include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "support/settings_text.h"

@@ -1,6 +1,6 @@
 #include "app/my_app.h"
 
-#include "enum/translate_enum.h"
+#include "i18n/translate_enum.h"
 #include "page/home_page.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/qt_long_work.h"

@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
 
-#include "enum/user_facing_error.h"
 #include "format/settings_layout.h"
+#include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "page/home_page.h"
 
-#include "enum/user_facing_error.h"
+#include "i18n/user_facing_error.h"
 #include "page/alert_overlay.h"
 #include "page/status_line.h"
 #include "page/toolbar_button.h"
@@ -253,12 +253,12 @@ bool HomePage::_export() {
     commitTyping();
     CsvVm &workbook = _scope.get<CsvVm>();
     if (!workbook.isAllValid()) {
-        // Fixed texts, the same in both display languages.
         // Its button leads to the first value to mend.
-        AlertOverlay::open(
-            this, QString::fromUtf8("輸入錯誤"),
-            QString::fromUtf8("請確認所有欄位輸入正確後再匯出"),
-            {{QString::fromUtf8("確定"), [this] { _focusFailing(std::nullopt, true); }}});
+        const TranslateEnum language = _scope.get<TranslateVm>().language();
+        AlertOverlay::open(this, TranslateExtension::exportRefusedTitle().in(language),
+                           TranslateExtension::exportRefusedContent().in(language),
+                           {{TranslateExtension::exportRefusedButton().in(language),
+                             [this] { _focusFailing(std::nullopt, true); }}});
         return false;
     }
     try {

@@ -1,6 +1,6 @@
 #include "routes/local_route.h"
 
-#include "enum/translate_enum.h"
+#include "i18n/translate_enum.h"
 #include "page/home_page.h"
 #include "vm/app_scope.h"
 #include "vm/translate_vm.h"
