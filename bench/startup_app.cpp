@@ -2,9 +2,9 @@
 // to its first painted frame and exits (see first_frame.h).
 
 #include "app/my_app.h"
+#include "app/window_preparation.h"
 #include "first_frame.h"
 #include "platform/qt_window_manager.h"
-#include "platform/window_preparation.h"
 
 #include <QApplication>
 #include <QTimer>

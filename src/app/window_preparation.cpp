@@ -1,4 +1,4 @@
-#include "platform/window_preparation.h"
+#include "app/window_preparation.h"
 
 #include <exception>
 
