@@ -4,10 +4,11 @@
 
 #include <QWidget>
 
-class AppScope;
+class CsvVm;
 class QLabel;
 class QTimer;
 class QToolButton;
+class TranslateVm;
 
 // The line under the settings grid: how many values fail and where the first is, with
 // controls to go to the previous and next one; a warning about the last file read; for a few
@@ -18,7 +19,7 @@ public:
     static constexpr int lineHeight = 28;
     static constexpr int messageMilliseconds = 5000;
 
-    explicit StatusLine(AppScope &scope, QWidget *parent = nullptr);
+    StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent = nullptr);
 
     QString text() const;
     // Shows a message in place of the rest for a few seconds.
@@ -31,7 +32,8 @@ signals:
 private:
     void _refresh();
 
-    AppScope &_scope;
+    CsvVm &_workbook;
+    TranslateVm &_translate;
     QLabel *_label = nullptr;
     QToolButton *_previous = nullptr;
     QToolButton *_next = nullptr;
