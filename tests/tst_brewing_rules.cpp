@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
+#include "support/range_rules.h"
 #include "vm/brewing_rules.h"
 #include "vm/csv_vm.h"
 

@@ -75,7 +75,8 @@ struct TablesFixture : AppFixture {
         QTest::keyClick(target, Qt::Key_Backspace);
     }
     QString shownError(int row, int slot) {
-        QLabel *label = grid().editor(row, slot)->errorLabel();
+        // The label under the field, shown exactly while the editor has an error text.
+        auto *label = grid().editor(row, slot)->findChild<QLabel *>(QStringLiteral("cellError"));
         return label->isVisible() ? label->text() : QString();
     }
 };

@@ -56,11 +56,3 @@ bool isTimeField(SettingsField field) {
 QString teaKey(TeaField field) {
     return field == TeaField::Index ? QStringLiteral("index") : QStringLiteral("name");
 }
-
-std::optional<TeaField> teaFieldOfKey(const QString &key) {
-    if (key == QLatin1String("index"))
-        return TeaField::Index;
-    if (key == QLatin1String("name"))
-        return TeaField::Name;
-    return std::nullopt;
-}

@@ -35,9 +35,6 @@ public:
     QString text() const;
     QLineEdit *field() const;
     std::optional<QString> errorText() const { return _errorText; }
-    // The error label under the field of a checked column, shown exactly while an error text
-    // is set; none for the unchecked tea species.
-    QLabel *errorLabel() const { return _errorLabel; }
 
 signals:
     // The user changed the text (typing, deleting, pasting, cutting) or pressed Enter.
@@ -60,5 +57,7 @@ private:
 
     SettingsField _column;
     std::optional<QString> _errorText;
+    // Under the field of a checked column, shown exactly while an error text is set; none for
+    // the unchecked tea species.
     QLabel *_errorLabel = nullptr;
 };
