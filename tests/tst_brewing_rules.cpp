@@ -39,7 +39,7 @@ using Budget = bool (CsvVm::*)(int, const QString &) const;
 
 class TestBrewingRules : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void rangeRules_data() {
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("text");

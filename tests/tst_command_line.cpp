@@ -34,7 +34,7 @@ const QByteArray header = "h\r\n1,2\r\nn,m\r\nt\r\n";
 
 class TestCommandLine : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void check_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("options");

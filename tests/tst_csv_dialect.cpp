@@ -20,7 +20,7 @@ QString describe(const QByteArray &text) {
 
 class TestCsvDialect : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void readsRows_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("rows");

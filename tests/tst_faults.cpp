@@ -71,7 +71,7 @@ struct FaultFixture : BasicAppFixture<MeddlingDialogs> {
 
 class TestFaults : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void exportIntoAFolderRemovedMeanwhile() {
         FaultFixture f;
         f.importFile(writeTempFile(f.dir, "in.csv", sampleSettingsText()));

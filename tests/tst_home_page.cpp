@@ -10,7 +10,7 @@
 
 class TestHomePage : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void toolbarAndPanesAt1024x600() {
         AppFixture fixture;
         QCOMPARE(fixture.home().size(), QSize(1024, 600));

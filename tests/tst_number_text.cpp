@@ -21,7 +21,7 @@ QString describe(const std::optional<Number> &number) {
 
 class TestNumberText : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void readsAndWritesCanonically_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");

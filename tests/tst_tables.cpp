@@ -85,7 +85,7 @@ struct TablesFixture : AppFixture {
 
 class TestTables : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // Editors
 
     void typingChecksEveryKeystroke() {

@@ -10,7 +10,7 @@
 
 class TestViewModels : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void recordsCopyAndSerialise() {
         const TeaModel tea{3, "a"};
         QCOMPARE(tea.copyWith(7), (TeaModel{7, "a"}));

@@ -67,7 +67,7 @@ Q_DECLARE_METATYPE(DisplayInfo)
 
 class TestWindowPreparation : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void stepsRunInOrder() {
         RecordingWindowManager manager;
         QVERIFY(prepareWindow(manager, WindowOptions()));

@@ -46,7 +46,7 @@ QByteArray fiveRows(const QByteArray &header, const QByteArray &indexes, const Q
 
 class TestWorkbook : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void importsTheLayout() {
         Workbook book;
         QSignalSpy notified(&book.vm, &CsvVm::changed);

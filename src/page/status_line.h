@@ -25,7 +25,7 @@ public:
     // Shows a message in place of the rest for a few seconds.
     void showMessage(const QString &message);
 
-signals:
+Q_SIGNALS:
     void previousRequested();
     void nextRequested();
 

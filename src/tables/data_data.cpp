@@ -272,7 +272,7 @@ void DataData::pasteBlock(int rowIndex, SettingsField column, const QString &blo
     _history.endMacro();
     revealCell(rowIndex, column);
     if (leftOut > 0)
-        emit pasteLeftOut(leftOut);
+        Q_EMIT pasteLeftOut(leftOut);
 }
 
 void DataData::onCellChanged(int rowIndex, SettingsField column, const QString &text,

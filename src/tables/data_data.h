@@ -39,7 +39,7 @@ public:
 
     QScrollBar *horizontalScrollController() const;
 
-signals:
+Q_SIGNALS:
     // A pasted block had texts for cells beyond the grid, left out.
     void pasteLeftOut(int texts);
 

@@ -63,7 +63,7 @@ void TeaCell::showRecorded(const QString &text, const std::optional<QString> &er
 }
 
 void TeaCell::commit() {
-    emit committed(text());
+    Q_EMIT committed(text());
 }
 
 void TeaCell::_setErrorText(const std::optional<QString> &errorText) {

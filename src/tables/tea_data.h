@@ -31,7 +31,7 @@ public:
     // Hands the text on as a commit.
     void commit();
 
-signals:
+Q_SIGNALS:
     void committed(const QString &text);
 
 protected:

@@ -36,7 +36,7 @@ public:
     QLineEdit *field() const;
     std::optional<QString> errorText() const { return _errorText; }
 
-signals:
+Q_SIGNALS:
     // The user changed the text (typing, deleting, pasting, cutting) or pressed Enter.
     void edited(const QString &text);
     // The user left the field for another place in the window.
