@@ -77,10 +77,12 @@ private Q_SLOTS:
     }
 
     void exportRefusedWhileAStoredResultIsFalse_data() {
+        // clang-format off
         QTest::addColumn<QString>("closeBy");
         QTest::newRow("button") << "button";
         QTest::newRow("escape") << "escape";
         QTest::newRow("click outside") << "outside";
+        // clang-format on
     }
     void exportRefusedWhileAStoredResultIsFalse() {
         QFETCH(QString, closeBy);
@@ -123,16 +125,14 @@ private Q_SLOTS:
     }
 
     void failedImportShowsTheFindingAndChangesNothing_data() {
+        // clang-format off
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("button");
-        QTest::newRow("zh") << false << QString::fromUtf8("匯入失敗")
-                            << QString::fromUtf8("第 2 列第 1 格不是整數")
-                            << QString::fromUtf8("確定");
-        QTest::newRow("en") << true << "Import failed"
-                            << "Row 2, cell 1 is not an integer."
-                            << "OK";
+        QTest::newRow("zh") << false << QString::fromUtf8("匯入失敗") << QString::fromUtf8("第 2 列第 1 格不是整數") << QString::fromUtf8("確定");
+        QTest::newRow("en") << true << "Import failed" << "Row 2, cell 1 is not an integer." << "OK";
+        // clang-format on
     }
     void failedImportShowsTheFindingAndChangesNothing() {
         QFETCH(bool, english);
@@ -181,9 +181,11 @@ private Q_SLOTS:
     }
 
     void alertsCloseThroughTheirDefaultButton_data() {
+        // clang-format off
         QTest::addColumn<int>("key");
         QTest::newRow("return") << int(Qt::Key_Return);
         QTest::newRow("enter") << int(Qt::Key_Enter);
+        // clang-format on
     }
     void alertsCloseThroughTheirDefaultButton() {
         QFETCH(int, key);
@@ -419,16 +421,14 @@ private Q_SLOTS:
     }
 
     void firstLocation_data() {
+        // clang-format off
         QTest::addColumn<QString>("defaultRoute");
         QTest::addColumn<QString>("location");
-        QTest::newRow("slash") << "/"
-                               << "/home";
-        QTest::newRow("empty") << ""
-                               << "/home";
-        QTest::newRow("empty path keeps query") << "?a=1"
-                                                << "/?a=1";
-        QTest::newRow("other") << "/other"
-                               << "/other";
+        QTest::newRow("slash") << "/" << "/home";
+        QTest::newRow("empty") << "" << "/home";
+        QTest::newRow("empty path keeps query") << "?a=1" << "/?a=1";
+        QTest::newRow("other") << "/other" << "/other";
+        // clang-format on
     }
     void firstLocation() {
         QFETCH(QString, defaultRoute);
