@@ -13,7 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <time.h>
+#include <ctime>
 
 class FirstFrameProbe : public QObject {
 public:

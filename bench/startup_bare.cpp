@@ -12,5 +12,5 @@ int main(int argc, char *argv[]) {
     window.resize(1024, 600);
     new FirstFrameProbe(&window);
     window.show();
-    return application.exec();
+    return QApplication::exec();
 }

@@ -18,7 +18,7 @@ using fuzz::sameNumber;
 using fuzz::view;
 
 // Far above what the fuzzer generates; larger inputs come from the timing run.
-constexpr size_t maxCheckedSize = 64 * 1024;
+constexpr size_t maxCheckedSize = size_t(64) * 1024;
 
 bool isAsciiSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');

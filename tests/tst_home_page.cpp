@@ -315,8 +315,8 @@ private Q_SLOTS:
         app.start();
         app.window().resize(1024, 600);
         app.window().show();
-        CsvVm &workbook = app.scope().get<CsvVm>();
-        QWidget *importButton = app.window().findChild<QWidget *>("importButton");
+        auto &workbook = app.scope().get<CsvVm>();
+        auto *importButton = app.window().findChild<QWidget *>("importButton");
         dialogs.openAnswers.append(writeTempFile(dir, "first.csv", sampleSettingsText()));
         QTest::mouseClick(importButton, Qt::LeftButton);
         const TeaList teas = workbook.teas();

@@ -74,7 +74,7 @@ private Q_SLOTS:
                 return vm;
             });
             QVERIFY(!scope.has<TranslateVm>());
-            TeaNameVm &teas = scope.get<TeaNameVm>();
+            auto &teas = scope.get<TeaNameVm>();
             QCOMPARE(&scope.get<TeaNameVm>(), &teas);
             scope.get<TranslateVm>();
             QCOMPARE(log, QStringList({"make teas", "make translate"}));

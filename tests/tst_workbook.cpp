@@ -25,14 +25,14 @@ struct Workbook {
         } catch (const UserFacingError &error) {
             return error.message().en;
         }
-        return QString();
+        return {};
     }
 
     QByteArray exportBytes() {
         const QString path = dir.filePath(QStringLiteral("out.csv"));
         dialogs.saveAnswers.append(path);
         if (!vm.exportToCsv())
-            return QByteArray("<cancelled>");
+            return {"<cancelled>"};
         return readTempFile(path);
     }
 };

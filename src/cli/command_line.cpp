@@ -92,7 +92,7 @@ int checkFile(const QString &path, TranslateEnum language, FILE *findings, FILE 
             continue;
         status = somethingFails;
         for (const SettingsFieldInfo &info : settingsFields()) {
-            if (!(failing & FieldMask(1u << unsigned(info.field))))
+            if (!(failing & FieldMask(1U << unsigned(info.field))))
                 continue;
             const QString &value = file.rows.at(qsizetype(row)).field(info.field);
             print(findings,

@@ -18,6 +18,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor importBlue(0x21, 0x96, 0xF3);
@@ -146,11 +148,9 @@ void HomePage::redo() {
 }
 
 bool HomePage::_alertShown() const {
-    for (const AlertOverlay *alert : window()->findChildren<AlertOverlay *>()) {
-        if (alert->isVisible())
-            return true;
-    }
-    return false;
+    const QList<AlertOverlay *> alerts = window()->findChildren<AlertOverlay *>();
+    return std::any_of(alerts.cbegin(), alerts.cend(),
+                       [](const AlertOverlay *alert) { return alert->isVisible(); });
 }
 
 void HomePage::goToFailing(bool forward) {

@@ -17,9 +17,9 @@
 Router::Router() {
     _routes.append({QStringLiteral("/home"), [](AppScope &scope, QWidget *parent) {
                         // The first visit makes the view-models, in this order.
-                        CsvVm &workbook = scope.get<CsvVm>();
-                        TranslateVm &translate = scope.get<TranslateVm>();
-                        TeaNameVm &teaNames = scope.get<TeaNameVm>();
+                        auto &workbook = scope.get<CsvVm>();
+                        auto &translate = scope.get<TranslateVm>();
+                        auto &teaNames = scope.get<TeaNameVm>();
                         return new HomePage(workbook, translate, teaNames, parent);
                     }});
 }

@@ -30,7 +30,7 @@ public:
     // selection; another takes the text where it differs.
     void showRecorded(const QString &text, const std::optional<QString> &error);
 
-    QSize sizeHint() const override { return QSize(150, editorHeight); }
+    QSize sizeHint() const override { return {150, editorHeight}; }
 
     QString text() const;
     QLineEdit *field() const;
