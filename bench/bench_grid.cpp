@@ -179,7 +179,7 @@ int homeScreen(const QString &path) {
         app.scope().get<CsvVm>().pendingValue(middle, QStringLiteral("waterTemp")).has_value();
     QTest::keyClick(field, Qt::Key_Backspace);
     print("key_recorded", recorded ? 1 : 0);
-    CsvVm &workbook = app.scope().get<CsvVm>();
+    auto &workbook = app.scope().get<CsvVm>();
     int notifications = 0;
     QObject::connect(&workbook, &CsvVm::changed, [&notifications] { ++notifications; });
     // Keystroke pairs into a field: the median time per keystroke, and per keystroke the
@@ -255,7 +255,8 @@ int homeScreen(const QString &path) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+// A benchmark that throws stops there, which is what it should do.
+int main(int argc, char **argv) { // NOLINT(bugprone-exception-escape)
     const QByteArray mode = argc == 3 ? QByteArray(argv[1]) : QByteArray();
     if (mode != "ui" && mode != "workbook") {
         std::fprintf(stderr, "usage: %s ui|workbook FILE\n", argv[0]);

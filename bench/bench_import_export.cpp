@@ -12,8 +12,8 @@
 //                                                  median seconds of reading with and without
 //                                                  the value checks, bytes of the results
 
-#include "enum/user_facing_error.h"
 #include "format/settings_layout.h"
+#include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "vm/csv_vm.h"

@@ -39,7 +39,8 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv) {
+// A benchmark that throws stops there, which is what it should do.
+int main(int argc, char **argv) { // NOLINT(bugprone-exception-escape)
     QApplication application(argc, argv);
     const QByteArray mode = argc == 3 ? QByteArray(argv[1]) : QByteArray();
     if (mode != "threaded" && mode != "inline") {
@@ -57,7 +58,7 @@ int main(int argc, char **argv) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         std::fprintf(stderr, "the window was not shown\n");
-    CsvVm &workbook = app.scope().get<CsvVm>();
+    auto &workbook = app.scope().get<CsvVm>();
     if (mode == "inline")
         workbook.setLongWork(nullptr);
     QTest::qWait(300);
@@ -66,7 +67,7 @@ int main(int argc, char **argv) {
     clock.start();
     PaintClock paints(clock);
     // The status line paints what it shows; it stands for the window here.
-    QWidget *painted = window.findChild<QWidget *>(QStringLiteral("statusLine"));
+    auto *painted = window.findChild<QWidget *>(QStringLiteral("statusLine"));
     painted->installEventFilter(&paints);
     QTimer repaint;
     QObject::connect(&repaint, &QTimer::timeout, painted, [painted] { painted->update(); });

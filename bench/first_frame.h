@@ -18,7 +18,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <time.h>
+#include <ctime>
 
 namespace startup_steps {
 

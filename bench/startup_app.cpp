@@ -3,9 +3,9 @@
 
 #include "app/label_font.h"
 #include "app/my_app.h"
+#include "app/window_preparation.h"
 #include "first_frame.h"
 #include "platform/qt_window_manager.h"
-#include "platform/window_preparation.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -36,5 +36,5 @@ int main(int argc, char *argv[]) {
         startup_steps::mark("shown");
     });
 
-    return application.exec();
+    return QApplication::exec();
 }

@@ -16,5 +16,5 @@ int main(int argc, char *argv[]) {
     startup_steps::mark("window_built");
     window.show();
     startup_steps::mark("shown");
-    return application.exec();
+    return QApplication::exec();
 }

@@ -2,9 +2,9 @@
 // the import names the finding a plain reading of the layout expects and the workbook is as it
 // was, or it loads what that reading expects, exports it, and the export imports to the same.
 
-#include "enum/translate_enum.h"
-#include "enum/user_facing_error.h"
 #include "fuzz_support.h"
+#include "i18n/translate_enum.h"
+#include "i18n/user_facing_error.h"
 #include "support/fake_file_dialogs.h"
 #include "vm/csv_vm.h"
 

@@ -2,9 +2,9 @@
 // the reader agrees with a plain reference reading of the dialect and with the C library's
 // reading of decimal numbers.
 
-#include "enum/user_facing_error.h"
 #include "format/settings_layout.h"
 #include "fuzz_support.h"
+#include "i18n/user_facing_error.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +18,7 @@ using fuzz::sameNumber;
 using fuzz::view;
 
 // Far above what the fuzzer generates; larger inputs come from the timing run.
-constexpr size_t maxCheckedSize = 64 * 1024;
+constexpr size_t maxCheckedSize = size_t(64) * 1024;
 
 bool isAsciiSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');

@@ -33,7 +33,7 @@
 namespace fuzz {
 
 inline std::string_view view(const QByteArray &bytes) {
-    return std::string_view(bytes.constData(), size_t(bytes.size()));
+    return {bytes.constData(), size_t(bytes.size())};
 }
 
 // UTF-8 decoded with a leading U+FEFF kept as a character: within a cell it is text, not a
@@ -65,7 +65,11 @@ inline bool sameNumber(const std::optional<Number> &a, const std::optional<Numbe
         return a->integer == b->integer;
     if (std::isnan(a->floating) || std::isnan(b->floating))
         return std::isnan(a->floating) && std::isnan(b->floating);
-    return std::memcmp(&a->floating, &b->floating, sizeof(double)) == 0;
+    quint64 aBits = 0;
+    quint64 bBits = 0;
+    std::memcpy(&aBits, &a->floating, sizeof(double));
+    std::memcpy(&bBits, &b->floating, sizeof(double));
+    return aBits == bBits;
 }
 
 inline QByteArray describe(const std::optional<Number> &number) {
@@ -99,6 +103,8 @@ struct RefPosition {
     int cell;
 };
 
+// One pass over the bytes, written to be read against the rules rather than to be short.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 inline QList<QList<RefCell>> referenceRows(std::string_view s,
                                            std::optional<RefPosition> *unclosed = nullptr) {
     QList<QList<RefCell>> rows;

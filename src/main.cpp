@@ -1,8 +1,8 @@
 #include "app/label_font.h"
 #include "app/my_app.h"
+#include "app/window_preparation.h"
 #include "cli/command_line.h"
 #include "platform/qt_window_manager.h"
-#include "platform/window_preparation.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>

@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
+#include "support/range_rules.h"
 #include "vm/brewing_rules.h"
 #include "vm/csv_vm.h"
 
@@ -38,8 +39,9 @@ using Budget = bool (CsvVm::*)(int, const QString &) const;
 
 class TestBrewingRules : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void rangeRules_data() {
+        // clang-format off
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
@@ -60,6 +62,7 @@ private slots:
             row("water total", t, true);
         for (const char *t : {"99", "5001", "0x1389"})
             row("water total", t, false);
+        // clang-format on
     }
     void rangeRules() {
         QFETCH(QString, rule);
@@ -72,50 +75,26 @@ private slots:
     }
 
     void budgetRule_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("row");
         QTest::addColumn<QString>("pendingSoaking");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         const QStringList fits = {"85", "100", "300", "25", "25", "25", "25", "x"};
-        QTest::newRow("exactly fits") << fits << ""
-                                      << "25" << true;
-        QTest::newRow("one over") << fits << ""
-                                  << "26" << false;
-        QTest::newRow("negative and fractional pass")
-            << QStringList{"85", "30", "300", "0", "10", "10", "10", "x"} << ""
-            << "-5" << true;
-        QTest::newRow("fraction over") << fits << ""
-                                       << "25.0001" << false;
-        QTest::newRow("pending soaking counts") << fits << "5000"
-                                                << "3925" << true;
-        QTest::newRow("empty pending soaking fails") << fits << "<empty>"
-                                                     << "1" << false;
-        QTest::newRow("infinite soaking passes")
-            << QStringList{"85", "Infinity", "300", "1e300", "1e300", "1e300", "1e300", "x"} << ""
-            << "1e300" << true;
-        QTest::newRow("NaN fails") << fits << ""
-                                   << "NaN" << false;
-        QTest::newRow("soaking without number fails")
-            << QStringList{"85", "100s", "300", "0", "0", "0", "0", "x"} << ""
-            << "0" << false;
-        QTest::newRow("hex and spaces read") << fits << ""
-                                             << " 0x19 " << true;
-        QTest::newRow("overflowing integers carry on") << QStringList{"85",
-                                                                      "9223372036854775807",
-                                                                      "300",
-                                                                      "9223372036854775807",
-                                                                      "9223372036854775807",
-                                                                      "9223372036854775807",
-                                                                      "9223372036854775807",
-                                                                      "x"}
-                                                       << ""
-                                                       << "9223372036854775807" << false;
-        QTest::newRow("exact beyond double precision")
-            << QStringList{"85", "9007199254740993", "300", "0", "0", "0", "0", "x"} << ""
-            << "9007199254740993" << true;
-        QTest::newRow("exact beyond double precision, one over")
-            << QStringList{"85", "9007199254740992.0", "300", "0", "0", "0", "0", "x"} << ""
-            << "9007199254740993" << false;
+        QTest::newRow("exactly fits") << fits << "" << "25" << true;
+        QTest::newRow("one over") << fits << "" << "26" << false;
+        QTest::newRow("negative and fractional pass") << QStringList{"85", "30", "300", "0", "10", "10", "10", "x"} << "" << "-5" << true;
+        QTest::newRow("fraction over") << fits << "" << "25.0001" << false;
+        QTest::newRow("pending soaking counts") << fits << "5000" << "3925" << true;
+        QTest::newRow("empty pending soaking fails") << fits << "<empty>" << "1" << false;
+        QTest::newRow("infinite soaking passes") << QStringList{"85", "Infinity", "300", "1e300", "1e300", "1e300", "1e300", "x"} << "" << "1e300" << true;
+        QTest::newRow("NaN fails") << fits << "" << "NaN" << false;
+        QTest::newRow("soaking without number fails") << QStringList{"85", "100s", "300", "0", "0", "0", "0", "x"} << "" << "0" << false;
+        QTest::newRow("hex and spaces read") << fits << "" << " 0x19 " << true;
+        QTest::newRow("overflowing integers carry on") << QStringList{"85", "9223372036854775807", "300", "9223372036854775807", "9223372036854775807", "9223372036854775807", "9223372036854775807", "x"} << "" << "9223372036854775807" << false;
+        QTest::newRow("exact beyond double precision") << QStringList{"85", "9007199254740993", "300", "0", "0", "0", "0", "x"} << "" << "9007199254740993" << true;
+        QTest::newRow("exact beyond double precision, one over") << QStringList{"85", "9007199254740992.0", "300", "0", "0", "0", "0", "x"} << "" << "9007199254740993" << false;
+        // clang-format on
     }
     void budgetRule() {
         QFETCH(QStringList, row);

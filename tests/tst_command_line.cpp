@@ -34,41 +34,20 @@ const QByteArray header = "h\r\n1,2\r\nn,m\r\nt\r\n";
 
 class TestCommandLine : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void check_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("out");
         QTest::newRow("clean") << sampleSettingsText() << QStringList() << 0 << QByteArray();
-        QTest::newRow("failing values")
-            << header + "200,7,31,1000,0,0,0,x\r\n85,100,300,25,25,25,25,y\r\nf" << QStringList()
-            << 1
-            << QByteArray("f.csv:5:1: The water temperature must be 80 to 99 degrees (is "
-                          "\"200\").\n"
-                          "f.csv:5:3: The total water must be 100 to 5000 cc (is \"31\").\n"
-                          "f.csv:5:4: The rest and stirring times must fit within the soaking "
-                          "time (is \"1000\").\n"
-                          "f.csv:5:5: The rest and stirring times must fit within the soaking "
-                          "time (is \"0\").\n"
-                          "f.csv:5:6: The rest and stirring times must fit within the soaking "
-                          "time (is \"0\").\n"
-                          "f.csv:5:7: The rest and stirring times must fit within the soaking "
-                          "time (is \"0\").\n");
-        QTest::newRow("in Chinese")
-            << header + "79,100,300,25,25,25,25,x\r\nf" << QStringList{"--lang", "zh"} << 1
-            << QByteArray("f.csv:5:1: 溫度：80~99度（現為「79」）\n");
-        QTest::newRow("layout finding")
-            << QByteArray("h\r\n1,x\r\nn,m\r\nt\r\nf") << QStringList() << 1
-            << QByteArray("f.csv:2:2: Row 2, cell 2 is not an integer.\n");
-        QTest::newRow("unclosed quote")
-            << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n85,100,300,25,25,25,25,x\r\nf")
-            << QStringList() << 1
-            << QByteArray("f.csv:3:2: Row 3, cell 2 opens a quote that is never closed.\n");
-        QTest::newRow("warning only")
-            << header + "85,100,300,25,25,25,25,x\r\n\"f" << QStringList() << 0
-            << QByteArray("f.csv:6:1: warning: Row 6, cell 1 opens a quote that is never "
-                          "closed; the rest of the file is read as that cell.\n");
+        QTest::newRow("failing values") << header + "200,7,31,1000,0,0,0,x\r\n85,100,300,25,25,25,25,y\r\nf" << QStringList() << 1 << QByteArray("f.csv:5:1: The water temperature must be 80 to 99 degrees (is \"200\").\nf.csv:5:3: The total water must be 100 to 5000 cc (is \"31\").\nf.csv:5:4: The rest and stirring times must fit within the soaking time (is \"1000\").\nf.csv:5:5: The rest and stirring times must fit within the soaking time (is \"0\").\nf.csv:5:6: The rest and stirring times must fit within the soaking time (is \"0\").\nf.csv:5:7: The rest and stirring times must fit within the soaking time (is \"0\").\n");
+        QTest::newRow("in Chinese") << header + "79,100,300,25,25,25,25,x\r\nf" << QStringList{"--lang", "zh"} << 1 << QByteArray("f.csv:5:1: 溫度：80~99度（現為「79」）\n");
+        QTest::newRow("layout finding") << QByteArray("h\r\n1,x\r\nn,m\r\nt\r\nf") << QStringList() << 1 << QByteArray("f.csv:2:2: Row 2, cell 2 is not an integer.\n");
+        QTest::newRow("unclosed quote") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << QStringList() << 1 << QByteArray("f.csv:3:2: Row 3, cell 2 opens a quote that is never closed.\n");
+        QTest::newRow("warning only") << header + "85,100,300,25,25,25,25,x\r\n\"f" << QStringList() << 0 << QByteArray("f.csv:6:1: warning: Row 6, cell 1 opens a quote that is never closed; the rest of the file is read as that cell.\n");
+        // clang-format on
     }
     void check() {
         QFETCH(QByteArray, file);
@@ -97,6 +76,7 @@ private slots:
     }
 
     void usageErrors_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("check without files") << QStringList{"check"};
         QTest::newRow("unknown option") << QStringList{"check", "--fast", "f.csv"};
@@ -104,6 +84,7 @@ private slots:
         QTest::newRow("normalize two inputs") << QStringList{"normalize", "a.csv", "b.csv"};
         QTest::newRow("unknown program option") << QStringList{"--frobnicate"};
         QTest::newRow("two files for the editor") << QStringList{"a.csv", "b.csv"};
+        // clang-format on
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);
@@ -154,10 +135,12 @@ private slots:
     }
 
     void normalizeOfAMalformedOrMissingFileWritesNothing_data() {
+        // clang-format off
         QTest::addColumn<QString>("input");
         QTest::addColumn<int>("status");
         QTest::newRow("malformed") << "bad.csv" << 1;
         QTest::newRow("missing") << "missing.csv" << 2;
+        // clang-format on
     }
     void normalizeOfAMalformedOrMissingFileWritesNothing() {
         QFETCH(QString, input);

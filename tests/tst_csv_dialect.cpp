@@ -20,8 +20,9 @@ QString describe(const QByteArray &text) {
 
 class TestCsvDialect : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void readsRows_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("rows");
         QTest::addColumn<int>("rowCount");
@@ -40,26 +41,20 @@ private slots:
         QTest::newRow("quoted comma and crlf") << QByteArray("\"a,\r\nb\",c") << "a,\r\nb|c" << 1;
         QTest::newRow("doubled quote") << QByteArray("\"say \"\"hi\"\"\"") << "say \"hi\"" << 1;
         QTest::newRow("empty quoted cell") << QByteArray("\"\"") << "" << 1;
-        QTest::newRow("text after closing quote reopens")
-            << QByteArray("\"abc\"x,y\",z") << "abcx,y|z" << 1;
-        QTest::newRow("text after closing quote to the end")
-            << QByteArray("\"abc\"x,y\r\nz") << "abcx,y\r\nz" << 1;
+        QTest::newRow("text after closing quote reopens") << QByteArray("\"abc\"x,y\",z") << "abcx,y|z" << 1;
+        QTest::newRow("text after closing quote to the end") << QByteArray("\"abc\"x,y\r\nz") << "abcx,y\r\nz" << 1;
         QTest::newRow("lone cr after closing quote") << QByteArray("\"a\"\r,b\"") << "a\r,b" << 1;
-        QTest::newRow("unclosed quote runs to the end")
-            << QByteArray("a,\"b,c\r\nd") << "a|b,c\r\nd" << 1;
-        QTest::newRow("lone opening quote at the end is no row")
-            << QByteArray("a\r\n\"") << "a" << 1;
+        QTest::newRow("unclosed quote runs to the end") << QByteArray("a,\"b,c\r\nd") << "a|b,c\r\nd" << 1;
+        QTest::newRow("lone opening quote at the end is no row") << QByteArray("a\r\n\"") << "a" << 1;
         QTest::newRow("quote inside unquoted cell") << QByteArray("a\"b,c") << "a\"b|c" << 1;
         QTest::newRow("numbers") << QByteArray("1,2.5,x, 3 ,0x1F") << "#1|#2.5|x|# 3 |#0x1F" << 1;
         QTest::newRow("closed quote keeps text") << QByteArray("\"12\",3") << "12|#3" << 1;
         QTest::newRow("unclosed quoted number is a number") << QByteArray("\"12") << "#12" << 1;
         QTest::newRow("reopened quote then number") << QByteArray("\"1\"2\"\r\n") << "12" << 1;
         QTest::newRow("utf8 cells") << QByteArray("烏龍,\"鐵,觀音\"") << "烏龍|鐵,觀音" << 1;
-        QTest::newRow("U+FEFF opening a cell is text") << QByteArray("\xEF\xBB\xBF"
-                                                                     "a,\"\xEF\xBB\xBF"
-                                                                     "b\"")
-                                                       << QStringLiteral(u"\uFEFFa|\uFEFFb") << 1;
+        QTest::newRow("U+FEFF opening a cell is text") << QByteArray("\xEF\xBB\xBF" "a,\"\xEF\xBB\xBF" "b\"") << QStringLiteral(u"\uFEFFa|\uFEFFb") << 1;
         QTest::newRow("ragged rows") << QByteArray("a\r\nb,c,d\r\ne,f") << "a/b|c|d/e|f" << 3;
+        // clang-format on
     }
     void readsRows() {
         QFETCH(QByteArray, text);
@@ -71,23 +66,18 @@ private slots:
     }
 
     void writesRows_data() {
+        // clang-format off
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("plain") << QList<QStringList>{{"a", "b"}, {"c"}} << QByteArray("a,b\r\nc");
-        QTest::newRow("needs quotes") << QList<QStringList>{{"a,b", "say \"hi\"", "x\ny", "x\ry"}}
-                                      << QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"x\ny\",\"x\ry\"");
-        QTest::newRow("spaces and numbers stay bare")
-            << QList<QStringList>{{" a ", "007", ""}} << QByteArray(" a ,007,");
-        QTest::newRow("row without cells is an empty line")
-            << QList<QStringList>{{"a"}, {}, {"b"}} << QByteArray("a\r\n\r\nb");
-        QTest::newRow("final single empty cell is quoted")
-            << QList<QStringList>{{"a"}, {""}} << QByteArray("a\r\n\"\"");
-        QTest::newRow("inner single empty cell stays bare")
-            << QList<QStringList>{{""}, {"a"}} << QByteArray("\r\na");
-        QTest::newRow("five rows without cells")
-            << QList<QStringList>{{}, {}, {}, {}, {}} << QByteArray("\r\n\r\n\r\n\r\n");
-        QTest::newRow("utf8") << QList<QStringList>{{QString::fromUtf8("茶,種")}}
-                              << QByteArray("\"茶,種\"");
+        QTest::newRow("needs quotes") << QList<QStringList>{{"a,b", "say \"hi\"", "x\ny", "x\ry"}} << QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"x\ny\",\"x\ry\"");
+        QTest::newRow("spaces and numbers stay bare") << QList<QStringList>{{" a ", "007", ""}} << QByteArray(" a ,007,");
+        QTest::newRow("row without cells is an empty line") << QList<QStringList>{{"a"}, {}, {"b"}} << QByteArray("a\r\n\r\nb");
+        QTest::newRow("final single empty cell is quoted") << QList<QStringList>{{"a"}, {""}} << QByteArray("a\r\n\"\"");
+        QTest::newRow("inner single empty cell stays bare") << QList<QStringList>{{""}, {"a"}} << QByteArray("\r\na");
+        QTest::newRow("five rows without cells") << QList<QStringList>{{}, {}, {}, {}, {}} << QByteArray("\r\n\r\n\r\n\r\n");
+        QTest::newRow("utf8") << QList<QStringList>{{QString::fromUtf8("茶,種")}} << QByteArray("\"茶,種\"");
+        // clang-format on
     }
     void writesRows() {
         QFETCH(QList<QStringList>, rows);

@@ -71,7 +71,7 @@ struct FaultFixture : BasicAppFixture<MeddlingDialogs> {
 
 class TestFaults : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void exportIntoAFolderRemovedMeanwhile() {
         FaultFixture f;
         f.importFile(writeTempFile(f.dir, "in.csv", sampleSettingsText()));
@@ -135,7 +135,7 @@ private slots:
         rlimit before{};
         getrlimit(RLIMIT_FSIZE, &before);
         rlimit small = before;
-        small.rlim_cur = 64 * 1024;
+        small.rlim_cur = rlim_t(64) * 1024;
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         f.dialogs.saveAnswers.append(target);
@@ -181,9 +181,11 @@ private slots:
     }
 
     void importOfAFileThatVanishedOrCannotBeRead_data() {
+        // clang-format off
         QTest::addColumn<QString>("how");
         QTest::newRow("removed after the dialog") << "removed";
         QTest::newRow("a folder, not a file") << "folder";
+        // clang-format on
     }
     void importOfAFileThatVanishedOrCannotBeRead() {
         QFETCH(QString, how);
@@ -207,26 +209,19 @@ private slots:
     }
 
     void malformedFilesChangeNothing_data() {
+        // clang-format off
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("finding");
-        QTest::newRow("lf") << "lf-line-ends.csv"
-                            << "It uses LF line ends where CR LF is expected.";
-        QTest::newRow("four rows") << "four-rows.csv"
-                                   << "The file needs at least 5 rows but has 4.";
-        QTest::newRow("header") << "number-in-header.csv"
-                                << "Row 1, cell 2 is a number";
-        QTest::newRow("footer") << "number-in-footer.csv"
-                                << "Row 6, cell 1 is a number";
-        QTest::newRow("index") << "text-tea-index.csv"
-                               << "Row 2, cell 2 is not an integer.";
-        QTest::newRow("names") << "short-name-row.csv"
-                               << "Row 3 needs a name for each of the 2 teas";
-        QTest::newRow("name") << "number-tea-name.csv"
-                              << "a tea name must be text";
-        QTest::newRow("settings") << "short-settings-row.csv"
-                                  << "Row 5 is a settings row";
-        QTest::newRow("utf8") << "not-utf8.csv"
-                              << "not valid UTF-8";
+        QTest::newRow("lf") << "lf-line-ends.csv" << "It uses LF line ends where CR LF is expected.";
+        QTest::newRow("four rows") << "four-rows.csv" << "The file needs at least 5 rows but has 4.";
+        QTest::newRow("header") << "number-in-header.csv" << "Row 1, cell 2 is a number";
+        QTest::newRow("footer") << "number-in-footer.csv" << "Row 6, cell 1 is a number";
+        QTest::newRow("index") << "text-tea-index.csv" << "Row 2, cell 2 is not an integer.";
+        QTest::newRow("names") << "short-name-row.csv" << "Row 3 needs a name for each of the 2 teas";
+        QTest::newRow("name") << "number-tea-name.csv" << "a tea name must be text";
+        QTest::newRow("settings") << "short-settings-row.csv" << "Row 5 is a settings row";
+        QTest::newRow("utf8") << "not-utf8.csv" << "not valid UTF-8";
+        // clang-format on
     }
     void malformedFilesChangeNothing() {
         QFETCH(QString, file);

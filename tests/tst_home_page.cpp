@@ -13,7 +13,7 @@
 
 class TestHomePage : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void toolbarAndPanesAt1024x600() {
         AppFixture fixture;
         QCOMPARE(fixture.home().size(), QSize(1024, 600));
@@ -80,10 +80,12 @@ private slots:
     }
 
     void exportRefusedWhileAStoredResultIsFalse_data() {
+        // clang-format off
         QTest::addColumn<QString>("closeBy");
         QTest::newRow("button") << "button";
         QTest::newRow("escape") << "escape";
         QTest::newRow("click outside") << "outside";
+        // clang-format on
     }
     void exportRefusedWhileAStoredResultIsFalse() {
         QFETCH(QString, closeBy);
@@ -126,16 +128,14 @@ private slots:
     }
 
     void failedImportShowsTheFindingAndChangesNothing_data() {
+        // clang-format off
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("button");
-        QTest::newRow("zh") << false << QString::fromUtf8("匯入失敗")
-                            << QString::fromUtf8("第 2 列第 1 格不是整數")
-                            << QString::fromUtf8("確定");
-        QTest::newRow("en") << true << "Import failed"
-                            << "Row 2, cell 1 is not an integer."
-                            << "OK";
+        QTest::newRow("zh") << false << QString::fromUtf8("匯入失敗") << QString::fromUtf8("第 2 列第 1 格不是整數") << QString::fromUtf8("確定");
+        QTest::newRow("en") << true << "Import failed" << "Row 2, cell 1 is not an integer." << "OK";
+        // clang-format on
     }
     void failedImportShowsTheFindingAndChangesNothing() {
         QFETCH(bool, english);
@@ -184,9 +184,11 @@ private slots:
     }
 
     void alertsCloseThroughTheirDefaultButton_data() {
+        // clang-format off
         QTest::addColumn<int>("key");
         QTest::newRow("return") << int(Qt::Key_Return);
         QTest::newRow("enter") << int(Qt::Key_Enter);
+        // clang-format on
     }
     void alertsCloseThroughTheirDefaultButton() {
         QFETCH(int, key);
@@ -316,8 +318,8 @@ private slots:
         app.start();
         app.window().resize(1024, 600);
         app.window().show();
-        CsvVm &workbook = app.scope().get<CsvVm>();
-        QWidget *importButton = app.window().findChild<QWidget *>("importButton");
+        auto &workbook = app.scope().get<CsvVm>();
+        auto *importButton = app.window().findChild<QWidget *>("importButton");
         dialogs.openAnswers.append(writeTempFile(dir, "first.csv", sampleSettingsText()));
         QTest::mouseClick(importButton, Qt::LeftButton);
         const TeaList teas = workbook.teas();
@@ -422,16 +424,14 @@ private slots:
     }
 
     void firstLocation_data() {
+        // clang-format off
         QTest::addColumn<QString>("defaultRoute");
         QTest::addColumn<QString>("location");
-        QTest::newRow("slash") << "/"
-                               << "/home";
-        QTest::newRow("empty") << ""
-                               << "/home";
-        QTest::newRow("empty path keeps query") << "?a=1"
-                                                << "/?a=1";
-        QTest::newRow("other") << "/other"
-                               << "/other";
+        QTest::newRow("slash") << "/" << "/home";
+        QTest::newRow("empty") << "" << "/home";
+        QTest::newRow("empty path keeps query") << "?a=1" << "/?a=1";
+        QTest::newRow("other") << "/other" << "/other";
+        // clang-format on
     }
     void firstLocation() {
         QFETCH(QString, defaultRoute);

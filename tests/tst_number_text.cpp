@@ -21,158 +21,92 @@ QString describe(const std::optional<Number> &number) {
 
 class TestNumberText : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void readsAndWritesCanonically_data() {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain integer") << "85"
-                                       << "int:85";
-        QTest::newRow("leading zeros") << "007"
-                                       << "int:7";
-        QTest::newRow("plus integer") << "+5"
-                                      << "int:5";
-        QTest::newRow("minus zero integer") << "-0"
-                                            << "int:0";
-        QTest::newRow("hex") << "0x1F"
-                             << "int:31";
-        QTest::newRow("hex upper") << "-0X0a"
-                                   << "int:-10";
-        QTest::newRow("spaces around") << " 12 "
-                                       << "int:12";
-        QTest::newRow("tab and newline around") << "\t12\r\n"
-                                                << "int:12";
+        QTest::newRow("plain integer") << "85" << "int:85";
+        QTest::newRow("leading zeros") << "007" << "int:7";
+        QTest::newRow("plus integer") << "+5" << "int:5";
+        QTest::newRow("minus zero integer") << "-0" << "int:0";
+        QTest::newRow("hex") << "0x1F" << "int:31";
+        QTest::newRow("hex upper") << "-0X0a" << "int:-10";
+        QTest::newRow("spaces around") << " 12 " << "int:12";
+        QTest::newRow("tab and newline around") << "\t12\r\n" << "int:12";
         QTest::newRow("ideographic space") << QString::fromUtf8("\u300012\u3000") << "int:12";
         QTest::newRow("no-break and bom") << QString::fromUtf8("\u00a0\ufeff12\u2028") << "int:12";
-        QTest::newRow("int64 max") << "9223372036854775807"
-                                   << "int:9223372036854775807";
-        QTest::newRow("int64 min") << "-9223372036854775808"
-                                   << "int:-9223372036854775808";
-        QTest::newRow("decimal beyond int64 goes floating") << "9223372036854775808"
-                                                            << "float:9223372036854776000.0";
-        QTest::newRow("hex int64 min") << "-0x8000000000000000"
-                                       << "int:-9223372036854775808";
-        QTest::newRow("hex beyond 64 bits has none") << "0x8000000000000000"
-                                                     << "none";
-        QTest::newRow("hex far beyond") << "0x1FFFFFFFFFFFFFFFFF"
-                                        << "none";
-        QTest::newRow("9.50") << "9.50"
-                              << "float:9.5";
-        QTest::newRow("85.0") << "85.0"
-                              << "float:85.0";
-        QTest::newRow("1e3") << "1e3"
-                             << "float:1000.0";
-        QTest::newRow("point first") << ".5"
-                                     << "float:0.5";
-        QTest::newRow("point last") << "5."
-                                    << "float:5.0";
-        QTest::newRow("plus decimal") << "+1.5"
-                                      << "float:1.5";
-        QTest::newRow("exponent sign") << "15E-8"
-                                       << "float:1.5e-7";
-        QTest::newRow("1e21") << "1e21"
-                              << "float:1e+21";
-        QTest::newRow("just below 1e21") << "1e20"
-                                         << "float:100000000000000000000.0";
-        QTest::newRow("1e-6 plain") << "0.000001"
-                                    << "float:0.000001";
-        QTest::newRow("below 1e-6") << "0.0000001"
-                                    << "float:1e-7";
-        QTest::newRow("negative zero") << "-0.0"
-                                       << "float:-0.0";
-        QTest::newRow("zero float") << "0.0"
-                                    << "float:0.0";
-        QTest::newRow("shortest digits") << "0.1"
-                                         << "float:0.1";
-        QTest::newRow("third") << "0.3333333333333333"
-                               << "float:0.3333333333333333";
-        QTest::newRow("overflow to infinity") << "1e999"
-                                              << "float:Infinity";
-        QTest::newRow("underflow to zero") << "1e-999"
-                                           << "float:0.0";
+        QTest::newRow("int64 max") << "9223372036854775807" << "int:9223372036854775807";
+        QTest::newRow("int64 min") << "-9223372036854775808" << "int:-9223372036854775808";
+        QTest::newRow("decimal beyond int64 goes floating") << "9223372036854775808" << "float:9223372036854776000.0";
+        QTest::newRow("hex int64 min") << "-0x8000000000000000" << "int:-9223372036854775808";
+        QTest::newRow("hex beyond 64 bits has none") << "0x8000000000000000" << "none";
+        QTest::newRow("hex far beyond") << "0x1FFFFFFFFFFFFFFFFF" << "none";
+        QTest::newRow("9.50") << "9.50" << "float:9.5";
+        QTest::newRow("85.0") << "85.0" << "float:85.0";
+        QTest::newRow("1e3") << "1e3" << "float:1000.0";
+        QTest::newRow("point first") << ".5" << "float:0.5";
+        QTest::newRow("point last") << "5." << "float:5.0";
+        QTest::newRow("plus decimal") << "+1.5" << "float:1.5";
+        QTest::newRow("exponent sign") << "15E-8" << "float:1.5e-7";
+        QTest::newRow("1e21") << "1e21" << "float:1e+21";
+        QTest::newRow("just below 1e21") << "1e20" << "float:100000000000000000000.0";
+        QTest::newRow("1e-6 plain") << "0.000001" << "float:0.000001";
+        QTest::newRow("below 1e-6") << "0.0000001" << "float:1e-7";
+        QTest::newRow("negative zero") << "-0.0" << "float:-0.0";
+        QTest::newRow("zero float") << "0.0" << "float:0.0";
+        QTest::newRow("shortest digits") << "0.1" << "float:0.1";
+        QTest::newRow("third") << "0.3333333333333333" << "float:0.3333333333333333";
+        QTest::newRow("overflow to infinity") << "1e999" << "float:Infinity";
+        QTest::newRow("underflow to zero") << "1e-999" << "float:0.0";
         // Beyond the double range in either direction, in long and short forms and with signs:
         // correctly rounded, overflow to infinity and underflow to zero or a subnormal.
         const QString tinyLong = "." + QString(323, u'0') + "1";
         const QString hugeLong = "1" + QString(400, u'0');
         QTest::newRow("1e-324 long") << tinyLong << "float:0.0";
         QTest::newRow("-1e-324 long") << "-" + tinyLong << "float:-0.0";
-        QTest::newRow("1e-324 short") << "1e-324"
-                                      << "float:0.0";
-        QTest::newRow("-1e-324 short") << "-1e-324"
-                                       << "float:-0.0";
+        QTest::newRow("1e-324 short") << "1e-324" << "float:0.0";
+        QTest::newRow("-1e-324 short") << "-1e-324" << "float:-0.0";
         QTest::newRow("1e400 long") << hugeLong << "float:Infinity";
         QTest::newRow("-1e400 long") << "-" + hugeLong << "float:-Infinity";
-        QTest::newRow("1e400 short") << "1e400"
-                                     << "float:Infinity";
-        QTest::newRow("-1e400 short") << "-1e400"
-                                      << "float:-Infinity";
-        QTest::newRow("2e308 with e-0") << "2" + QString(308, u'0') + "e-0"
-                                        << "float:Infinity";
-        QTest::newRow("-2e308 with e-0") << "-2" + QString(308, u'0') + "e-0"
-                                         << "float:-Infinity";
-        QTest::newRow("tiny digits, large exponent") << "0.0001e-320"
-                                                     << "float:0.0";
-        QTest::newRow("long zeros, e+ back in range") << "0." + QString(400, u'0') + "5e+100"
-                                                      << "float:5e-301";
-        QTest::newRow("long zeros, e+ still too small") << "0." + QString(400, u'0') + "5e+10"
-                                                        << "float:0.0";
-        QTest::newRow("long digits, e- still too large") << "1" + QString(420, u'0') + "e-5"
-                                                         << "float:Infinity";
-        QTest::newRow("smallest subnormal") << "4.9e-324"
-                                            << "float:5e-324";
-        QTest::newRow("-smallest subnormal") << "-4.9e-324"
-                                             << "float:-5e-324";
-        QTest::newRow("smallest normal") << "2.2250738585072014e-308"
-                                         << "float:2.2250738585072014e-308";
-        QTest::newRow("-smallest normal") << "-2.2250738585072014e-308"
-                                          << "float:-2.2250738585072014e-308";
-        QTest::newRow("largest double") << "1.7976931348623157e308"
-                                        << "float:1.7976931348623157e+308";
-        QTest::newRow("-largest double") << "-1.7976931348623157e308"
-                                         << "float:-1.7976931348623157e+308";
-        QTest::newRow("past the largest rounds up") << "1.7976931348623159e308"
-                                                    << "float:Infinity";
-        QTest::newRow("-past the largest rounds up") << "-1.7976931348623159e308"
-                                                     << "float:-Infinity";
-        QTest::newRow("huge exponent digits") << "1e99999999999999999999999"
-                                              << "float:Infinity";
-        QTest::newRow("-huge negative exponent digits") << "-1e-99999999999999999999999"
-                                                        << "float:-0.0";
-        QTest::newRow("NaN") << "NaN"
-                             << "float:NaN";
-        QTest::newRow("minus NaN") << "-NaN"
-                                   << "float:NaN";
-        QTest::newRow("Infinity") << "Infinity"
-                                  << "float:Infinity";
-        QTest::newRow("minus Infinity") << "-Infinity"
-                                        << "float:-Infinity";
-        QTest::newRow("plus Infinity has none") << "+Infinity"
-                                                << "none";
-        QTest::newRow("lower-case nan has none") << "nan"
-                                                 << "none";
-        QTest::newRow("inf has none") << "inf"
-                                      << "none";
-        QTest::newRow("empty") << ""
-                               << "none";
-        QTest::newRow("white space only") << "  \t "
-                                          << "none";
+        QTest::newRow("1e400 short") << "1e400" << "float:Infinity";
+        QTest::newRow("-1e400 short") << "-1e400" << "float:-Infinity";
+        QTest::newRow("2e308 with e-0") << "2" + QString(308, u'0') + "e-0" << "float:Infinity";
+        QTest::newRow("-2e308 with e-0") << "-2" + QString(308, u'0') + "e-0" << "float:-Infinity";
+        QTest::newRow("tiny digits, large exponent") << "0.0001e-320" << "float:0.0";
+        QTest::newRow("long zeros, e+ back in range") << "0." + QString(400, u'0') + "5e+100" << "float:5e-301";
+        QTest::newRow("long zeros, e+ still too small") << "0." + QString(400, u'0') + "5e+10" << "float:0.0";
+        QTest::newRow("long digits, e- still too large") << "1" + QString(420, u'0') + "e-5" << "float:Infinity";
+        QTest::newRow("smallest subnormal") << "4.9e-324" << "float:5e-324";
+        QTest::newRow("-smallest subnormal") << "-4.9e-324" << "float:-5e-324";
+        QTest::newRow("smallest normal") << "2.2250738585072014e-308" << "float:2.2250738585072014e-308";
+        QTest::newRow("-smallest normal") << "-2.2250738585072014e-308" << "float:-2.2250738585072014e-308";
+        QTest::newRow("largest double") << "1.7976931348623157e308" << "float:1.7976931348623157e+308";
+        QTest::newRow("-largest double") << "-1.7976931348623157e308" << "float:-1.7976931348623157e+308";
+        QTest::newRow("past the largest rounds up") << "1.7976931348623159e308" << "float:Infinity";
+        QTest::newRow("-past the largest rounds up") << "-1.7976931348623159e308" << "float:-Infinity";
+        QTest::newRow("huge exponent digits") << "1e99999999999999999999999" << "float:Infinity";
+        QTest::newRow("-huge negative exponent digits") << "-1e-99999999999999999999999" << "float:-0.0";
+        QTest::newRow("NaN") << "NaN" << "float:NaN";
+        QTest::newRow("minus NaN") << "-NaN" << "float:NaN";
+        QTest::newRow("Infinity") << "Infinity" << "float:Infinity";
+        QTest::newRow("minus Infinity") << "-Infinity" << "float:-Infinity";
+        QTest::newRow("plus Infinity has none") << "+Infinity" << "none";
+        QTest::newRow("lower-case nan has none") << "nan" << "none";
+        QTest::newRow("inf has none") << "inf" << "none";
+        QTest::newRow("empty") << "" << "none";
+        QTest::newRow("white space only") << "  \t " << "none";
         QTest::newRow("unit") << QString::fromUtf8("90度") << "none";
-        QTest::newRow("inner space") << "9 0"
-                                     << "none";
-        QTest::newRow("thousands separator") << "1,000"
-                                             << "none";
-        QTest::newRow("two points") << "1.2.3"
-                                    << "none";
-        QTest::newRow("lone point") << "."
-                                    << "none";
-        QTest::newRow("exponent without digits") << "1e"
-                                                 << "none";
-        QTest::newRow("hex without digits") << "0x"
-                                            << "none";
-        QTest::newRow("hex float") << "0x1.8"
-                                   << "none";
+        QTest::newRow("inner space") << "9 0" << "none";
+        QTest::newRow("thousands separator") << "1,000" << "none";
+        QTest::newRow("two points") << "1.2.3" << "none";
+        QTest::newRow("lone point") << "." << "none";
+        QTest::newRow("exponent without digits") << "1e" << "none";
+        QTest::newRow("hex without digits") << "0x" << "none";
+        QTest::newRow("hex float") << "0x1.8" << "none";
         QTest::newRow("full-width digits") << QString::fromUtf8("８５") << "none";
-        QTest::newRow("sign only") << "-"
-                                   << "none";
+        QTest::newRow("sign only") << "-" << "none";
+        // clang-format on
     }
     void readsAndWritesCanonically() {
         QFETCH(QString, text);
@@ -182,6 +116,7 @@ private slots:
 
     // Every canonical text reads back as the very number it came from.
     void canonicalTextRoundTrips_data() {
+        // clang-format off
         QTest::addColumn<double>("value");
         const double values[] = {85.0,      9.5,
                                  0.1,       1.0 / 3,
@@ -192,6 +127,7 @@ private slots:
                                  1e20,      999999999999999900000.0};
         for (double v : values)
             QTest::newRow(qPrintable(QString::number(v, 'g', 17))) << v;
+        // clang-format on
     }
     void canonicalTextRoundTrips() {
         QFETCH(double, value);

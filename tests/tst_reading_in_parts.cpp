@@ -8,7 +8,7 @@
 // guess, the result and the finding must be those of reading the file in one part.
 class TestReadingInParts : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void everySplitAgreesWithOnePart_data() {
         const QByteArray lead = "h\r\n1,2\r\na,b\r\n,t\r\n";
         const QByteArray row = "85,100,300,25,25,25,25,x\r\n";

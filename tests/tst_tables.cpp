@@ -75,7 +75,8 @@ struct TablesFixture : AppFixture {
         QTest::keyClick(target, Qt::Key_Backspace);
     }
     QString shownError(int row, int slot) {
-        QLabel *label = grid().editor(row, slot)->errorLabel();
+        // The label under the field, shown exactly while the editor has an error text.
+        auto *label = grid().editor(row, slot)->findChild<QLabel *>(QStringLiteral("cellError"));
         return label->isVisible() ? label->text() : QString();
     }
 };
@@ -84,7 +85,7 @@ struct TablesFixture : AppFixture {
 
 class TestTables : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // Editors
 
     void typingChecksEveryKeystroke() {
@@ -274,28 +275,18 @@ private slots:
     }
 
     void titleRowShapes_data() {
+        // clang-format off
         QTest::addColumn<QString>("titles");
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QList<int>>("widths");
         const QString standard = QString::fromUtf8(
             ",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種");
-        QTest::newRow("zh standard")
-            << standard << false
-            << QString::fromUtf8(
-                   "注水溫度|浸泡時間|總注水量|靜置時間1|攪拌時間1|靜置時間2|攪拌時間2|茶種")
-            << QList<int>{100, 100, 100, 100, 100, 100, 100, 80};
-        QTest::newRow("en standard")
-            << standard << true
-            << "Water\ntemperature|Soaking\ntime|Total water\ninjection volume|Steeping\ntime 1|"
-               "Stirring\ntime 1|Steeping\ntime 2|Stirring\ntime 2|Tea\nTypes"
-            << QList<int>{100, 100, 100, 100, 100, 100, 100, 80};
-        QTest::newRow("zh others")
-            << QString::fromUtf8("煮茶設定,名稱,其他,\" 茶種\"") << false
-            << QString::fromUtf8("煮茶設定|名稱|其他| 茶種") << QList<int>{80, 120, 120, 120};
-        QTest::newRow("en others")
-            << QString::fromUtf8("煮茶設定,名稱,其他") << true
-            << QString::fromUtf8("Tea Brewing\nSettings|Name|其他") << QList<int>{80, 120, 120};
+        QTest::newRow("zh standard") << standard << false << QString::fromUtf8( "注水溫度|浸泡時間|總注水量|靜置時間1|攪拌時間1|靜置時間2|攪拌時間2|茶種") << QList<int>{100, 100, 100, 100, 100, 100, 100, 80};
+        QTest::newRow("en standard") << standard << true << "Water\ntemperature|Soaking\ntime|Total water\ninjection volume|Steeping\ntime 1|Stirring\ntime 1|Steeping\ntime 2|Stirring\ntime 2|Tea\nTypes" << QList<int>{100, 100, 100, 100, 100, 100, 100, 80};
+        QTest::newRow("zh others") << QString::fromUtf8("煮茶設定,名稱,其他,\" 茶種\"") << false << QString::fromUtf8("煮茶設定|名稱|其他| 茶種") << QList<int>{80, 120, 120, 120};
+        QTest::newRow("en others") << QString::fromUtf8("煮茶設定,名稱,其他") << true << QString::fromUtf8("Tea Brewing\nSettings|Name|其他") << QList<int>{80, 120, 120};
+        // clang-format on
     }
     void titleRowShapes() {
         QFETCH(QString, titles);
@@ -504,10 +495,12 @@ private slots:
     // Edits reach the file or stay visibly pending.
 
     void teaCellTypedBackExportsWhatItShows_data() {
+        // clang-format off
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("other");
         QTest::newRow("name") << 1 << "B";
         QTest::newRow("index") << 0 << "77";
+        // clang-format on
     }
     void teaCellTypedBackExportsWhatItShows() {
         QFETCH(int, column);
@@ -556,10 +549,12 @@ private slots:
     }
 
     void teaIndexMustBeAWholeNumber_data() {
+        // clang-format off
         QTest::addColumn<QString>("typed");
         QTest::newRow("text") << "abc";
         QTest::newRow("fraction") << "3.5";
         QTest::newRow("empty") << "";
+        // clang-format on
     }
     void teaIndexMustBeAWholeNumber() {
         QFETCH(QString, typed);

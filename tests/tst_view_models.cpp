@@ -1,4 +1,4 @@
-#include "enum/translate_enum.h"
+#include "i18n/translate_enum.h"
 #include "model/data_model.h"
 #include "model/tea_model.h"
 #include "vm/app_scope.h"
@@ -10,7 +10,7 @@
 
 class TestViewModels : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void recordsCopyAndSerialise() {
         const TeaModel tea{3, "a"};
         QCOMPARE(tea.copyWith(7), (TeaModel{7, "a"}));
@@ -74,7 +74,7 @@ private slots:
                 return vm;
             });
             QVERIFY(!scope.has<TranslateVm>());
-            TeaNameVm &teas = scope.get<TeaNameVm>();
+            auto &teas = scope.get<TeaNameVm>();
             QCOMPARE(&scope.get<TeaNameVm>(), &teas);
             scope.get<TranslateVm>();
             QCOMPARE(log, QStringList({"make teas", "make translate"}));

@@ -1,4 +1,4 @@
-#include "platform/window_preparation.h"
+#include "app/window_preparation.h"
 
 #include <QtTest>
 
@@ -67,7 +67,7 @@ Q_DECLARE_METATYPE(DisplayInfo)
 
 class TestWindowPreparation : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void stepsRunInOrder() {
         RecordingWindowManager manager;
         QVERIFY(prepareWindow(manager, WindowOptions()));
@@ -80,6 +80,7 @@ private slots:
     }
 
     void abnormalWindowIsNormalisedFirst_data() {
+        // clang-format off
         QTest::addColumn<bool>("fullScreen");
         QTest::addColumn<bool>("maximized");
         QTest::addColumn<bool>("minimized");
@@ -87,8 +88,8 @@ private slots:
         QTest::newRow("full screen") << true << false << false << QStringList{"leaveFullScreen"};
         QTest::newRow("maximised") << false << true << false << QStringList{"unmaximize"};
         QTest::newRow("minimised") << false << false << true << QStringList{"restore"};
-        QTest::newRow("all three")
-            << true << true << true << QStringList{"leaveFullScreen", "unmaximize", "restore"};
+        QTest::newRow("all three") << true << true << true << QStringList{"leaveFullScreen", "unmaximize", "restore"};
+        // clang-format on
     }
     void abnormalWindowIsNormalisedFirst() {
         QFETCH(bool, fullScreen);
@@ -109,22 +110,16 @@ private slots:
     }
 
     void centresOnTheDisplayUnderThePointer_data() {
+        // clang-format off
         QTest::addColumn<QPoint>("cursor");
         QTest::addColumn<DisplayInfo>("second");
         QTest::addColumn<QPoint>("expected");
         const DisplayInfo second{QRect(1920, 0, 2560, 1440), QSize(2560, 1400), QPoint(1920, 40)};
-        QTest::newRow("pointer on the second display")
-            << QPoint(2000, 500) << second << QPoint(2688, 440);
-        QTest::newRow("pointer on no display: primary")
-            << QPoint(-500, -500) << second << QPoint(448, 255);
-        QTest::newRow("no visible size: full size")
-            << QPoint(2000, 500)
-            << DisplayInfo{QRect(1920, 0, 2560, 1440), std::nullopt, QPoint(1920, 0)}
-            << QPoint(2688, 420);
-        QTest::newRow("no visible position: origin")
-            << QPoint(2000, 500)
-            << DisplayInfo{QRect(1920, 0, 2560, 1440), QSize(2560, 1440), std::nullopt}
-            << QPoint(768, 420);
+        QTest::newRow("pointer on the second display") << QPoint(2000, 500) << second << QPoint(2688, 440);
+        QTest::newRow("pointer on no display: primary") << QPoint(-500, -500) << second << QPoint(448, 255);
+        QTest::newRow("no visible size: full size") << QPoint(2000, 500) << DisplayInfo{QRect(1920, 0, 2560, 1440), std::nullopt, QPoint(1920, 0)} << QPoint(2688, 420);
+        QTest::newRow("no visible position: origin") << QPoint(2000, 500) << DisplayInfo{QRect(1920, 0, 2560, 1440), QSize(2560, 1440), std::nullopt} << QPoint(768, 420);
+        // clang-format on
     }
     void centresOnTheDisplayUnderThePointer() {
         QFETCH(QPoint, cursor);
@@ -138,10 +133,12 @@ private slots:
     }
 
     void failingStepStopsTheRest_data() {
+        // clang-format off
         QTest::addColumn<QString>("failing");
         for (const char *step : {"waitUntilReadyToShow", "setNormalTitleBar", "setSize", "displays",
                                  "setMinimumSize", "setBackgroundColor"})
             QTest::newRow(step) << QString(step);
+        // clang-format on
     }
     void failingStepStopsTheRest() {
         QFETCH(QString, failing);

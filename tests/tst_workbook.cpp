@@ -1,4 +1,4 @@
-#include "enum/user_facing_error.h"
+#include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "support/settings_text.h"
@@ -25,14 +25,14 @@ struct Workbook {
         } catch (const UserFacingError &error) {
             return error.message().en;
         }
-        return QString();
+        return {};
     }
 
     QByteArray exportBytes() {
         const QString path = dir.filePath(QStringLiteral("out.csv"));
         dialogs.saveAnswers.append(path);
         if (!vm.exportToCsv())
-            return QByteArray("<cancelled>");
+            return {"<cancelled>"};
         return readTempFile(path);
     }
 };
@@ -46,7 +46,7 @@ QByteArray fiveRows(const QByteArray &header, const QByteArray &indexes, const Q
 
 class TestWorkbook : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void importsTheLayout() {
         Workbook book;
         QSignalSpy notified(&book.vm, &CsvVm::changed);
@@ -87,34 +87,25 @@ private slots:
     }
 
     void readingEdgeCases_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("exported");
         const QByteArray minimal = fiveRows("h", "1", "n", "t", "f");
         QTest::newRow("five rows, no settings") << minimal << minimal;
         QTest::newRow("final crlf dropped") << minimal + "\r\n" << minimal;
         QTest::newRow("bom skipped and not written") << "\xEF\xBB\xBF" + minimal << minimal;
-        QTest::newRow("header quoting")
-            << fiveRows("\"a,b\",\"say \"\"x\"\"\",\"l\r\nm\", sp ", "1", "n", "t", "f")
-            << fiveRows("\"a,b\",\"say \"\"x\"\"\",\"l\r\nm\", sp ", "1", "n", "t", "f");
-        QTest::newRow("hex tea index")
-            << fiveRows("h", "0x0A", "n", "t", "f") << fiveRows("h", "10", "n", "t", "f");
-        QTest::newRow("longer name row")
-            << fiveRows("h", "1,2", "a,b,c,d", "t", "f") << fiveRows("h", "1,2", "a,b", "t", "f");
+        QTest::newRow("header quoting") << fiveRows("\"a,b\",\"say \"\"x\"\"\",\"l\r\nm\", sp ", "1", "n", "t", "f") << fiveRows("\"a,b\",\"say \"\"x\"\"\",\"l\r\nm\", sp ", "1", "n", "t", "f");
+        QTest::newRow("hex tea index") << fiveRows("h", "0x0A", "n", "t", "f") << fiveRows("h", "10", "n", "t", "f");
+        QTest::newRow("longer name row") << fiveRows("h", "1,2", "a,b,c,d", "t", "f") << fiveRows("h", "1,2", "a,b", "t", "f");
         // Text that would read as a number keeps its quotes where a row must hold text, so
         // that the written file imports again.
-        QTest::newRow("quoted numbers in text rows")
-            << fiveRows("\"2024\",\" 1e3\"", "1", "\"1234\"", "\"0x1\"", "\"NaN\"")
-            << fiveRows("\"2024\",\" 1e3\"", "1", "\"1234\"", "\"0x1\"", "\"NaN\"");
+        QTest::newRow("quoted numbers in text rows") << fiveRows("\"2024\",\" 1e3\"", "1", "\"1234\"", "\"0x1\"", "\"NaN\"") << fiveRows("\"2024\",\" 1e3\"", "1", "\"1234\"", "\"0x1\"", "\"NaN\"");
         // Only the file's first three bytes are a byte-order mark; a U+FEFF after them is the
         // header's text and is quoted so that it is not taken for one.
-        QTest::newRow("U+FEFF opening the header")
-            << "\xEF\xBB\xBF\xEF\xBB\xBFh" + fiveRows("", "1", "n", "t", "f")
-            << "\"\xEF\xBB\xBFh\"" + fiveRows("", "1", "n", "t", "f");
-        QTest::newRow("U+FEFF opening a quoted settings cell")
-            << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\xEF\xBB\xBFx\",1,2,3,4,5,6,7\r\nf")
-            << QByteArray("h\r\n1\r\nn\r\nt\r\n\xEF\xBB\xBFx,1,2,3,4,5,6,7\r\nf");
-        QTest::newRow("footer of one empty cell survives")
-            << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"") << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"");
+        QTest::newRow("U+FEFF opening the header") << "\xEF\xBB\xBF\xEF\xBB\xBFh" + fiveRows("", "1", "n", "t", "f") << "\"\xEF\xBB\xBFh\"" + fiveRows("", "1", "n", "t", "f");
+        QTest::newRow("U+FEFF opening a quoted settings cell") << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\xEF\xBB\xBFx\",1,2,3,4,5,6,7\r\nf") << QByteArray("h\r\n1\r\nn\r\nt\r\n\xEF\xBB\xBFx,1,2,3,4,5,6,7\r\nf");
+        QTest::newRow("footer of one empty cell survives") << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"") << QByteArray("h\r\n1\r\nn\r\nt\r\n\"\"");
+        // clang-format on
     }
     void readingEdgeCases() {
         QFETCH(QByteArray, file);
@@ -128,63 +119,32 @@ private slots:
     }
 
     void findings_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
         const QByteArray settings = "85,100,300,25,25,25,25,1";
-        QTest::newRow("four rows")
-            << QByteArray("h\r\n1\r\nn\r\nt") << "The file needs at least 5 rows but has 4.";
+        QTest::newRow("four rows") << QByteArray("h\r\n1\r\nn\r\nt") << "The file needs at least 5 rows but has 4.";
         QTest::newRow("empty file") << QByteArray() << "The file needs at least 5 rows but has 0.";
-        QTest::newRow("lf line ends")
-            << QByteArray("h\n1\nn\nt\nf\n")
-            << "The file needs at least 5 rows but has 1. It uses LF line ends where CR LF is "
-               "expected.";
-        QTest::newRow("not utf8") << fiveRows("h\xff", "1", "n", "t", "f")
-                                  << "The file is not valid UTF-8 text.";
-        QTest::newRow("truncated utf8")
-            << fiveRows("h", "1", "n", "t", "f\xe8\x8c") << "The file is not valid UTF-8 text.";
-        QTest::newRow("number in header")
-            << fiveRows("a,2024", "1", "n", "t", "f")
-            << "Row 1, cell 2 is a number; this row may hold text only.";
-        QTest::newRow("number in title")
-            << fiveRows("h", "1", "n", "t,t,1.5", "f")
-            << "Row 4, cell 3 is a number; this row may hold text only.";
-        QTest::newRow("number in footer")
-            << fiveRows("h", "1", "n", "t", "0x1")
-            << "Row 5, cell 1 is a number; this row may hold text only.";
-        QTest::newRow("float tea index")
-            << fiveRows("h", "1,3.0", "n,m", "t", "f") << "Row 2, cell 2 is not an integer.";
-        QTest::newRow("empty tea index")
-            << fiveRows("h", "1,", "n,m", "t", "f") << "Row 2, cell 2 is not an integer.";
-        QTest::newRow("text tea index")
-            << fiveRows("h", "\"1\"", "n", "t", "f") << "Row 2, cell 1 is not an integer.";
-        QTest::newRow("short name row")
-            << fiveRows("h", "1,2,3", "a,b", "t", "f")
-            << "Row 3 needs a name for each of the 3 teas of row 2 but has only 2 cells.";
-        QTest::newRow("number as tea name")
-            << fiveRows("h", "1,2", "a,1234", "t", "f")
-            << "Row 3, cell 2 is a number; a tea name must be text.";
-        QTest::newRow("short settings row")
-            << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n1,2,3\r\nf")
-            << "Row 6 is a settings row and needs at least 8 cells but has only 3.";
-        QTest::newRow("empty line among settings")
-            << QByteArray("h\r\n1\r\nn\r\nt\r\n\r\n" + settings + "\r\nf")
-            << "Row 5 is a settings row and needs at least 8 cells but has only 1.";
-        QTest::newRow("too few rows wins over other findings")
-            << QByteArray("1\r\nx\r\n2") << "The file needs at least 5 rows but has 3.";
-        QTest::newRow("first finding in row order")
-            << fiveRows("h", "x", "1", "t", "1") << "Row 2, cell 1 is not an integer.";
-        QTest::newRow("unclosed quote, too few rows")
-            << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n" + settings + "\r\nf")
-            << "Row 3, cell 2 opens a quote that is never closed.";
-        QTest::newRow("unclosed quote, layout breaks after it")
-            << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\nf,\"12")
-            << "Row 6, cell 2 opens a quote that is never closed.";
-        QTest::newRow("unclosed lone quote at the end")
-            << QByteArray("h\r\n1\r\nn\r\n\"")
-            << "Row 4, cell 1 opens a quote that is never closed.";
-        QTest::newRow("a finding before the unclosed quote stays first")
-            << QByteArray("h\r\nx\r\nn\r\nt\r\n\"" + settings + "\r\nf")
-            << "Row 2, cell 1 is not an integer.";
+        QTest::newRow("lf line ends") << QByteArray("h\n1\nn\nt\nf\n") << "The file needs at least 5 rows but has 1. It uses LF line ends where CR LF is expected.";
+        QTest::newRow("not utf8") << fiveRows("h\xff", "1", "n", "t", "f") << "The file is not valid UTF-8 text.";
+        QTest::newRow("truncated utf8") << fiveRows("h", "1", "n", "t", "f\xe8\x8c") << "The file is not valid UTF-8 text.";
+        QTest::newRow("number in header") << fiveRows("a,2024", "1", "n", "t", "f") << "Row 1, cell 2 is a number; this row may hold text only.";
+        QTest::newRow("number in title") << fiveRows("h", "1", "n", "t,t,1.5", "f") << "Row 4, cell 3 is a number; this row may hold text only.";
+        QTest::newRow("number in footer") << fiveRows("h", "1", "n", "t", "0x1") << "Row 5, cell 1 is a number; this row may hold text only.";
+        QTest::newRow("float tea index") << fiveRows("h", "1,3.0", "n,m", "t", "f") << "Row 2, cell 2 is not an integer.";
+        QTest::newRow("empty tea index") << fiveRows("h", "1,", "n,m", "t", "f") << "Row 2, cell 2 is not an integer.";
+        QTest::newRow("text tea index") << fiveRows("h", "\"1\"", "n", "t", "f") << "Row 2, cell 1 is not an integer.";
+        QTest::newRow("short name row") << fiveRows("h", "1,2,3", "a,b", "t", "f") << "Row 3 needs a name for each of the 3 teas of row 2 but has only 2 cells.";
+        QTest::newRow("number as tea name") << fiveRows("h", "1,2", "a,1234", "t", "f") << "Row 3, cell 2 is a number; a tea name must be text.";
+        QTest::newRow("short settings row") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n1,2,3\r\nf") << "Row 6 is a settings row and needs at least 8 cells but has only 3.";
+        QTest::newRow("empty line among settings") << QByteArray("h\r\n1\r\nn\r\nt\r\n\r\n" + settings + "\r\nf") << "Row 5 is a settings row and needs at least 8 cells but has only 1.";
+        QTest::newRow("too few rows wins over other findings") << QByteArray("1\r\nx\r\n2") << "The file needs at least 5 rows but has 3.";
+        QTest::newRow("first finding in row order") << fiveRows("h", "x", "1", "t", "1") << "Row 2, cell 1 is not an integer.";
+        QTest::newRow("unclosed quote, too few rows") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n" + settings + "\r\nf") << "Row 3, cell 2 opens a quote that is never closed.";
+        QTest::newRow("unclosed quote, layout breaks after it") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\nf,\"12") << "Row 6, cell 2 opens a quote that is never closed.";
+        QTest::newRow("unclosed lone quote at the end") << QByteArray("h\r\n1\r\nn\r\n\"") << "Row 4, cell 1 opens a quote that is never closed.";
+        QTest::newRow("a finding before the unclosed quote stays first") << QByteArray("h\r\nx\r\nn\r\nt\r\n\"" + settings + "\r\nf") << "Row 2, cell 1 is not an integer.";
+        // clang-format on
     }
     void findings() {
         QFETCH(QByteArray, file);
@@ -210,19 +170,16 @@ private slots:
     }
 
     void loadedValuesAreCheckedLikeTypedOnes_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("failing");
         QTest::newRow("all pass") << QByteArray("85,100,300,25,25,25,25,x") << "";
-        QTest::newRow("ranges") << QByteArray("200,0,31,0,0,0,0,x\r\n79.9,3001,5001,0,0,0,0,x")
-                                << "5:1 5:2 5:3 6:1 6:2 6:3";
-        QTest::newRow("budget fails in all four times")
-            << QByteArray("85,7,300,1000,0,0,0,x") << "5:4 5:5 5:6 5:7";
-        QTest::newRow("texts without a number")
-            << QByteArray("\"\",NaN,1 00,a,1,1,1,x") << "5:1 5:2 5:3 5:4 5:5 5:6 5:7";
-        QTest::newRow("quoted numbers read as numbers")
-            << QByteArray("\"085\",\"100\",\" 300 \",\"25\",25,25,25,\"x\"") << "";
-        QTest::newRow("infinite soaking time fits any times")
-            << QByteArray("85,Infinity,300,1e300,1e300,0,0,x") << "5:2";
+        QTest::newRow("ranges") << QByteArray("200,0,31,0,0,0,0,x\r\n79.9,3001,5001,0,0,0,0,x") << "5:1 5:2 5:3 6:1 6:2 6:3";
+        QTest::newRow("budget fails in all four times") << QByteArray("85,7,300,1000,0,0,0,x") << "5:4 5:5 5:6 5:7";
+        QTest::newRow("texts without a number") << QByteArray("\"\",NaN,1 00,a,1,1,1,x") << "5:1 5:2 5:3 5:4 5:5 5:6 5:7";
+        QTest::newRow("quoted numbers read as numbers") << QByteArray("\"085\",\"100\",\" 300 \",\"25\",25,25,25,\"x\"") << "";
+        QTest::newRow("infinite soaking time fits any times") << QByteArray("85,Infinity,300,1e300,1e300,0,0,x") << "5:2";
+        // clang-format on
     }
     void loadedValuesAreCheckedLikeTypedOnes() {
         QFETCH(QByteArray, settings);
@@ -449,11 +406,13 @@ private slots:
     }
 
     void editsOfAnotherImportOrOfNoCellRecordNothing_data() {
+        // clang-format off
         QTest::addColumn<int>("generationsBack");
         QTest::addColumn<int>("position");
         QTest::newRow("earlier import") << 1 << 0;
         QTest::newRow("beyond the rows and teas") << 0 << 3;
         QTest::newRow("negative position") << 0 << -1;
+        // clang-format on
     }
     void editsOfAnotherImportOrOfNoCellRecordNothing() {
         QFETCH(int, generationsBack);

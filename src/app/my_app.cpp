@@ -1,6 +1,6 @@
 #include "app/my_app.h"
 
-#include "enum/translate_enum.h"
+#include "i18n/translate_enum.h"
 #include "page/home_page.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/qt_long_work.h"
@@ -17,31 +17,31 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
-AppWindow::AppWindow(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
+AppWindow::AppWindow(CsvVm &workbook, RouterView::PageSource pages, QWidget *parent)
+    : QWidget(parent), _workbook(workbook) {
     setObjectName(QStringLiteral("mainWindow"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _routerView = new RouterView(LocalRoute::router(), scope, this);
+    _routerView = new RouterView(std::move(pages), this);
     layout->addWidget(_routerView);
 
-    connect(&_scope.get<CsvVm>(), &CsvVm::changed, this, &AppWindow::_onWorkbookChanged);
+    connect(&_workbook, &CsvVm::changed, this, &AppWindow::_onWorkbookChanged);
     _onWorkbookChanged();
 }
 
 void AppWindow::_onWorkbookChanged() {
-    const CsvVm &workbook = _scope.get<CsvVm>();
-    const QString &path = workbook.filePath();
+    const QString &path = _workbook.filePath();
     setWindowTitle(path.isEmpty()
                        ? QStringLiteral("Teabrew")
                        : QStringLiteral("Teabrew - %1[*]").arg(QFileInfo(path).fileName()));
-    setWindowModified(workbook.hasPendingEdits());
+    setWindowModified(_workbook.hasPendingEdits());
 }
 
 void AppWindow::closeEvent(QCloseEvent *event) {
     auto *home = qobject_cast<HomePage *>(_routerView->page());
     if (home && !_discardConfirmed)
         home->commitTyping();
-    if (_discardConfirmed || !home || !_scope.get<CsvVm>().hasPendingEdits()) {
+    if (_discardConfirmed || !home || !_workbook.hasPendingEdits()) {
         event->accept();
         return;
     }
@@ -78,7 +78,11 @@ void MyApp::_initProviders() {
 }
 
 void MyApp::start(const QString &defaultRoute) {
-    _window = std::make_unique<AppWindow>(_scope);
+    // The screens are handed the view-models they work with; each is made on its first use.
+    _window = std::make_unique<AppWindow>(
+        _scope.get<CsvVm>(), [this](const QString &location, QWidget *parent) {
+            return LocalRoute::router().buildPage(location, _scope, parent);
+        });
     _longWork->setHost(_window.get());
     if (auto *qtDialogs = dynamic_cast<QtFileDialogs *>(&_dialogs))
         qtDialogs->setParentWindow(_window.get());

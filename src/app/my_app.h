@@ -1,14 +1,15 @@
 #pragma once
 
+#include "routes/local_route.h"
 #include "vm/app_scope.h"
 
 #include <QWidget>
 
 #include <memory>
 
+class CsvVm;
 class FileDialogs;
 class TextFiles;
-class RouterView;
 class QtLongWork;
 
 // The main window: titled after the file imported or exported last, marked while edits are
@@ -16,7 +17,8 @@ class QtLongWork;
 class AppWindow : public QWidget {
     Q_OBJECT
 public:
-    AppWindow(AppScope &scope, QWidget *parent = nullptr);
+    // The frame shows the pages of the source; the title and the close follow the workbook.
+    AppWindow(CsvVm &workbook, RouterView::PageSource pages, QWidget *parent = nullptr);
 
     RouterView &routerView() const { return *_routerView; }
 
@@ -26,7 +28,7 @@ protected:
 private:
     void _onWorkbookChanged();
 
-    AppScope &_scope;
+    CsvVm &_workbook;
     RouterView *_routerView = nullptr;
     bool _discardConfirmed = false;
 };

@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
 
-#include "enum/user_facing_error.h"
 #include "format/settings_layout.h"
+#include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 
 #include <algorithm>
@@ -92,7 +92,7 @@ int checkFile(const QString &path, TranslateEnum language, FILE *findings, FILE 
             continue;
         status = somethingFails;
         for (const SettingsFieldInfo &info : settingsFields()) {
-            if (!(failing & FieldMask(1u << unsigned(info.field))))
+            if (!(failing & FieldMask(1U << unsigned(info.field))))
                 continue;
             const QString &value = file.rows.text(qsizetype(row), info.field);
             print(findings,

@@ -26,4 +26,4 @@ QString canonicalDoubleText(double value);
 
 // True when the bytes already are the canonical text of the integer they hold, so that a reader
 // can take them over without formatting.
-bool isCanonicalIntegerText(std::string_view utf8);
+bool isCanonicalIntegerText(std::string_view s);

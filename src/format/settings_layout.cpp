@@ -1,8 +1,8 @@
 #include "format/settings_layout.h"
 
-#include "enum/user_facing_error.h"
 #include "format/csv_dialect.h"
 #include "format/number_text.h"
+#include "i18n/user_facing_error.h"
 
 #include <QStringDecoder>
 

@@ -1,18 +1,23 @@
 #include "model/settings_field.h"
 
+#include "i18n/translate_enum.h"
+
 const std::array<SettingsFieldInfo, settingsFieldCount> &settingsFields() {
     static const std::array<SettingsFieldInfo, settingsFieldCount> fields = [] {
         const auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
-        const QString overBudget = text("不可超過浸泡時間");
+        const auto error = [](const char *validityKey) {
+            return TranslateExtension::fieldErrorText(QString::fromUtf8(validityKey));
+        };
+        const QString overBudget = error("restTime1");
         using F = SettingsField;
         using R = FieldRule;
         return std::array<SettingsFieldInfo, settingsFieldCount>{{
             {F::WaterTemp, text("waterTemp"), text("waterTemp"), text("注水溫度"), 100, R::Range,
-             80, 99, text("溫度：80~99度")},
+             80, 99, error("waterTemp")},
             {F::SoakingTime, text("soakingTime"), text("soaking"), text("浸泡時間"), 100, R::Range,
-             1, 3000, text("時間：1~3000s")},
+             1, 3000, error("soaking")},
             {F::TotalWater, text("totalWater"), text("totalWater"), text("總注水量"), 100, R::Range,
-             100, 5000, text("總水量：100~5000cc")},
+             100, 5000, error("totalWater")},
             {F::RestTime1, text("restTime1"), text("restTime1"), text("靜置時間1"), 100, R::Budget,
              0, 0, overBudget},
             {F::StirringTime1, text("stirringTime1"), text("stirringTime1"), text("攪拌時間1"), 100,
@@ -50,12 +55,4 @@ bool isTimeField(SettingsField field) {
 
 QString teaKey(TeaField field) {
     return field == TeaField::Index ? QStringLiteral("index") : QStringLiteral("name");
-}
-
-std::optional<TeaField> teaFieldOfKey(const QString &key) {
-    if (key == QLatin1String("index"))
-        return TeaField::Index;
-    if (key == QLatin1String("name"))
-        return TeaField::Name;
-    return std::nullopt;
 }

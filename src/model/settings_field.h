@@ -63,4 +63,3 @@ bool isTimeField(SettingsField field);
 
 // "index" or "name".
 QString teaKey(TeaField field);
-std::optional<TeaField> teaFieldOfKey(const QString &teaKey);

@@ -13,7 +13,7 @@ struct TeaModel {
     QString name;
 
     TeaModel copyWith(std::optional<qint64> newIndex = std::nullopt,
-                      std::optional<QString> newName = std::nullopt) const;
+                      const std::optional<QString> &newName = std::nullopt) const;
     QJsonObject toJson() const;
 
     friend bool operator==(const TeaModel &a, const TeaModel &b) {

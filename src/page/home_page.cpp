@@ -1,12 +1,11 @@
 #include "page/home_page.h"
 
-#include "enum/user_facing_error.h"
+#include "i18n/user_facing_error.h"
 #include "page/alert_overlay.h"
 #include "page/status_line.h"
 #include "page/toolbar_button.h"
 #include "tables/data_data.h"
 #include "tables/tea_data.h"
-#include "vm/app_scope.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
@@ -19,6 +18,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor importBlue(0x21, 0x96, 0xF3);
@@ -28,7 +29,8 @@ constexpr int toolbarMargin = 10;
 
 } // namespace
 
-HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
+HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QWidget *parent)
+    : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames) {
     setObjectName(QStringLiteral("homePage"));
     setAutoFillBackground(true);
     // Files dropped anywhere on the screen; the cells take no drops of their own.
@@ -58,9 +60,9 @@ HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     _history = new QUndoStack(this);
-    _teaTable = new TeaData(_scope, *_history, this);
-    _settingsGrid = new DataData(_scope, *_history, this);
-    _statusLine = new StatusLine(_scope, this);
+    _teaTable = new TeaData(_workbook, _translate, _teaNames, *_history, this);
+    _settingsGrid = new DataData(_workbook, _translate, _teaNames, *_history, this);
+    _statusLine = new StatusLine(_workbook, _translate, this);
     auto *settingsColumn = new QVBoxLayout();
     settingsColumn->setContentsMargins(0, 0, 0, 0);
     settingsColumn->setSpacing(0);
@@ -72,14 +74,12 @@ HomePage::HomePage(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(s
 
     connect(_importButton, &ToolbarButton::clicked, this, &HomePage::_onImport);
     connect(_exportButton, &ToolbarButton::clicked, this, &HomePage::_onExport);
-    TranslateVm &translate = _scope.get<TranslateVm>();
-    connect(_translateToggle, &ToolbarButton::clicked, &translate, &TranslateVm::setTranslate);
-    connect(&translate, &TranslateVm::changed, this, &HomePage::_relabel);
+    connect(_translateToggle, &ToolbarButton::clicked, &_translate, &TranslateVm::setTranslate);
+    connect(&_translate, &TranslateVm::changed, this, &HomePage::_relabel);
     _relabel();
 
     connect(_settingsGrid, &DataData::pasteLeftOut, this, [this](int texts) {
-        _statusLine->showMessage(
-            TranslateExtension::pasteLeftOut(texts).in(_scope.get<TranslateVm>().language()));
+        _statusLine->showMessage(TranslateExtension::pasteLeftOut(texts).in(_translate.language()));
     });
     connect(_statusLine, &StatusLine::previousRequested, this, [this] { goToFailing(false); });
     connect(_statusLine, &StatusLine::nextRequested, this, [this] { goToFailing(true); });
@@ -115,7 +115,7 @@ void HomePage::_addShortcuts() {
 }
 
 void HomePage::_showShortcuts() {
-    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    const TranslateEnum language = _translate.language();
     const TranslateExtension labels(language);
     const auto keys = [](QKeySequence::StandardKey key) {
         return QKeySequence(key).toString(QKeySequence::NativeText);
@@ -148,11 +148,9 @@ void HomePage::redo() {
 }
 
 bool HomePage::_alertShown() const {
-    for (const AlertOverlay *alert : window()->findChildren<AlertOverlay *>()) {
-        if (alert->isVisible())
-            return true;
-    }
-    return false;
+    const QList<AlertOverlay *> alerts = window()->findChildren<AlertOverlay *>();
+    return std::any_of(alerts.cbegin(), alerts.cend(),
+                       [](const AlertOverlay *alert) { return alert->isVisible(); });
 }
 
 void HomePage::goToFailing(bool forward) {
@@ -167,7 +165,7 @@ void HomePage::goToFailing(bool forward) {
 }
 
 void HomePage::_focusFailing(const std::optional<CheckedCell> &from, bool forward) {
-    const auto target = _scope.get<CsvVm>().nextFailing(from, forward);
+    const auto target = _workbook.nextFailing(from, forward);
     if (!target)
         return;
     if (target->table == CheckedCell::Table::Teas)
@@ -177,11 +175,11 @@ void HomePage::_focusFailing(const std::optional<CheckedCell> &from, bool forwar
 }
 
 void HomePage::_relabel() {
-    const TranslateExtension labels = _scope.get<TranslateVm>().labels();
+    const TranslateExtension labels = _translate.labels();
     _importButton->setText(labels.import());
     _exportButton->setText(labels.export_());
     _translateToggle->setAccessibleName(
-        TranslateExtension::switchLanguage().in(_scope.get<TranslateVm>().language()));
+        TranslateExtension::switchLanguage().in(_translate.language()));
 }
 
 void HomePage::commitTyping() {
@@ -192,11 +190,11 @@ void HomePage::commitTyping() {
 void HomePage::confirmDiscardingEdits(const LocalizedText &question,
                                       std::function<void()> proceed) {
     commitTyping();
-    if (!_scope.get<CsvVm>().hasPendingEdits()) {
+    if (!_workbook.hasPendingEdits()) {
         proceed();
         return;
     }
-    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    const TranslateEnum language = _translate.language();
     // Enter keeps the edits; Export writes them first and goes on once they are written.
     AlertOverlay::open(this, QString(), question.in(language),
                        {{TranslateExtension::cancel().in(language), {}, true},
@@ -213,20 +211,19 @@ void HomePage::_onImport() {
 }
 
 void HomePage::_import() {
-    _runImport([this] { _scope.get<CsvVm>().importCsv(); });
+    _runImport([this] { _workbook.importCsv(); });
 }
 
 void HomePage::importFile(const QString &path) {
-    _runImport([this, &path] { _scope.get<CsvVm>().importFrom(path); });
+    _runImport([this, &path] { _workbook.importFrom(path); });
 }
 
 void HomePage::_runImport(const std::function<void()> &importStep) {
-    CsvVm &workbook = _scope.get<CsvVm>();
-    const quint64 generationBefore = workbook.importGeneration();
+    const quint64 generationBefore = _workbook.importGeneration();
     try {
         importStep();
     } catch (const UserFacingError &error) {
-        const TranslateEnum language = _scope.get<TranslateVm>().language();
+        const TranslateEnum language = _translate.language();
         _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
         return;
     } catch (const WorkCancelled &) {
@@ -235,13 +232,13 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     }
     // Steps made in another file are not to be taken back in this one; typing starts in its
     // first cell.
-    if (workbook.importGeneration() != generationBefore) {
+    if (_workbook.importGeneration() != generationBefore) {
         _history->clear();
-        if (!workbook.rows().isEmpty())
+        if (!_workbook.rows().isEmpty())
             _settingsGrid->focusCell(0, SettingsField::WaterTemp);
     }
     // Also after a cancel: the store is handed the workbook's current list again.
-    _scope.get<TeaNameVm>().setAllTeas(workbook.teas());
+    _teaNames.setAllTeas(_workbook.teas());
 }
 
 void HomePage::_onExport() {
@@ -251,24 +248,23 @@ void HomePage::_onExport() {
 bool HomePage::_export() {
     // What the cell being typed in shows goes into the file.
     commitTyping();
-    CsvVm &workbook = _scope.get<CsvVm>();
-    if (!workbook.isAllValid()) {
-        // Fixed texts, the same in both display languages.
+    if (!_workbook.isAllValid()) {
         // Its button leads to the first value to mend.
-        AlertOverlay::open(
-            this, QString::fromUtf8("輸入錯誤"),
-            QString::fromUtf8("請確認所有欄位輸入正確後再匯出"),
-            {{QString::fromUtf8("確定"), [this] { _focusFailing(std::nullopt, true); }}});
+        const TranslateEnum language = _translate.language();
+        AlertOverlay::open(this, TranslateExtension::exportRefusedTitle().in(language),
+                           TranslateExtension::exportRefusedContent().in(language),
+                           {{TranslateExtension::exportRefusedButton().in(language),
+                             [this] { _focusFailing(std::nullopt, true); }}});
         return false;
     }
     try {
-        if (!workbook.exportToCsv())
+        if (!_workbook.exportToCsv())
             return false;
-        const TranslateEnum language = _scope.get<TranslateVm>().language();
-        _statusLine->showMessage(TranslateExtension::exportedTo(workbook.filePath()).in(language));
+        const TranslateEnum language = _translate.language();
+        _statusLine->showMessage(TranslateExtension::exportedTo(_workbook.filePath()).in(language));
         return true;
     } catch (const UserFacingError &error) {
-        const TranslateEnum language = _scope.get<TranslateVm>().language();
+        const TranslateEnum language = _translate.language();
         _showAlert(TranslateExtension::exportFailed().in(language), error.message().in(language));
         return false;
     }
@@ -287,7 +283,7 @@ void HomePage::dropEvent(QDropEvent *event) {
     event->acceptProposedAction();
     const QString path = urls.size() == 1 ? urls.first().toLocalFile() : QString();
     if (path.isEmpty() || !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
-        const TranslateEnum language = _scope.get<TranslateVm>().language();
+        const TranslateEnum language = _translate.language();
         _showAlert(TranslateExtension::importFailed().in(language),
                    TranslateExtension::onlyOneCsvFile().in(language));
         return;
@@ -297,6 +293,6 @@ void HomePage::dropEvent(QDropEvent *event) {
 }
 
 void HomePage::_showAlert(const QString &title, const QString &content) {
-    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    const TranslateEnum language = _translate.language();
     AlertOverlay::open(this, title, content, {{TranslateExtension::ok().in(language), {}}});
 }

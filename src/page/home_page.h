@@ -8,22 +8,25 @@
 
 #include <optional>
 
-class AppScope;
-class AlertOverlay;
+class CsvVm;
 class DataData;
 class QUndoStack;
 class StatusLine;
 class TeaData;
+class TeaNameVm;
 class ToolbarButton;
 class TranslateToggle;
+class TranslateVm;
 struct LocalizedText;
 
 // The one screen: a toolbar with Import, Export and the language toggle over the tea table and
-// the settings grid. It holds no data; it reaches the view-models by type.
+// the settings grid. It holds no data: the workbook, the display language and the tea-name store
+// are handed to it.
 class HomePage : public QWidget {
     Q_OBJECT
 public:
-    explicit HomePage(AppScope &scope, QWidget *parent = nullptr);
+    HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
+             QWidget *parent = nullptr);
 
     // Asks before edits that were not exported are thrown away; runs proceed once the user
     // agreed, or at once when nothing is pending. The cell being typed in commits first.
@@ -59,7 +62,9 @@ private:
     void _showShortcuts();
     void _focusFailing(const std::optional<CheckedCell> &from, bool forward);
 
-    AppScope &_scope;
+    CsvVm &_workbook;
+    TranslateVm &_translate;
+    TeaNameVm &_teaNames;
     ToolbarButton *_importButton = nullptr;
     ToolbarButton *_exportButton = nullptr;
     TranslateToggle *_translateToggle = nullptr;

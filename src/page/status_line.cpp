@@ -1,6 +1,5 @@
 #include "page/status_line.h"
 
-#include "vm/app_scope.h"
 #include "vm/csv_vm.h"
 #include "vm/translate_vm.h"
 
@@ -20,7 +19,8 @@ LocalizedText columnTitle(const CheckedCell &cell) {
 
 } // namespace
 
-StatusLine::StatusLine(AppScope &scope, QWidget *parent) : QWidget(parent), _scope(scope) {
+StatusLine::StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent)
+    : QWidget(parent), _workbook(workbook), _translate(translate) {
     setObjectName(QStringLiteral("statusLine"));
     setFixedHeight(lineHeight);
     auto *layout = new QHBoxLayout(this);
@@ -58,8 +58,8 @@ StatusLine::StatusLine(AppScope &scope, QWidget *parent) : QWidget(parent), _sco
         _refresh();
     });
 
-    connect(&_scope.get<CsvVm>(), &CsvVm::changed, this, &StatusLine::_refresh);
-    connect(&_scope.get<TranslateVm>(), &TranslateVm::changed, this, &StatusLine::_refresh);
+    connect(&_workbook, &CsvVm::changed, this, &StatusLine::_refresh);
+    connect(&_translate, &TranslateVm::changed, this, &StatusLine::_refresh);
     _refresh();
 }
 
@@ -74,20 +74,19 @@ void StatusLine::showMessage(const QString &message) {
 }
 
 void StatusLine::_refresh() {
-    const CsvVm &workbook = _scope.get<CsvVm>();
-    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    const TranslateEnum language = _translate.language();
     QStringList parts;
-    const auto first = workbook.nextFailing(std::nullopt, true);
+    const auto first = _workbook.nextFailing(std::nullopt, true);
     if (first) {
         // Rows and cells as the file counts them.
         const bool tea = first->table == CheckedCell::Table::Teas;
         const int row = tea ? 2 : first->position + 5;
         const int cell = tea ? first->position + 1 : int(first->field) + 1;
-        parts << TranslateExtension::valuesFail(workbook.failingCount(), row, cell,
+        parts << TranslateExtension::valuesFail(_workbook.failingCount(), row, cell,
                                                 columnTitle(*first))
                      .in(language);
     }
-    if (const auto &warning = workbook.importWarning())
+    if (const auto &warning = _workbook.importWarning())
         parts << warning->in(language);
     // Every keystroke comes here: only what changed is set, so that nothing is laid out anew.
     const QString text = _message.isEmpty() ? parts.join(QStringLiteral("  ·  ")) : _message;

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "enum/translate_enum.h"
+#include "i18n/translate_enum.h"
 
 #include <QWidget>
 
-class AppScope;
+class CsvVm;
 class QLabel;
 class QTimer;
 class QToolButton;
+class TranslateVm;
 
 // The line under the settings grid: how many values fail and where the first is, with
 // controls to go to the previous and next one; a warning about the last file read; for a few
@@ -18,20 +19,21 @@ public:
     static constexpr int lineHeight = 28;
     static constexpr int messageMilliseconds = 5000;
 
-    explicit StatusLine(AppScope &scope, QWidget *parent = nullptr);
+    StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent = nullptr);
 
     QString text() const;
     // Shows a message in place of the rest for a few seconds.
     void showMessage(const QString &message);
 
-signals:
+Q_SIGNALS:
     void previousRequested();
     void nextRequested();
 
 private:
     void _refresh();
 
-    AppScope &_scope;
+    CsvVm &_workbook;
+    TranslateVm &_translate;
     QLabel *_label = nullptr;
     QToolButton *_previous = nullptr;
     QToolButton *_next = nullptr;

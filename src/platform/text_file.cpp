@@ -1,6 +1,6 @@
 #include "platform/text_file.h"
 
-#include "enum/user_facing_error.h"
+#include "i18n/user_facing_error.h"
 #include "platform/large_pages.h"
 
 #include <QFile>

@@ -1,8 +1,10 @@
 #include "routes/local_route.h"
 
-#include "enum/translate_enum.h"
+#include "i18n/translate_enum.h"
 #include "page/home_page.h"
 #include "vm/app_scope.h"
+#include "vm/csv_vm.h"
+#include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 
 #include <QApplication>
@@ -13,8 +15,13 @@
 #include <QUrl>
 
 Router::Router() {
-    _routes.append({QStringLiteral("/home"),
-                    [](AppScope &scope, QWidget *parent) { return new HomePage(scope, parent); }});
+    _routes.append({QStringLiteral("/home"), [](AppScope &scope, QWidget *parent) {
+                        // The first visit makes the view-models, in this order.
+                        auto &workbook = scope.get<CsvVm>();
+                        auto &translate = scope.get<TranslateVm>();
+                        auto &teaNames = scope.get<TeaNameVm>();
+                        return new HomePage(workbook, translate, teaNames, parent);
+                    }});
 }
 
 QString Router::firstLocation(const QString &defaultRoute) {
@@ -53,8 +60,8 @@ QEasingCurve fadeCurve() {
 
 } // namespace
 
-RouterView::RouterView(Router &router, AppScope &scope, QWidget *parent)
-    : QWidget(parent), _router(router), _scope(scope) {
+RouterView::RouterView(PageSource pages, QWidget *parent)
+    : QWidget(parent), _pages(std::move(pages)) {
     setObjectName(QStringLiteral("routerView"));
     // The frame keeps the toolkit's light background of its own, whatever the window's
     // transparent fill passes down to its children.
@@ -66,7 +73,7 @@ RouterView::RouterView(Router &router, AppScope &scope, QWidget *parent)
 
 void RouterView::go(const QString &location) {
     delete _page;
-    _page = _router.buildPage(location, _scope, this);
+    _page = _pages(location, this);
     _page->setGeometry(rect());
 
     auto *opacity = new QGraphicsOpacityEffect(_page);

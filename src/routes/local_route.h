@@ -6,9 +6,9 @@
 #include <functional>
 
 class AppScope;
-class QPropertyAnimation;
 
-// The program's router: one route, "/home", to the home screen.
+// The program's router: one route, "/home", to the home screen. A route hands its page the
+// view-models it works with, taken from the application's scope.
 class Router {
 public:
     using PageBuilder = std::function<QWidget *(AppScope &, QWidget *parent)>;
@@ -32,14 +32,17 @@ public:
     static Router &router();
 };
 
-// The application frame: shows the router's page and fades it in. It paints the light
+// The application frame: shows the page of a location and fades it in. It paints the light
 // background itself, so the window behind it never shows.
 class RouterView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int fadeMilliseconds = 300;
 
-    RouterView(Router &router, AppScope &scope, QWidget *parent = nullptr);
+    // Builds the page of a location as a child of the frame.
+    using PageSource = std::function<QWidget *(const QString &location, QWidget *parent)>;
+
+    explicit RouterView(PageSource pages, QWidget *parent = nullptr);
 
     void go(const QString &location);
     QWidget *page() const { return _page; }
@@ -48,7 +51,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    Router &_router;
-    AppScope &_scope;
+    PageSource _pages;
     QWidget *_page = nullptr;
 };

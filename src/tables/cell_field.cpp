@@ -31,11 +31,11 @@ bool CellField::event(QEvent *event) {
 void CellField::focusInEvent(QFocusEvent *event) {
     QLineEdit::focusInEvent(event);
     if (movesFocusWithinTheWindow(event->reason()))
-        emit entered();
+        Q_EMIT entered();
 }
 
 void CellField::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
     if (movesFocusWithinTheWindow(event->reason()))
-        emit left();
+        Q_EMIT left();
 }

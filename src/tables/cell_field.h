@@ -10,7 +10,7 @@ class CellField : public QLineEdit {
 public:
     explicit CellField(QWidget *parent = nullptr);
 
-signals:
+Q_SIGNALS:
     void entered();
     void left();
 

@@ -4,7 +4,6 @@
 #include "tables/edit_history.h"
 #include "tables/editors/brewing_editors.h"
 #include "tables/title_cell.h"
-#include "vm/app_scope.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
@@ -45,8 +44,10 @@ public:
 
 } // namespace
 
-DataData::DataData(AppScope &scope, QUndoStack &history, QWidget *parent)
-    : QWidget(parent), _scope(scope), _history(history) {
+DataData::DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
+                   QUndoStack &history, QWidget *parent)
+    : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames),
+      _history(history) {
     setObjectName(QStringLiteral("settingsPane"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,8 +73,8 @@ DataData::DataData(AppScope &scope, QUndoStack &history, QWidget *parent)
     _titleRow->setObjectName(QStringLiteral("settingsTitleRow"));
     _list->setHeader(_titleRow);
 
-    connect(&_scope.get<CsvVm>(), &CsvVm::changed, this, &DataData::_onWorkbookChanged);
-    connect(&_scope.get<TranslateVm>(), &TranslateVm::changed, this, &DataData::_retitle);
+    connect(&_workbook, &CsvVm::changed, this, &DataData::_onWorkbookChanged);
+    connect(&_translate, &TranslateVm::changed, this, &DataData::_retitle);
     _onWorkbookChanged();
 }
 
@@ -97,7 +98,7 @@ qreal DataData::_getWidth(const QString &shownTitle) {
 }
 
 QString DataData::_shownTitle(const QString &storedTitle) const {
-    return _scope.get<TranslateVm>().labels().zhToEn().value(storedTitle, storedTitle);
+    return _translate.labels().zhToEn().value(storedTitle, storedTitle);
 }
 
 TitleCell *DataData::_buildTitle(const QString &shownTitle) {
@@ -142,16 +143,15 @@ void DataData::_retitle() {
 }
 
 void DataData::_onWorkbookChanged() {
-    const CsvVm &workbook = _scope.get<CsvVm>();
-    const WorkbookChange &change = workbook.lastChange();
+    const WorkbookChange &change = _workbook.lastChange();
     switch (change.kind) {
     case WorkbookChange::Kind::Reloaded:
         // A new file: the titles may differ, and every editor starts from it.
-        if (workbook.titleRow() != _builtTitles) {
-            _builtTitles = workbook.titleRow();
+        if (_workbook.titleRow() != _builtTitles) {
+            _builtTitles = _workbook.titleRow();
             _buildTitleRow();
         }
-        _list->setRowCount(int(workbook.rows().size()));
+        _list->setRowCount(int(_workbook.rows().size()));
         _list->rebuildFresh();
         break;
     case WorkbookChange::Kind::Edited:
@@ -176,7 +176,7 @@ QWidget *DataData::createRow(QWidget *parent) {
         connect(cellEditor, &CellEditor::left, this, [this] { ++_typingSession; });
         connect(cellEditor, &CellEditor::blockPasted, this,
                 [this, row, cellEditor](const QString &block) {
-                    if (row->importGeneration == _scope.get<CsvVm>().importGeneration())
+                    if (row->importGeneration == _workbook.importGeneration())
                         pasteBlock(row->rowIndex, cellEditor->column(), block);
                 });
     }
@@ -186,22 +186,21 @@ QWidget *DataData::createRow(QWidget *parent) {
 void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
     auto *dataRow = static_cast<DataRow *>(row);
     dataRow->rowIndex = rowIndex;
-    dataRow->importGeneration = _scope.get<CsvVm>().importGeneration();
+    dataRow->importGeneration = _workbook.importGeneration();
     for (CellEditor *cellEditor : dataRow->editors)
         _showCell(cellEditor, rowIndex, fresh);
 }
 
 void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
-    const CsvVm &workbook = _scope.get<CsvVm>();
     const SettingsField column = cellEditor->column();
-    const QString text = workbook.settingsText(rowIndex, column);
-    const auto error = workbook.settingsError(rowIndex, column);
+    const QString text = _workbook.settingsText(rowIndex, column);
+    const auto error = _workbook.settingsError(rowIndex, column);
     if (fresh)
         cellEditor->remake(text, error);
     else
         cellEditor->showRecorded(text, error);
     // What a screen reader says of the field: its place in the file, its column, its error.
-    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    const TranslateEnum language = _translate.language();
     cellEditor->field()->setAccessibleName(
         TranslateExtension::cellName(rowIndex + firstSettingsRow, int(column) + 1,
                                      TranslateExtension::columnTitle(fieldInfo(column).title))
@@ -245,7 +244,6 @@ void DataData::revealCell(int rowIndex, SettingsField column) {
 }
 
 void DataData::pasteBlock(int rowIndex, SettingsField column, const QString &block) {
-    CsvVm &workbook = _scope.get<CsvVm>();
     QStringList lines = block.split(u'\n');
     // A block copied from a spreadsheet ends with a line break.
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -260,34 +258,33 @@ void DataData::pasteBlock(int rowIndex, SettingsField column, const QString &blo
         const int row = rowIndex + int(line);
         for (qsizetype cell = 0; cell < cells.size(); ++cell) {
             const int field = int(column) + int(cell);
-            if (row >= workbook.rows().size() || field >= settingsFieldCount) {
+            if (row >= _workbook.rows().size() || field >= settingsFieldCount) {
                 ++leftOut;
                 continue;
             }
-            const QString before = workbook.settingsText(row, SettingsField(field));
+            const QString before = _workbook.settingsText(row, SettingsField(field));
             // Each cell a session of its own, so that none merges into another.
             if (before != cells.at(cell))
-                _history.push(new SettingsCellEdit(workbook, *this, row, SettingsField(field),
+                _history.push(new SettingsCellEdit(_workbook, *this, row, SettingsField(field),
                                                    before, cells.at(cell), ++_typingSession));
         }
     }
     _history.endMacro();
     revealCell(rowIndex, column);
     if (leftOut > 0)
-        emit pasteLeftOut(leftOut);
+        Q_EMIT pasteLeftOut(leftOut);
 }
 
 void DataData::onCellChanged(int rowIndex, SettingsField column, const QString &text,
                              quint64 importGeneration) {
-    CsvVm &workbook = _scope.get<CsvVm>();
-    const bool current = importGeneration == workbook.importGeneration() && rowIndex >= 0 &&
-                         rowIndex < workbook.rows().size();
-    const QString before = current ? workbook.settingsText(rowIndex, column) : text;
+    const bool current = importGeneration == _workbook.importGeneration() && rowIndex >= 0 &&
+                         rowIndex < _workbook.rows().size();
+    const QString before = current ? _workbook.settingsText(rowIndex, column) : text;
     if (before != text)
         _history.push(
-            new SettingsCellEdit(workbook, *this, rowIndex, column, before, text, _typingSession));
+            new SettingsCellEdit(_workbook, *this, rowIndex, column, before, text, _typingSession));
     if (current && column == SettingsField::TeaSpecies)
-        _scope.get<TeaNameVm>().notifyTeasChanged();
+        _teaNames.notifyTeasChanged();
 }
 
 void DataData::_fitToWindow() {

@@ -11,12 +11,14 @@
 #include <optional>
 #include <utility>
 
-class AppScope;
+class CsvVm;
 class CellEditor;
 class QScrollArea;
 class QUndoStack;
+class TeaNameVm;
 class QScrollBar;
 class TitleCell;
+class TranslateVm;
 
 // The settings grid: the file's title row and one row of eight editors per settings row, in a
 // list as wide as the window inside a sideways scrolling area. Every change an editor reports is
@@ -25,7 +27,8 @@ class DataData : public QWidget, private LazyListRows {
     Q_OBJECT
 public:
     // Every edit becomes a step of the history.
-    DataData(AppScope &scope, QUndoStack &history, QWidget *parent = nullptr);
+    DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QUndoStack &history,
+             QWidget *parent = nullptr);
 
     // Hands what an editor reports to the workbook; the tea species also makes the tea-name
     // store notify. The import generation is the one the editor's row was built for.
@@ -37,7 +40,7 @@ public:
 
     QScrollBar *horizontalScrollController() const;
 
-signals:
+Q_SIGNALS:
     // A pasted block had texts for cells beyond the grid, left out.
     void pasteLeftOut(int texts);
 
@@ -76,7 +79,9 @@ private:
     QString _shownTitle(const QString &storedTitle) const;
     void _fitToWindow();
 
-    AppScope &_scope;
+    CsvVm &_workbook;
+    TranslateVm &_translate;
+    TeaNameVm &_teaNames;
     QUndoStack &_history;
     // Keystrokes in one cell are one step until the user leaves it.
     int _typingSession = 0;

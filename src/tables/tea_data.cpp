@@ -3,7 +3,6 @@
 #include "tables/edit_history.h"
 #include "tables/error_color.h"
 #include "tables/title_cell.h"
-#include "vm/app_scope.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
@@ -64,7 +63,7 @@ void TeaCell::showRecorded(const QString &text, const std::optional<QString> &er
 }
 
 void TeaCell::commit() {
-    emit committed(text());
+    Q_EMIT committed(text());
 }
 
 void TeaCell::_setErrorText(const std::optional<QString> &errorText) {
@@ -96,8 +95,10 @@ void TeaCell::paintEvent(QPaintEvent *event) {
     }
 }
 
-TeaData::TeaData(AppScope &scope, QUndoStack &history, QWidget *parent)
-    : QWidget(parent), _scope(scope), _history(history) {
+TeaData::TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QUndoStack &history,
+                 QWidget *parent)
+    : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames),
+      _history(history) {
     setObjectName(QStringLiteral("teaPane"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +107,7 @@ TeaData::TeaData(AppScope &scope, QUndoStack &history, QWidget *parent)
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(_list);
 
-    const TranslateExtension labels = _scope.get<TranslateVm>().labels();
+    const TranslateExtension labels = _translate.labels();
     _titleRow = new QWidget(this);
     _titleRow->setObjectName(QStringLiteral("teaTitleRow"));
     _titleRow->setFixedSize(indexWidth + nameWidth, cellHeight);
@@ -114,8 +115,8 @@ TeaData::TeaData(AppScope &scope, QUndoStack &history, QWidget *parent)
     _nameTitle = _buildNameTitle(labels.name());
     _list->setHeader(_titleRow);
 
-    connect(&_scope.get<CsvVm>(), &CsvVm::changed, this, &TeaData::_onWorkbookChanged);
-    connect(&_scope.get<TranslateVm>(), &TranslateVm::changed, this, &TeaData::_relabel);
+    connect(&_workbook, &CsvVm::changed, this, &TeaData::_onWorkbookChanged);
+    connect(&_translate, &TranslateVm::changed, this, &TeaData::_relabel);
     _onWorkbookChanged();
 }
 
@@ -135,7 +136,7 @@ TitleCell *TeaData::_buildNameTitle(const QString &label) {
 }
 
 void TeaData::_relabel() {
-    const TranslateExtension labels = _scope.get<TranslateVm>().labels();
+    const TranslateExtension labels = _translate.labels();
     _indexTitle->setText(labels.indexName());
     _nameTitle->setText(labels.name());
     // The index errors are in the display language too.
@@ -143,12 +144,11 @@ void TeaData::_relabel() {
 }
 
 void TeaData::_onWorkbookChanged() {
-    const CsvVm &workbook = _scope.get<CsvVm>();
-    const WorkbookChange &change = workbook.lastChange();
+    const WorkbookChange &change = _workbook.lastChange();
     switch (change.kind) {
     case WorkbookChange::Kind::Reloaded:
-        _titleRow->setVisible(!workbook.teas()->isEmpty());
-        _list->setRowCount(int(workbook.teas()->size()));
+        _titleRow->setVisible(!_workbook.teas()->isEmpty());
+        _list->setRowCount(int(_workbook.teas()->size()));
         _list->rebuildFresh();
         break;
     case WorkbookChange::Kind::Edited:
@@ -176,23 +176,22 @@ QWidget *TeaData::createRow(QWidget *parent) {
 void TeaData::bindRow(QWidget *row, int position, bool fresh) {
     auto *teaRow = static_cast<TeaRow *>(row);
     teaRow->position = position;
-    teaRow->importGeneration = _scope.get<CsvVm>().importGeneration();
+    teaRow->importGeneration = _workbook.importGeneration();
     _showCell(teaRow->index, position, TeaField::Index, fresh);
     _showCell(teaRow->name, position, TeaField::Name, fresh);
 }
 
 void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh) {
-    const CsvVm &workbook = _scope.get<CsvVm>();
-    const QString text = workbook.teaText(position, field);
+    const QString text = _workbook.teaText(position, field);
     std::optional<QString> error;
-    if (const auto localized = workbook.teaError(position, field))
-        error = localized->in(_scope.get<TranslateVm>().language());
+    if (const auto localized = _workbook.teaError(position, field))
+        error = localized->in(_translate.language());
     if (fresh)
         cell->remake(text, error);
     else
         cell->showRecorded(text, error);
     // The indexes are row 2 of the file, the names row 3.
-    const TranslateEnum language = _scope.get<TranslateVm>().language();
+    const TranslateEnum language = _translate.language();
     const bool index = field == TeaField::Index;
     cell->setAccessibleName(TranslateExtension::cellName(index ? 2 : 3, position + 1,
                                                          index ? TranslateExtension::indexTitle()
@@ -203,16 +202,14 @@ void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh)
 
 void TeaData::onCellChanged(int position, TeaField key, const QString &text,
                             quint64 importGeneration) {
-    CsvVm &workbook = _scope.get<CsvVm>();
-    if (importGeneration != workbook.importGeneration() || position < 0 ||
-        position >= workbook.teas()->size())
+    if (importGeneration != _workbook.importGeneration() || position < 0 ||
+        position >= _workbook.teas()->size())
         return;
-    const QString before = workbook.teaText(position, key);
+    const QString before = _workbook.teaText(position, key);
     if (before == text)
         return;
     // The step's first redo records the commit, and a name reaches the tea-name store.
-    _history.push(
-        new TeaCellEdit(workbook, _scope.get<TeaNameVm>(), *this, position, key, before, text));
+    _history.push(new TeaCellEdit(_workbook, _teaNames, *this, position, key, before, text));
 }
 
 void TeaData::revealCell(int position, TeaField field) {

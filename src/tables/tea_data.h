@@ -8,9 +8,11 @@
 
 #include <optional>
 
-class AppScope;
+class CsvVm;
 class QUndoStack;
+class TeaNameVm;
 class TitleCell;
+class TranslateVm;
 
 // An editable tea cell. It commits when the user leaves it or presses Enter; typing alone
 // records nothing. A window that only stops being active leaves the cell where it is: whoever
@@ -29,7 +31,7 @@ public:
     // Hands the text on as a commit.
     void commit();
 
-signals:
+Q_SIGNALS:
     void committed(const QString &text);
 
 protected:
@@ -47,7 +49,8 @@ class TeaData : public QWidget, private LazyListRows {
     Q_OBJECT
 public:
     // Every commit becomes a step of the history.
-    TeaData(AppScope &scope, QUndoStack &history, QWidget *parent = nullptr);
+    TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QUndoStack &history,
+            QWidget *parent = nullptr);
 
     // Records the committed text of a tea cell; a name that changed also reaches the tea-name
     // store at once. The import generation is the one the cell's row was built for.
@@ -75,7 +78,9 @@ private:
     TitleCell *_buildNameTitle(const QString &label);
     void _showCell(TeaCell *cell, int position, TeaField field, bool fresh);
 
-    AppScope &_scope;
+    CsvVm &_workbook;
+    TranslateVm &_translate;
+    TeaNameVm &_teaNames;
     QUndoStack &_history;
     LazyList *_list = nullptr;
     QWidget *_titleRow = nullptr;

@@ -2,8 +2,10 @@
 
 #include <QPainter>
 
-TitleCell::TitleCell(const QString &text, QSize size, QWidget *parent)
-    : QWidget(parent), _text(text) {
+#include <utility>
+
+TitleCell::TitleCell(QString text, QSize size, QWidget *parent)
+    : QWidget(parent), _text(std::move(text)) {
     setFixedSize(size);
     QFont bold = font();
     bold.setBold(true);

@@ -7,7 +7,7 @@
 class TitleCell : public QWidget {
     Q_OBJECT
 public:
-    TitleCell(const QString &text, QSize size, QWidget *parent = nullptr);
+    TitleCell(QString text, QSize size, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const { return _text; }

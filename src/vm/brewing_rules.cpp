@@ -46,7 +46,7 @@ FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCou
         std::vector<Range> found;
         for (const SettingsFieldInfo &info : settingsFields()) {
             if (info.rule == FieldRule::Range)
-                found.push_back({FieldMask(1u << unsigned(info.field)), size_t(info.field),
+                found.push_back({FieldMask(1U << unsigned(info.field)), size_t(info.field),
                                  Number::ofInteger(info.low), Number::ofInteger(info.high)});
         }
         return found;
@@ -69,7 +69,7 @@ FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCou
         times[at] = values[size_t(timeFields[at])];
     if (!fitsSoakingTime(values[size_t(SettingsField::SoakingTime)], times)) {
         for (SettingsField time : timeFields)
-            failing |= FieldMask(1u << unsigned(time));
+            failing |= FieldMask(1U << unsigned(time));
     }
     return failing;
 }

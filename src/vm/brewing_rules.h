@@ -14,19 +14,6 @@
 bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high);
 bool isInRange(const QString &text, qint64 low, qint64 high);
 
-inline bool isInRangeOf(SettingsField field, const QString &text) {
-    return isInRange(text, fieldInfo(field).low, fieldInfo(field).high);
-}
-inline bool isWaterTempValid(const QString &text) {
-    return isInRangeOf(SettingsField::WaterTemp, text);
-}
-inline bool isSoakingTimeValid(const QString &text) {
-    return isInRangeOf(SettingsField::SoakingTime, text);
-}
-inline bool isTotalWaterValid(const QString &text) {
-    return isInRangeOf(SettingsField::TotalWater, text);
-}
-
 // The soaking-time budget: the four times, given in file order (rest time 1, stirring time 1,
 // rest time 2, stirring time 2) and added up in the rule's fixed order, fit within the soaking
 // time. Any of the five without a number fails.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enum/translate_enum.h"
+#include "i18n/translate_enum.h"
 #include "vm/view_model.h"
 
 // The display language; every run starts in Chinese and nothing stores it.

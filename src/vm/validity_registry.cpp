@@ -5,7 +5,7 @@
 namespace {
 
 FieldMask bitOf(SettingsField field) {
-    return FieldMask(1u << unsigned(field));
+    return FieldMask(1U << unsigned(field));
 }
 
 int failures(FieldMask mask) {
@@ -104,7 +104,7 @@ std::optional<CheckedCell> ValidityRegistry::failingInRows(int fromRow, int from
         }
         for (const FieldMask mask = _rows[size_t(row)]; field >= 0 && field < settingsFieldCount;
              field += step) {
-            if (mask & FieldMask(1u << unsigned(field)))
+            if (mask & FieldMask(1U << unsigned(field)))
                 return CheckedCell{CheckedCell::Table::Settings, row, SettingsField(field)};
         }
         row += step;

@@ -47,8 +47,9 @@ public:
     bool allValid() const { return _failingCount == 0; }
     // What the results take in memory.
     qint64 memoryBytes() const {
-        return qint64(_rows.capacity() * sizeof(FieldMask) + _teas.capacity() +
-                      _blockFailures.capacity() * sizeof(int));
+        const size_t bytes = _rows.capacity() * sizeof(FieldMask) + _teas.capacity() +
+                             _blockFailures.capacity() * sizeof(int);
+        return qint64(bytes);
     }
     qint64 failingCount() const { return _failingCount; }
     // The failing cell after (or before) the one given, in file order, wrapping round; from

@@ -9,9 +9,9 @@ class ViewModel : public QObject {
 public:
     using QObject::QObject;
 
-signals:
+Q_SIGNALS:
     void changed();
 
 protected:
-    void notifyListeners() { emit changed(); }
+    void notifyListeners() { Q_EMIT changed(); }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enum/user_facing_error.h"
+#include "i18n/user_facing_error.h"
 #include "format/settings_layout.h"
 
 #include <QString>

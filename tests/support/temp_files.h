@@ -7,7 +7,7 @@
 
 inline QString writeTempFile(const QTemporaryDir &dir, const QString &name,
                              const QByteArray &bytes) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the test file %s", qPrintable(path));
@@ -17,6 +17,6 @@ inline QString writeTempFile(const QTemporaryDir &dir, const QString &name,
 inline QByteArray readTempFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
+        return {};
     return file.readAll();
 }

@@ -50,10 +50,10 @@ CellEditor::CellEditor(SettingsField column, QWidget *parent) : QWidget(parent),
 
     connect(_controller, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (handsOnChange())
-            emit edited(text);
+            Q_EMIT edited(text);
     });
     connect(_controller, &QLineEdit::returnPressed, this,
-            [this] { emit edited(_controller->text()); });
+            [this] { Q_EMIT edited(_controller->text()); });
     connect(_controller, &CellField::left, this, &CellEditor::left);
     _controller->installEventFilter(this);
 }
@@ -64,7 +64,7 @@ bool CellEditor::eventFilter(QObject *watched, QEvent *event) {
         const QString text = QGuiApplication::clipboard()->text();
         // A block from a spreadsheet fills the cells around; one line is pasted as usual.
         if (text.contains(u'\t') || text.trimmed().contains(u'\n')) {
-            emit blockPasted(text);
+            Q_EMIT blockPasted(text);
             return true;
         }
     }

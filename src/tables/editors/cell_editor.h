@@ -30,16 +30,13 @@ public:
     // selection; another takes the text where it differs.
     void showRecorded(const QString &text, const std::optional<QString> &error);
 
-    QSize sizeHint() const override { return QSize(150, editorHeight); }
+    QSize sizeHint() const override { return {150, editorHeight}; }
 
     QString text() const;
     QLineEdit *field() const;
     std::optional<QString> errorText() const { return _errorText; }
-    // The error label under the field of a checked column, shown exactly while an error text
-    // is set; none for the unchecked tea species.
-    QLabel *errorLabel() const { return _errorLabel; }
 
-signals:
+Q_SIGNALS:
     // The user changed the text (typing, deleting, pasting, cutting) or pressed Enter.
     void edited(const QString &text);
     // The user left the field for another place in the window.
@@ -60,5 +57,7 @@ private:
 
     SettingsField _column;
     std::optional<QString> _errorText;
+    // Under the field of a checked column, shown exactly while an error text is set; none for
+    // the unchecked tea species.
     QLabel *_errorLabel = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "platform/window_preparation.h"
+#include "app/window_preparation.h"
 
 #include <exception>
 
@@ -15,8 +15,8 @@ QPoint centredPosition(WindowManager &manager, QSize windowSize) {
         chosen = manager.primaryDisplay();
     const QSize visibleSize = chosen->visibleSize.value_or(chosen->bounds.size());
     const QPoint visibleTopLeft = chosen->visiblePosition.value_or(QPoint(0, 0));
-    return QPoint(visibleTopLeft.x() + (visibleSize.width() - windowSize.width()) / 2,
-                  visibleTopLeft.y() + (visibleSize.height() - windowSize.height()) / 2);
+    return {visibleTopLeft.x() + (visibleSize.width() - windowSize.width()) / 2,
+            visibleTopLeft.y() + (visibleSize.height() - windowSize.height()) / 2};
 }
 
 bool prepareWindow(WindowManager &manager, const WindowOptions &options) {

@@ -1,4 +1,4 @@
-#include "enum/translate_enum.h"
+#include "i18n/translate_enum.h"
 
 #include <utility>
 
@@ -15,6 +15,35 @@ int position(TranslateEnum language) {
 
 LocalizedText both(const char *zh, const char *en) {
     return LocalizedText{QString::fromUtf8(zh), QString::fromUtf8(en)};
+}
+
+// A text that is the same in both display languages.
+LocalizedText fixed(const char *text) {
+    return both(text, text);
+}
+
+// What a settings rule says when a value fails it: the fixed text under the field in the grid,
+// and the command line's English sentence.
+struct RuleTexts {
+    const char *validityKey;
+    const char *fixed;
+    const char *english;
+};
+
+constexpr RuleTexts rangeRuleTexts[] = {
+    {"waterTemp", "溫度：80~99度", "The water temperature must be 80 to 99 degrees"},
+    {"soaking", "時間：1~3000s", "The soaking time must be 1 to 3000 s"},
+    {"totalWater", "總水量：100~5000cc", "The total water must be 100 to 5000 cc"},
+};
+constexpr RuleTexts budgetRuleTexts = {
+    "", "不可超過浸泡時間", "The rest and stirring times must fit within the soaking time"};
+
+const RuleTexts &ruleTexts(const QString &validityKey) {
+    for (const RuleTexts &texts : rangeRuleTexts) {
+        if (validityKey == QLatin1String(texts.validityKey))
+            return texts;
+    }
+    return budgetRuleTexts;
 }
 
 QString asText(int value) {
@@ -109,6 +138,19 @@ LocalizedText TranslateExtension::discardBeforeClose() {
 }
 LocalizedText TranslateExtension::noPage() {
     return both("找不到這個頁面", "There is no such page.");
+}
+
+LocalizedText TranslateExtension::exportRefusedTitle() {
+    return fixed("輸入錯誤");
+}
+LocalizedText TranslateExtension::exportRefusedContent() {
+    return fixed("請確認所有欄位輸入正確後再匯出");
+}
+LocalizedText TranslateExtension::exportRefusedButton() {
+    return fixed("確定");
+}
+QString TranslateExtension::fieldErrorText(const QString &validityKey) {
+    return QString::fromUtf8(ruleTexts(validityKey).fixed);
 }
 
 LocalizedText TranslateExtension::notWholeNumber() {
@@ -253,22 +295,13 @@ LocalizedText TranslateExtension::commandLineUsage() {
         "error.\n");
 }
 LocalizedText TranslateExtension::fieldFails(const QString &validityKey, const QString &value) {
-    static const std::pair<const char *, std::pair<const char *, const char *>> rules[] = {
-        {"waterTemp", {"溫度：80~99度", "The water temperature must be 80 to 99 degrees"}},
-        {"soaking", {"時間：1~3000s", "The soaking time must be 1 to 3000 s"}},
-        {"totalWater", {"總水量：100~5000cc", "The total water must be 100 to 5000 cc"}},
-        {"index", {"須為整數", "Must be a whole number"}},
-    };
-    const char *zh = "不可超過浸泡時間";
-    const char *en = "The rest and stirring times must fit within the soaking time";
-    for (const auto &[key, texts] : rules) {
-        if (validityKey == QLatin1String(key)) {
-            zh = texts.first;
-            en = texts.second;
-        }
+    LocalizedText rule = notWholeNumber();
+    if (validityKey != QLatin1String("index")) {
+        const RuleTexts &texts = ruleTexts(validityKey);
+        rule = both(texts.fixed, texts.english);
     }
-    return LocalizedText{QString::fromUtf8(zh) + QString::fromUtf8("（現為「%1」）").arg(value),
-                         QString::fromUtf8(en) + QStringLiteral(" (is \"%1\").").arg(value)};
+    return LocalizedText{rule.zh + QString::fromUtf8("（現為「%1」）").arg(value),
+                         rule.en + QStringLiteral(" (is \"%1\").").arg(value)};
 }
 LocalizedText TranslateExtension::warningLabel() {
     return both("警告", "warning");

@@ -41,6 +41,14 @@ public:
     static LocalizedText discardBeforeImport();
     static LocalizedText discardBeforeClose();
     static LocalizedText noPage();
+    // The alert that refuses an export while a value fails: fixed Chinese texts, the same in
+    // both display languages.
+    static LocalizedText exportRefusedTitle();
+    static LocalizedText exportRefusedContent();
+    static LocalizedText exportRefusedButton();
+    // The error text under a failing settings field, by its validity key: a fixed Chinese text,
+    // the same in both display languages. The four times share the soaking-time budget's.
+    static QString fieldErrorText(const QString &validityKey);
     // Under a tea index that does not read as an integer.
     static LocalizedText notWholeNumber();
     // The status line: how many values fail and where the first is; where a file was written.
