@@ -80,7 +80,7 @@ QString smallFileLike(const QString &path, const QTemporaryDir &dir) {
     QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.size() > 105)
         lines = lines.mid(0, 104) << lines.last();
-    const QString small = dir.filePath(QStringLiteral("small.csv"));
+    QString small = dir.filePath(QStringLiteral("small.csv"));
     QFile out(small);
     if (!out.open(QIODevice::WriteOnly))
         return path;
@@ -123,7 +123,7 @@ int homeScreen(const QString &path) {
         mostEditors = std::max(mostEditors, int(window.findChildren<CellEditor *>().size()));
     };
 
-    QWidget *importButton = window.findChild<QWidget *>(QStringLiteral("importButton"));
+    auto *importButton = window.findChild<QWidget *>(QStringLiteral("importButton"));
     QTest::mouseClick(importButton, Qt::LeftButton);
     QCoreApplication::processEvents();
     QTest::qWait(50);

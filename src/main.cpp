@@ -58,5 +58,5 @@ int main(int argc, char *argv[]) {
     const WindowOptions options;
     QTimer::singleShot(0, &root.window(), [&] { prepareWindow(windowManager, options); });
 
-    return application.exec();
+    return QApplication::exec();
 }

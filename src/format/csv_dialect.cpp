@@ -9,7 +9,7 @@
 #include <cstring>
 
 CsvCell CsvReader::readCell(bool &rowEnded) {
-    const qsizetype size = qsizetype(_text.size());
+    const auto size = qsizetype(_text.size());
     const char *data = _text.data();
     CsvCell cell;
     rowEnded = false;
@@ -103,7 +103,7 @@ QByteArray cellBytes(std::string_view text, const CsvCell &cell) {
     const char *begin = text.data() + cell.begin;
     const qsizetype length = cell.end - cell.begin;
     if (!cell.quoted)
-        return QByteArray(begin, length);
+        return {begin, length};
     QByteArray bytes;
     bytes.reserve(length);
     for (qsizetype i = 0; i < length; ++i) {

@@ -85,7 +85,7 @@ public:
     }
     bool nextCell(CsvCell &cell) {
         bool rowEnded = false;
-        const qsizetype size = qsizetype(_text.size());
+        const auto size = qsizetype(_text.size());
         if (_pos < size && _text[size_t(_pos)] != '"')
             readBareCell(cell, rowEnded);
         else
@@ -112,7 +112,7 @@ private:
     // A cell that does not open with a quote: most cells, and short, so read here in line.
     void readBareCell(CsvCell &cell, bool &rowEnded) {
         const char *data = _text.data();
-        const qsizetype size = qsizetype(_text.size());
+        const auto size = qsizetype(_text.size());
         cell = CsvCell{_pos, _pos, false, false, false};
         qsizetype at = _pos;
         while (at < size) {

@@ -53,16 +53,16 @@ constexpr ValueId noValue = ~ValueId(0);
 class KeyIndex {
 public:
     static quint64 hashOf(std::string_view key) {
-        quint64 hash = quint64(key.size()) * 0x9E3779B97F4A7C15ull;
+        quint64 hash = quint64(key.size()) * 0x9E3779B97F4A7C15ULL;
         size_t at = 0;
         for (; at + 8 <= key.size(); at += 8) {
             quint64 word;
             std::memcpy(&word, key.data() + at, 8);
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
         }
         quint64 tail = 0;
         std::memcpy(&tail, key.data() + at, key.size() - at);
-        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
         return hash ^ (hash >> 29);
     }
 
@@ -453,7 +453,7 @@ private:
     }
 
     TextRow textRow(SettingsRows::IdList ids) const {
-        return TextRow(std::move(ids), [this](ValueId id) { return _values.entry(id).text; });
+        return {std::move(ids), [this](ValueId id) { return _values.entry(id).text; }};
     }
 
     TextRow readTextRow(int rowNumber) {
@@ -535,7 +535,7 @@ private:
         FieldMask failing = 0;
         _ids.insert(_ids.end(), _held.begin(), _held.begin() + SettingsRows::fieldCount);
         for (int i = 0; i < SettingsRows::fieldCount; ++i)
-            failing |= _values.entry(_held[size_t(i)]).rangeFailures & FieldMask(1u << unsigned(i));
+            failing |= _values.entry(_held[size_t(i)]).rangeFailures & FieldMask(1U << unsigned(i));
         if (!_checkValues)
             return;
         if (!fitsSoakingTime(_held.data()))
@@ -678,7 +678,7 @@ SettingsFile readText(std::string_view text, std::optional<qsizetype> split, boo
                       WorkProgress *progress) {
     if (progress)
         progress->setTotal(qint64(text.size()));
-    const qsizetype end = qsizetype(text.size());
+    const auto end = qsizetype(text.size());
     SharedProgress shared(progress, split ? 2 : 1);
     RowsReader first(text, 0, RowsReader::Start::FileStart, checkValues, shared, 0);
     if (!split) {
@@ -885,7 +885,7 @@ TextRow teaIndexes(const QList<TeaModel> &teas) {
     indexes.reserve(teas.size());
     for (const TeaModel &tea : teas)
         indexes.append(QString::number(tea.index));
-    return TextRow(indexes);
+    return {indexes};
 }
 
 QStringList teaNames(const QList<TeaModel> &teas) {

@@ -16,10 +16,15 @@ constexpr std::uintptr_t largePage = std::uintptr_t(2) << 20;
 
 void adviseLargePages(void *begin, std::size_t bytes) {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + largePage - 1) & ~(largePage - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(largePage - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    // The large-page-aligned part: from the first aligned address on, whole large pages only.
+    auto *block = static_cast<char *>(begin);
+    const std::uintptr_t misaligned = reinterpret_cast<std::uintptr_t>(block) & (largePage - 1);
+    const std::size_t skipped = misaligned ? largePage - misaligned : 0;
+    if (bytes <= skipped)
+        return;
+    const std::size_t aligned = (bytes - skipped) & ~std::size_t(largePage - 1);
+    if (aligned > 0)
+        madvise(block + skipped, aligned, MADV_HUGEPAGE);
 #else
     Q_UNUSED(begin);
     Q_UNUSED(bytes);

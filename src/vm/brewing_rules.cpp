@@ -78,7 +78,7 @@ FieldMask rangeFailures(const std::optional<Number> &value) {
     FieldMask failing = 0;
     for (const SettingsFieldInfo &info : settingsFields()) {
         if (info.rule == FieldRule::Range && !isInRange(value, info.low, info.high))
-            failing |= FieldMask(1u << unsigned(info.field));
+            failing |= FieldMask(1U << unsigned(info.field));
     }
     return failing;
 }
@@ -86,6 +86,6 @@ FieldMask rangeFailures(const std::optional<Number> &value) {
 FieldMask timeFieldBits() {
     FieldMask bits = 0;
     for (SettingsField time : timeFields)
-        bits |= FieldMask(1u << unsigned(time));
+        bits |= FieldMask(1U << unsigned(time));
     return bits;
 }

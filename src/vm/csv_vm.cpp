@@ -186,7 +186,7 @@ std::optional<QString> CsvVm::pendingValue(int row, const QString &columnKey) co
 
 QString CsvVm::settingsText(int row, SettingsField field) const {
     if (row < 0 || row >= _rows.size())
-        return QString();
+        return {};
     if (const auto edits = _modifiedValues.constFind(row); edits != _modifiedValues.cend()) {
         if (const auto edit = edits->constFind(fieldInfo(field).key); edit != edits->cend())
             return *edit;
@@ -196,7 +196,7 @@ QString CsvVm::settingsText(int row, SettingsField field) const {
 
 QString CsvVm::teaText(int tea, TeaField field) const {
     if (tea < 0 || tea >= _savedTeas.size())
-        return QString();
+        return {};
     if (const auto edits = _modifiedTeas.constFind(tea); edits != _modifiedTeas.cend()) {
         if (const auto edit = edits->constFind(teaKey(field)); edit != edits->cend())
             return *edit;
