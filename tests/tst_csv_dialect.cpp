@@ -1,4 +1,5 @@
 #include "format/csv_dialect.h"
+#include "support/csv_rows.h"
 
 #include <QtTest>
 

@@ -147,32 +147,6 @@ std::optional<Number> cellNumber(std::string_view text, const CsvCell &cell) {
     return readNumber(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-QString cellValueText(std::string_view text, const CsvCell &cell) {
-    if (!cell.quoted) {
-        const std::string_view raw = text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
-        // Most settings cells are plain integers already in canonical form.
-        if (isCanonicalIntegerText(raw))
-            return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
-    }
-    if (const auto number = cellNumber(text, cell))
-        return canonicalText(*number);
-    return cellText(text, cell);
-}
-
-QList<QList<ReadCell>> readCsvRows(std::string_view text) {
-    QList<QList<ReadCell>> rows;
-    CsvReader reader(text);
-    std::vector<CsvCell> cells;
-    while (reader.nextRow(cells)) {
-        QList<ReadCell> row;
-        row.reserve(qsizetype(cells.size()));
-        for (const CsvCell &cell : cells)
-            row.append(ReadCell{cellText(text, cell), cellNumber(text, cell)});
-        rows.append(row);
-    }
-    return rows;
-}
-
 void CsvWriter::beginRow() {
     if (_anyRow)
         _out.append("\r\n", 2);
@@ -220,11 +194,4 @@ QByteArray CsvWriter::finish() {
     if (_lastRowIsOneEmptyCell)
         _out.append("\"\"", 2);
     return std::move(_out);
-}
-
-QByteArray writeCsvRows(const QList<QStringList> &rows) {
-    CsvWriter writer;
-    for (const QStringList &row : rows)
-        writer.writeRow(row);
-    return writer.finish();
 }

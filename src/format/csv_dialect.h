@@ -147,17 +147,7 @@ QByteArray cellBytes(std::string_view text, const CsvCell &cell);
 QString cellText(std::string_view text, const CsvCell &cell);
 // The cell's number if it is a number cell, else none.
 std::optional<Number> cellNumber(std::string_view text, const CsvCell &cell);
-// The cell's text as a settings value: a text cell unchanged, a number cell as the canonical
-// text of its number.
-QString cellValueText(std::string_view text, const CsvCell &cell);
 
-// One cell as the reader decides it: its text and, for a number cell, its number.
-struct ReadCell {
-    QString text;
-    std::optional<Number> number;
-};
-// The whole text as rows of cells; convenient where every cell is wanted at once.
-QList<QList<ReadCell>> readCsvRows(std::string_view text);
 
 // Builds the dialect's text row by row: CR LF between rows and none after the last, commas
 // between cells, double quotes around a cell with a comma, quote, CR or LF, inner quotes doubled.
@@ -202,4 +192,3 @@ private:
     bool _lastRowIsOneEmptyCell = false;
 };
 
-QByteArray writeCsvRows(const QList<QStringList> &rows);

@@ -22,12 +22,6 @@ const QStringList &DataModel::fieldNames() {
     return names;
 }
 
-std::optional<int> DataModel::fieldPosition(const QString &columnKey) {
-    if (const auto field = settingsFieldOfKey(columnKey))
-        return int(*field);
-    return std::nullopt;
-}
-
 const QString &DataModel::field(int position) const {
     return this->*members.at(position);
 }

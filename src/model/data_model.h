@@ -25,8 +25,6 @@ struct DataModel {
 
     // The column keys in field order.
     static const QStringList &fieldNames();
-    // Position of a column key in field order, or none for any other text.
-    static std::optional<int> fieldPosition(const QString &columnKey);
 
     const QString &field(int position) const;
     QString &field(int position);
