@@ -1,10 +1,10 @@
 #pragma once
 
 #include "format/csv_dialect.h"
-#include "support/csv_rows.h"
 #include "format/number_text.h"
 #include "format/number_value.h"
 #include "platform/text_file.h"
+#include "support/csv_rows.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -148,7 +148,6 @@ QString cellText(std::string_view text, const CsvCell &cell);
 // The cell's number if it is a number cell, else none.
 std::optional<Number> cellNumber(std::string_view text, const CsvCell &cell);
 
-
 // Builds the dialect's text row by row: CR LF between rows and none after the last, commas
 // between cells, double quotes around a cell with a comma, quote, CR or LF, inner quotes doubled.
 class CsvWriter {
@@ -191,4 +190,3 @@ private:
     bool _quoteLeadingByteOrderMark = false;
     bool _lastRowIsOneEmptyCell = false;
 };
-

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "i18n/user_facing_error.h"
 #include "format/settings_layout.h"
+#include "i18n/user_facing_error.h"
 
 #include <QString>
 #include <QStringList>
