@@ -456,63 +456,61 @@ private:
         return {std::move(ids), [this](ValueId id) { return _values.entry(id).text; }};
     }
 
-    TextRow readTextRow(int rowNumber) {
-        SettingsRows::IdList ids;
+    // Calls visit(cell, index) for each cell of the row being read, index counted from 1; gives
+    // the row's cell count.
+    template <typename Visit> int forEachCell(Visit visit) {
         CsvCell cell;
         int index = 0;
         bool more = true;
         while (more) {
             more = _reader.nextCell(cell);
-            ++index;
+            visit(cell, ++index);
+        }
+        return index;
+    }
+
+    TextRow readTextRow(int rowNumber) {
+        SettingsRows::IdList ids;
+        forEachCell([&](const CsvCell &cell, int index) {
             if (_finding)
-                continue;
+                return;
             if (cellNumber(_text, cell)) {
                 fail([index](int row) { return TranslateExtension::numberInTextRow(row, index); },
                      rowNumber, index);
-                continue;
+                return;
             }
             ids.push_back(_values.intern(cell));
-        }
+        });
         return textRow(std::move(ids));
     }
 
     void readTeaIndexes() {
-        CsvCell cell;
-        int index = 0;
-        bool more = true;
-        while (more) {
-            more = _reader.nextCell(cell);
-            ++index;
+        forEachCell([&](const CsvCell &cell, int index) {
             if (_finding)
-                continue;
+                return;
             const auto number = cellNumber(_text, cell);
             if (!number || !number->isInteger()) {
                 fail([index](int row) { return TranslateExtension::notInteger(row, index); },
                      teaIndexRow, index);
-                continue;
+                return;
             }
             teas.append(TeaModel{number->integer, QString()});
-        }
+        });
     }
 
     void readTeaNames() {
         const qsizetype teaCount = teas.size();
         std::optional<int> numberAt;
-        CsvCell cell;
-        int index = 0;
-        bool more = true;
-        while (more) {
-            more = _reader.nextCell(cell);
-            ++index;
+        const int index = forEachCell([&](const CsvCell &cell, int at) {
             requireUtf8(rawOf(_text, cell));
-            if (index > teaCount || numberAt)
-                continue;
+            if (at > teaCount || numberAt)
+                return;
             if (cellNumber(_text, cell)) {
-                numberAt = index;
-                continue;
+                numberAt = at;
+                return;
             }
-            teas[index - 1].name = cellText(_text, cell);
-        }
+            teas[at - 1].name = cellText(_text, cell);
+        });
         // A row too short is named before a number among the names.
         if (index < teaCount)
             fail([index, teaCount](

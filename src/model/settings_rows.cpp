@@ -15,14 +15,6 @@ DataModel SettingsRows::at(qsizetype row) const {
     return model;
 }
 
-void SettingsRows::append(const DataModel &row) {
-    if (_blocks.empty())
-        _blocks.emplace_back();
-    for (int field = 0; field < fieldCount; ++field)
-        _blocks.back().push_back(addValue(row.field(field)));
-    ++_rowCount;
-}
-
 void SettingsRows::setText(qsizetype row, SettingsField field, const QString &text) {
     if (this->text(row, field) == text)
         return;

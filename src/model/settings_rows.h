@@ -32,7 +32,6 @@ public:
     DataModel at(qsizetype row) const;
     DataModel operator[](qsizetype row) const { return at(row); }
 
-    void append(const DataModel &row);
     void setText(qsizetype row, SettingsField field, const QString &text);
     void clear();
 

@@ -19,7 +19,6 @@ public:
 
     TextRow() = default;
     TextRow(const QStringList &texts);
-    TextRow(std::initializer_list<QString> texts) : TextRow(QStringList(texts)) {}
     // A row of ids into a larger table, whose texts textOf gives; only those used are kept.
     TextRow(IdList ids, const std::function<QString(TextId)> &textOf);
 
