@@ -8,8 +8,10 @@
 // painted and flushed within the same update request, and the queued call runs only when that
 // request is done.
 //
-// Output: one "step milliseconds" line per marked step, in order, and "first_frame
-// milliseconds" last.
+// Output: one "step milliseconds cpu_milliseconds faults" line per marked step, in order, and
+// "first_frame ..." last: the time since the start, the processor time the main thread has used
+// by then, and the page faults the process has taken by then (a first touch of a page is among
+// the dearest things a start does).
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,17 +22,33 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/resource.h>
+
 namespace startup_steps {
 
 struct Mark {
     const char *step;
     long long ns;
+    long long threadCpuNs;
+    long faults;
 };
 
-inline long long nowNs() {
+inline long long clockNs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+inline long long nowNs() { return clockNs(CLOCK_MONOTONIC); }
+
+inline long faultsSoFar() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+inline Mark markNow(const char *step) {
+    return Mark{step, nowNs(), clockNs(CLOCK_THREAD_CPUTIME_ID), faultsSoFar()};
 }
 
 inline std::array<Mark, 16> marks{};
@@ -39,7 +57,7 @@ inline std::size_t markCount = 0;
 // Notes that the step named (a string literal) is done.
 inline void mark(const char *step) {
     if (markCount < marks.size())
-        marks[markCount++] = Mark{step, nowNs()};
+        marks[markCount++] = markNow(step);
 }
 
 } // namespace startup_steps
@@ -80,13 +98,14 @@ protected:
 
 private:
     static void report() {
-        const long long endNs = startup_steps::nowNs();
+        startup_steps::mark("first_frame");
         const char *start = std::getenv("TEABREW_BENCH_START_NS");
         const long long startNs = start ? std::atoll(start) : 0;
-        for (std::size_t i = 0; i < startup_steps::markCount; ++i)
-            std::printf("%s %.3f\n", startup_steps::marks[i].step,
-                        double(startup_steps::marks[i].ns - startNs) / 1e6);
-        std::printf("first_frame %.3f\n", double(endNs - startNs) / 1e6);
+        for (std::size_t i = 0; i < startup_steps::markCount; ++i) {
+            const startup_steps::Mark &mark = startup_steps::marks[i];
+            std::printf("%s %.3f %.3f %ld\n", mark.step, double(mark.ns - startNs) / 1e6,
+                        double(mark.threadCpuNs) / 1e6, mark.faults);
+        }
         std::fflush(stdout);
         // Tearing the program down is not part of its start.
         std::_Exit(start ? 0 : 1);

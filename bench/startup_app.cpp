@@ -22,10 +22,6 @@ int main(int argc, char *argv[]) {
     MyApp root;
     root.start();
     startup_steps::mark("window_built");
-    // The application frame paints as soon as the window shows; the page, which fades in from
-    // fully transparent, only once the fade has taken its first step.
-    new FirstPaintMark(root.window().findChild<QWidget *>(QStringLiteral("routerView")),
-                       "frame_painted");
     new FirstFrameProbe(root.window().findChild<QWidget *>(QStringLiteral("homePage")));
 
     // As in the editor: prepared from the event loop, shown once every step is done.

@@ -4,8 +4,9 @@ medians of its steps from process start to first painted frame, and the ratio of
 
 usage: startup_runs.py EDITOR_PROBE BARE_PROBE RUNS
 
-Each probe prints "step milliseconds" lines, times since the spawn, the last one "first_frame"
-(see first_frame.h). Both run in the same environment with warm caches: the warm-up runs fill
+Each probe prints "step milliseconds cpu_milliseconds faults" lines: the time since the spawn,
+the main thread's processor time and the process's page faults so far, the last one
+"first_frame" (see first_frame.h). Both run in the same environment with warm caches: the warm-up runs fill
 the file cache, and fontconfig's caches stay as the runs find them.
 """
 import os
@@ -19,7 +20,8 @@ WARMUP = 2  # runs of each that fill the file cache and are not counted
 
 
 def run_probe(exe):
-    """The probe's steps as (name, ms since the spawn), and the processor time it used."""
+    """The probe's steps as (name, ms since the spawn, main thread's cpu ms, faults), and the
+    processor time it used."""
     env = dict(os.environ)
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     # Taken last before the spawn: what the probe prints includes starting the process.
@@ -30,8 +32,8 @@ def run_probe(exe):
         sys.exit(f"{exe} failed ({done.returncode}): {done.stderr.strip()}")
     steps = []
     for line in done.stdout.splitlines():
-        name, ms = line.split()
-        steps.append((name, float(ms)))
+        name, ms, thread_ms, faults = line.split()
+        steps.append((name, float(ms), float(thread_ms), int(faults)))
     if not steps or steps[-1][0] != "first_frame":
         sys.exit(f"{exe} printed no first frame: {done.stdout!r}")
     # Under load this varies far less than the time on the clock; the X server's share is not
@@ -48,13 +50,16 @@ def quartiles(values):
 
 
 def print_steps(name, runs):
-    """Per step: the median time since the spawn and the median time the step itself took."""
+    """Per step: the median time since the spawn, and the medians of the time the step itself
+    took, of the main thread's processor time in it and of the page faults in it."""
     print(f"{name}")
-    print(f"  {'step':<14} {'at ms':>8} {'took ms':>8}")
-    for i, (step, _) in enumerate(runs[0]):
-        at = [run[i][1] for run in runs]
-        took = [run[i][1] - (run[i - 1][1] if i else 0.0) for run in runs]
-        print(f"  {step:<14} {statistics.median(at):>8.1f} {statistics.median(took):>8.1f}")
+    print(f"  {'step':<14} {'at ms':>8} {'took ms':>8} {'cpu ms':>8} {'faults':>8}")
+    for i, (step, *_) in enumerate(runs[0]):
+        def took(column, run):
+            return run[i][column] - (run[i - 1][column] if i else 0)
+        at = statistics.median(run[i][1] for run in runs)
+        wall, cpu, faults = (statistics.median(took(c, run) for run in runs) for c in (1, 2, 3))
+        print(f"  {step:<14} {at:>8.1f} {wall:>8.1f} {cpu:>8.1f} {faults:>8.0f}")
 
 
 def main():
@@ -72,7 +77,7 @@ def main():
     load_after = os.getloadavg()
 
     for exe in (editor, bare):
-        if len({tuple(name for name, _ in marks) for marks in steps[exe]}) != 1:
+        if len({tuple(name for name, *_ in marks) for marks in steps[exe]}) != 1:
             sys.exit(f"{exe} did not mark the same steps on every run")
     first = {exe: [marks[-1][1] for marks in steps[exe]] for exe in steps}
     # Run i of the one was started right after run i of the other: their ratio shares the

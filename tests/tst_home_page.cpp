@@ -477,8 +477,13 @@ private Q_SLOTS:
         QCOMPARE(QFontInfo(font).family(), chinese);
     }
 
-    void pageFadesInAndDropsItsEffect() {
+    void firstPageShowsAtOnceAndAReplacingPageFadesIn() {
         AppFixture fixture;
+        QVERIFY(!fixture.home().graphicsEffect());
+        QVERIFY(fixture.home().isVisible());
+
+        RouterView &frame = fixture.app.window().routerView();
+        frame.go(QStringLiteral("/home"));
         auto *effect = qobject_cast<QGraphicsOpacityEffect *>(fixture.home().graphicsEffect());
         QVERIFY(effect);
         QVERIFY(effect->opacity() < 1.0);

@@ -72,23 +72,30 @@ RouterView::RouterView(PageSource pages, QWidget *parent)
 }
 
 void RouterView::go(const QString &location) {
+    // The window opens on its first page as it is; a transition is one page coming in over
+    // another, so only a page that replaces one fades in.
+    const bool replacing = _page != nullptr;
     delete _page;
     _page = _pages(location, this);
     _page->setGeometry(rect());
+    if (replacing)
+        fadeIn(_page);
+    _page->show();
+}
 
-    auto *opacity = new QGraphicsOpacityEffect(_page);
+void RouterView::fadeIn(QWidget *page) {
+    auto *opacity = new QGraphicsOpacityEffect(page);
     opacity->setOpacity(0.0);
-    _page->setGraphicsEffect(opacity);
-    auto *fade = new QPropertyAnimation(opacity, "opacity", _page);
+    page->setGraphicsEffect(opacity);
+    auto *fade = new QPropertyAnimation(opacity, "opacity", page);
     fade->setDuration(fadeMilliseconds);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     fade->setEasingCurve(fadeCurve());
     // The effect costs a render pass on every paint; it goes once the page is fully shown.
     connect(
-        fade, &QPropertyAnimation::finished, _page,
-        [page = _page] { page->setGraphicsEffect(nullptr); }, Qt::QueuedConnection);
-    _page->show();
+        fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); },
+        Qt::QueuedConnection);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

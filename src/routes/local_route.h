@@ -32,7 +32,8 @@ public:
     static Router &router();
 };
 
-// The application frame: shows the page of a location and fades it in. It paints the light
+// The application frame: shows the page of a location, fading it in over the page it replaces.
+// It paints the light
 // background itself, so the window behind it never shows.
 class RouterView : public QWidget {
     Q_OBJECT
@@ -51,6 +52,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fadeIn(QWidget *page);
+
     PageSource _pages;
     QWidget *_page = nullptr;
 };
