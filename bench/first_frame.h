@@ -39,7 +39,9 @@ inline long long clockNs(clockid_t clock) {
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-inline long long nowNs() { return clockNs(CLOCK_MONOTONIC); }
+inline long long nowNs() {
+    return clockNs(CLOCK_MONOTONIC);
+}
 
 inline long faultsSoFar() {
     rusage usage{};
