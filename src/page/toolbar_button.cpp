@@ -1,5 +1,6 @@
 #include "page/toolbar_button.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,14 +11,20 @@ constexpr int translateIconSize = 40;
 constexpr int iconPadding = 10;
 
 // The regular face's outline, filled and traced, centred on the box: it reads as bold without
-// the bold CJK face, a second font file that the first frame would otherwise wait for.
-void drawHeavyText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
+// the bold CJK face, a second font file that the first frame would otherwise wait for. The
+// outline comes from the painter's own font, scaled to the size asked for, since a font of
+// another size would be one more font engine to set up before the first frame; outlines come
+// unhinted, so scaling them draws the same letter.
+void drawHeavyText(QPainter &painter, const QRectF &box, const QString &text, qreal pixelSize,
                    const QColor &ink) {
+    const QFont font = painter.font();
     QPainterPath outline;
     outline.addText(QPointF(0, 0), font, text);
+    const qreal scale = pixelSize / qMax(1, QFontInfo(font).pixelSize());
+    outline = QTransform::fromScale(scale, scale).map(outline);
     outline.translate(box.center() - outline.boundingRect().center());
     painter.save();
-    painter.setPen(QPen(ink, font.pixelSize() / 14.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(ink, pixelSize / 14.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(ink);
     painter.drawPath(outline);
     painter.restore();
@@ -71,9 +78,8 @@ void TranslateToggle::paintContent(QPainter &painter) {
     tail.lineTo(front.left() + front.width() * 0.45, front.bottom());
     painter.drawPath(tail);
 
-    QFont font = painter.font();
-    font.setPixelSize(int(back.height() * 0.62));
+    const qreal letterSize = int(back.height() * 0.62);
     drawHeavyText(painter, back.adjusted(0, 0, -back.width() * 0.1, -back.height() * 0.1),
-                  QString::fromUtf8("文"), font, ink);
-    drawHeavyText(painter, front, QStringLiteral("A"), font, ink);
+                  QString::fromUtf8("文"), letterSize, ink);
+    drawHeavyText(painter, front, QStringLiteral("A"), letterSize, ink);
 }
