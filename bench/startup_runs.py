@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Starts the editor's probe and the bare window's probe in turn and prints, for each, the
-medians of its steps from process start to first painted frame, and the ratio of the two.
+"""Starts the editor's probe, the bare window's probe and the one-label probe in turn and
+prints, for each, the medians of its steps from process start to first painted frame, and the
+ratios of their first frames.
 
-usage: startup_runs.py EDITOR_PROBE BARE_PROBE RUNS
+usage: startup_runs.py EDITOR_PROBE BARE_PROBE LABEL_PROBE RUNS
 
 Each probe prints "step milliseconds cpu_milliseconds faults" lines: the time since the spawn,
 the main thread's processor time and the process's page faults so far, the last one
-"first_frame" (see first_frame.h). Both run in the same environment with warm caches: the warm-up runs fill
-the file cache, and fontconfig's caches stay as the runs find them.
+"first_frame" (see first_frame.h). All run in the same environment with warm caches: the
+warm-up runs fill the file cache, and fontconfig's caches stay as the runs find them.
 """
 import os
 import resource
@@ -62,47 +63,59 @@ def print_steps(name, runs):
         print(f"  {step:<14} {at:>8.1f} {wall:>8.1f} {cpu:>8.1f} {faults:>8.0f}")
 
 
+def ratio_line(name, over, under, first, cpu):
+    """The ratio of two contenders' first frames: of the medians, and run by run (run i of the
+    one was started right next to run i of the other, so each pair shares the load of its
+    moment)."""
+    pairs = [a / b for a, b in zip(first[over], first[under])]
+    q1, q3 = quartiles(pairs)
+    medians = statistics.median(first[over]) / statistics.median(first[under])
+    cpu_ratio = statistics.median(cpu[over]) / statistics.median(cpu[under])
+    print(f"ratio {name}: {medians:.2f}x of the medians; run by run median "
+          f"{statistics.median(pairs):.2f}x, quartiles {q1:.2f}x-{q3:.2f}x, "
+          f"range {min(pairs):.2f}x-{max(pairs):.2f}x; processor time {cpu_ratio:.2f}x")
+    return medians
+
+
 def main():
-    editor, bare, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    steps = {editor: [], bare: []}
-    cpu = {editor: [], bare: []}
+    editor, bare, label, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    contenders = (("home screen", editor), ("bare window", bare), ("one Chinese label", label))
+    steps = {exe: [] for _, exe in contenders}
+    cpu = {exe: [] for _, exe in contenders}
     load_before = os.getloadavg()
-    # The two alternate, so that a busy spell of the machine falls on both.
+    # They take turns, so that a busy spell of the machine falls on all of them.
     for run in range(WARMUP + runs):
-        for exe in (editor, bare):
+        for _, exe in contenders:
             marks, cpu_ms = run_probe(exe)
             if run >= WARMUP:
                 steps[exe].append(marks)
                 cpu[exe].append(cpu_ms)
     load_after = os.getloadavg()
 
-    for exe in (editor, bare):
+    for _, exe in contenders:
         if len({tuple(name for name, *_ in marks) for marks in steps[exe]}) != 1:
             sys.exit(f"{exe} did not mark the same steps on every run")
     first = {exe: [marks[-1][1] for marks in steps[exe]] for exe in steps}
-    # Run i of the one was started right after run i of the other: their ratio shares the
-    # machine's load of that moment.
-    pair_ratios = [e / b for e, b in zip(first[editor], first[bare])]
-    ratio = statistics.median(first[editor]) / statistics.median(first[bare])
-    cpu_ratio = statistics.median(cpu[editor]) / statistics.median(cpu[bare])
 
     print(f"platform: {os.environ.get('QT_QPA_PLATFORM', 'default')}, {runs} interleaved runs "
-          f"each after {WARMUP} warm-up runs, warm caches")
+          f"each after {WARMUP} warm-up runs, warm caches; session bus: "
+          f"{os.environ.get('TEABREW_STARTUP_BUS', 'as found')}")
     print("load average (1, 5, 15 min): before {:.2f} {:.2f} {:.2f}, after {:.2f} {:.2f} {:.2f}"
           .format(*load_before, *load_after))
-    print_steps("home screen (median ms since the spawn)", steps[editor])
-    print_steps("bare window (median ms since the spawn)", steps[bare])
-    print(f"{'first frame':<14} {'median ms':>10} {'q1 ms':>8} {'q3 ms':>8} {'min ms':>8} "
+    for name, exe in contenders:
+        print_steps(f"{name} (median ms since the spawn)", steps[exe])
+    print(f"{'first frame':<18} {'median ms':>10} {'q1 ms':>8} {'q3 ms':>8} {'min ms':>8} "
           f"{'max ms':>8} {'cpu ms':>8}")
-    for name, exe in (("bare window", bare), ("home screen", editor)):
+    for name, exe in contenders:
         t = first[exe]
         q1, q3 = quartiles(t)
-        print(f"{name:<14} {statistics.median(t):>10.1f} {q1:>8.1f} {q3:>8.1f} {min(t):>8.1f} "
+        print(f"{name:<18} {statistics.median(t):>10.1f} {q1:>8.1f} {q3:>8.1f} {min(t):>8.1f} "
               f"{max(t):>8.1f} {statistics.median(cpu[exe]):>8.1f}")
-    q1, q3 = quartiles(pair_ratios)
-    print(f"ratio home screen / bare window: {ratio:.2f}x of the medians; run by run median "
-          f"{statistics.median(pair_ratios):.2f}x, quartiles {q1:.2f}x-{q3:.2f}x, "
-          f"range {min(pair_ratios):.2f}x-{max(pair_ratios):.2f}x; processor time {cpu_ratio:.2f}x")
+    ratio = ratio_line("home screen / bare window", editor, bare, first, cpu)
+    ratio_line("one Chinese label / bare window (what Chinese text costs any Qt window)", label,
+               bare, first, cpu)
+    ratio_line("home screen / one Chinese label (the editor's own share)", editor, label, first,
+               cpu)
     print(f"{'met   ' if ratio <= 1.3 else 'MISSED'} first frame within 1.3x of a bare window")
 
 
