@@ -6,6 +6,7 @@
 #include "app/window_preparation.h"
 #include "first_frame.h"
 #include "platform/qt_window_manager.h"
+#include "platform/session_bus_warm_up.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +14,7 @@
 int main(int argc, char *argv[]) {
     startup_steps::mark("main");
     QApplication application(argc, argv);
+    const SessionBusWarmUp sessionBus;
     startup_steps::mark("application");
     applyLightLook();
     startup_steps::mark("look");

@@ -38,9 +38,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Teabrew developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/teabrew")
-# Debian's Qt 6 runtime, its X11 platform plugin, and the CJK font the Chinese labels need.
+# Debian's Qt 6 runtime (Qt D-Bus for the early session bus connection), its X11 platform
+# plugin, and the CJK font the Chinese labels need.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6widgets6 (>= 6.2), qt6-qpa-plugins, fonts-noto-cjk")
+    "libqt6core6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6widgets6 (>= 6.2), libqt6dbus6 (>= 6.2), qt6-qpa-plugins, fonts-noto-cjk")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DMG_VOLUME_NAME Teabrew)
 include(CPack)

@@ -3,6 +3,7 @@
 #include "app/window_preparation.h"
 #include "cli/command_line.h"
 #include "platform/qt_window_manager.h"
+#include "platform/session_bus_warm_up.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>
@@ -43,6 +44,7 @@ int main(int argc, char *argv[]) {
     }
 
     QApplication application(argc, argv);
+    const SessionBusWarmUp sessionBus;
     applyLightLook();
     useLabelFont();
 
