@@ -5,9 +5,12 @@
 //   bench_grid workbook FILE  a bare workbook without any window or widget
 //
 // Memory is what the import adds to a process that has already imported the file cut to 100
-// settings rows. Output: one "key<TAB>value" line per measure.
+// settings rows, resident once each has settled: the editor gives the memory a finished
+// import freed back to the system after a moment of idleness, and the bare workbook does the
+// same at once. Output: one "key<TAB>value" line per measure.
 
 #include "app/my_app.h"
+#include "platform/large_pages.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "tables/data_data.h"
@@ -94,8 +97,10 @@ int workbookOnly(const QString &path) {
     CsvVm workbook(dialogs, files);
     QTemporaryDir dir;
     workbook.importFrom(smallFileLike(path, dir));
+    returnFreedMemory();
     const long before = vmRssKib();
     workbook.importFrom(path);
+    returnFreedMemory();
     print("rows", double(workbook.rows().size()));
     print("rss_delta_kib", double(vmRssKib() - before));
     return 0;
@@ -124,12 +129,15 @@ int homeScreen(const QString &path) {
     };
 
     auto *importButton = window.findChild<QWidget *>(QStringLiteral("importButton"));
+    // Each import is measured once the editor has given back what the work freed.
+    const auto settle = [] { QTest::qWait(MyApp::memoryReturnDelayMs + 250); };
     QTest::mouseClick(importButton, Qt::LeftButton);
     QCoreApplication::processEvents();
-    QTest::qWait(50);
+    settle();
     const long before = vmRssKib();
     QTest::mouseClick(importButton, Qt::LeftButton);
     QCoreApplication::processEvents();
+    settle();
     const int rows = int(app.scope().get<CsvVm>().rows().size());
     print("rows", rows);
     print("rss_kib", double(vmRssKib()));

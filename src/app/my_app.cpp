@@ -2,6 +2,7 @@
 
 #include "i18n/translate_enum.h"
 #include "page/home_page.h"
+#include "platform/large_pages.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/qt_long_work.h"
 #include "platform/text_file.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVBoxLayout>
 
 AppWindow::AppWindow(CsvVm &workbook, RouterView::PageSource pages, QWidget *parent)
@@ -79,10 +81,22 @@ void MyApp::_initProviders() {
 
 void MyApp::start(const QString &defaultRoute) {
     // The screens are handed the view-models they work with; each is made on its first use.
-    _window = std::make_unique<AppWindow>(
-        _scope.get<CsvVm>(), [this](const QString &location, QWidget *parent) {
+    CsvVm &workbook = _scope.get<CsvVm>();
+    _window =
+        std::make_unique<AppWindow>(workbook, [this](const QString &location, QWidget *parent) {
             return LocalRoute::router().buildPage(location, _scope, parent);
         });
+    // A file read or written leaves its bytes and the work's tables freed but resident in the
+    // heap. They go back to the system once the editor has been idle a moment, so that an
+    // import or export straight after still finds them.
+    auto *memoryReturn = new QTimer(_window.get());
+    memoryReturn->setSingleShot(true);
+    memoryReturn->setInterval(memoryReturnDelayMs);
+    QObject::connect(memoryReturn, &QTimer::timeout, memoryReturn, [] { returnFreedMemory(); });
+    QObject::connect(&workbook, &CsvVm::changed, memoryReturn, [&workbook, memoryReturn] {
+        if (workbook.lastChange().kind != WorkbookChange::Kind::Edited)
+            memoryReturn->start();
+    });
     _longWork->setHost(_window.get());
     if (auto *qtDialogs = dynamic_cast<QtFileDialogs *>(&_dialogs))
         qtDialogs->setParentWindow(_window.get());

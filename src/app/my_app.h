@@ -37,6 +37,10 @@ private:
 // the router's first page.
 class MyApp {
 public:
+    // How long the editor stays idle after reading or writing a file before it gives the
+    // memory the work freed back to the system.
+    static constexpr int memoryReturnDelayMs = 1000;
+
     // With the platform's dialogs and the local file system.
     MyApp();
     // With the given services, which must outlive the root.

@@ -6,6 +6,10 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/mman.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #endif
 
 namespace {
@@ -62,3 +66,9 @@ void release(void *block, std::size_t bytes) {
 }
 
 } // namespace largepages
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

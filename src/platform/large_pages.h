@@ -12,6 +12,11 @@
 // nothing where the system has no such advice.
 void adviseLargePages(void *begin, std::size_t bytes);
 
+// Gives the system back the memory that finished work has freed but the heap keeps for reuse.
+// After a file is read or written, its bytes and the work's tables would otherwise stay resident
+// for as long as the editor runs: the heap keeps large freed blocks once it has seen a few.
+void returnFreedMemory();
+
 namespace largepages {
 // Blocks of at least this size are mapped on their own. Smaller ones come from the heap, which
 // hands freed memory out again without new faults; a large file's rows are far larger.
