@@ -81,7 +81,7 @@ void MyApp::_initProviders() {
 
 void MyApp::start(const QString &defaultRoute) {
     // The screens are handed the view-models they work with; each is made on its first use.
-    CsvVm &workbook = _scope.get<CsvVm>();
+    auto &workbook = _scope.get<CsvVm>();
     _window =
         std::make_unique<AppWindow>(workbook, [this](const QString &location, QWidget *parent) {
             return LocalRoute::router().buildPage(location, _scope, parent);
