@@ -172,10 +172,7 @@ public:
         requireUtf8(raw);
         Entry entry = read(cell);
         entry.key = key;
-        const ValueId id = add(std::move(entry));
-        if (_byKey.size() < maxKeys)
-            _byKey.insert(key, hash, id);
-        return id;
+        return addKeyed(std::move(entry), hash);
     }
 
     // Takes the other table's values in, each value it has already once; gives for each id of
@@ -195,11 +192,7 @@ public:
                     ids.push_back(found);
                     continue;
                 }
-                const std::string_view key = entry.key;
-                const ValueId id = add(std::move(entry));
-                if (_byKey.size() < maxKeys)
-                    _byKey.insert(key, hash, id);
-                ids.push_back(id);
+                ids.push_back(addKeyed(std::move(entry), hash));
             } else {
                 ids.push_back(add(std::move(entry)));
             }
@@ -245,6 +238,16 @@ private:
         entry.rangeFailures = rangeFailures(entry.number);
         _entries.push_back(std::move(entry));
         return ValueId(_entries.size() - 1);
+    }
+
+    // Adds an entry that has a key; it is found by that key from then on while the index has
+    // room.
+    ValueId addKeyed(Entry entry, quint64 hash) {
+        const std::string_view key = entry.key;
+        const ValueId id = add(std::move(entry));
+        if (_byKey.size() < maxKeys)
+            _byKey.insert(key, hash, id);
+        return id;
     }
 
     Entry read(const CsvCell &cell) const {

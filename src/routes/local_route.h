@@ -33,8 +33,7 @@ public:
 };
 
 // The application frame: shows the page of a location, fading it in over the page it replaces.
-// It paints the light
-// background itself, so the window behind it never shows.
+// It paints the light background itself, so the window behind it never shows.
 class RouterView : public QWidget {
     Q_OBJECT
 public:

@@ -20,9 +20,8 @@ bool isInRange(const QString &text, qint64 low, qint64 high);
 bool fitsSoakingTime(const std::optional<Number> &soaking,
                      const std::array<std::optional<Number>, 4> &times);
 
-// The fields of a settings row whose values fail their rules, bit (1 << field) for each.
+// Fields of a settings row, bit (1 << field) for each.
 using FieldMask = quint8;
-FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCount> &values);
 
 // The range-checked fields in which the value would fail, bit (1 << field) for each: worked out
 // once for a value that many cells share.
