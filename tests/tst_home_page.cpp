@@ -1,4 +1,5 @@
 #include "app/label_font.h"
+#include "platform/qt_window_manager.h"
 #include "support/app_fixture.h"
 #include "support/settings_text.h"
 
@@ -6,6 +7,7 @@
 #include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -120,11 +122,23 @@ private Q_SLOTS:
         QCOMPARE(readTempFile(target), fixture.workbook().settingsFileText());
     }
 
-    void exportBeforeAnyImportStarts() {
+    void exportBeforeAnyImportIsRefusedAndWritesNothing() {
         AppFixture fixture;
+        // A real file that the empty workbook would have replaced by four line ends.
+        const QString existing = writeTempFile(fixture.dir, "pralo.csv", sampleSettingsText());
+        fixture.dialogs.saveAnswers.append(existing);
         fixture.click("exportButton");
-        QVERIFY(!fixture.alert());
-        QCOMPARE(fixture.dialogs.saveRequests, QStringList({"pralo.csv"}));
+        QVERIFY(fixture.alert());
+        QCOMPARE(fixture.alert()->content(),
+                 QString::fromUtf8("尚無可匯出的內容：請先匯入設定檔。"));
+        fixture.clickAlertButton(QString::fromUtf8("確定"));
+        fixture.click("translateToggle");
+        QTest::keyClick(&fixture.app.window(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(fixture.alert());
+        QCOMPARE(fixture.alert()->content(),
+                 QStringLiteral("Nothing to export yet: import a settings file first."));
+        QVERIFY(fixture.dialogs.saveRequests.isEmpty());
+        QCOMPARE(readTempFile(existing), sampleSettingsText());
     }
 
     void failedImportShowsTheFindingAndChangesNothing_data() {
@@ -238,6 +252,26 @@ private Q_SLOTS:
         QCOMPARE(failing.alert()->title(), QString::fromUtf8("匯入失敗"));
     }
 
+    // A file given at start arrives before the window shows; its first cell takes the typing.
+    void fileGivenAtStartHasItsFirstCellFocused() {
+        FakeFileDialogs dialogs;
+        LocalTextFiles files;
+        QTemporaryDir dir;
+        MyApp app(dialogs, files);
+        app.start();
+        app.window().resize(1024, 600);
+        app.importAtStart(writeTempFile(dir, "given.csv", sampleSettingsText()));
+        app.window().show();
+        app.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+        auto *focused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->selectedText(), focused->text());
+        QTest::keyClicks(focused, "93");
+        QCOMPARE(app.scope().get<CsvVm>().pendingValue(0, "waterTemp"),
+                 std::optional<QString>("93"));
+    }
+
     void droppedFilesImportWithTheDiscardPrompt() {
         AppFixture fixture;
         const auto drop = [&fixture](const QList<QUrl> &urls) {
@@ -268,13 +302,14 @@ private Q_SLOTS:
         fixture.clickAlertButton(QString::fromUtf8("放棄"));
         QCOMPARE(fixture.workbook().filePath(), second);
 
-        // Anything but one .csv file is refused with a word.
+        // Anything but one .csv file is refused, saying which of the two it was.
         drop({QUrl::fromLocalFile(fixture.dir.filePath("notes.txt"))});
         QVERIFY(fixture.alert());
-        QCOMPARE(fixture.alert()->content(), QString::fromUtf8("只能匯入一個 .csv 檔案。"));
+        QCOMPARE(fixture.alert()->content(), QString::fromUtf8("只能匯入 .csv 檔案。"));
         fixture.clickAlertButton(QString::fromUtf8("確定"));
         drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
         QVERIFY(fixture.alert());
+        QCOMPARE(fixture.alert()->content(), QString::fromUtf8("只能匯入一個 .csv 檔案。"));
         fixture.clickAlertButton(QString::fromUtf8("確定"));
         QCOMPARE(fixture.workbook().filePath(), second);
     }
@@ -324,6 +359,8 @@ private Q_SLOTS:
         QTest::mouseClick(importButton, Qt::LeftButton);
         const TeaList teas = workbook.teas();
 
+        QWidget *typingIn = app.window().focusWidget();
+        QVERIFY(qobject_cast<QLineEdit *>(typingIn));
         files.slowMilliseconds = 1500;
         dialogs.openAnswers.append(writeTempFile(dir, "second.csv", sampleSettingsText()));
         bool progressShown = false;
@@ -348,6 +385,8 @@ private Q_SLOTS:
         QCOMPARE(workbook.filePath(), dir.filePath("first.csv"));
         QCOMPARE(workbook.teas(), teas);
         QCOMPARE(app.window().windowTitle(), QStringLiteral("Teabrew - first.csv[*]"));
+        // The cell that had the keyboard has it again.
+        QCOMPARE(app.window().focusWidget(), typingIn);
     }
 
     void lightLookHoldsUnderADarkSystemPalette() {
@@ -390,6 +429,66 @@ private Q_SLOTS:
             QVERIFY2(iconInk < 60 && iconGround > 200,
                      qPrintable(QStringLiteral("%1 / %2").arg(iconInk).arg(iconGround)));
             QCOMPARE(QApplication::palette().color(QPalette::Window).lightness() > 128, true);
+        }
+        QApplication::setPalette(before);
+    }
+
+    // The progress of a long piece of work lies over the grid on a panel of its own.
+    void progressPanelIsOpaqueInLightAndDarkPalettes_data() {
+        QTest::addColumn<bool>("dark");
+        // clang-format off
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+        // clang-format on
+    }
+
+    void progressPanelIsOpaqueInLightAndDarkPalettes() {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QPalette palette;
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+                palette.setColor(role, QColor(0x20, 0x20, 0x20));
+            for (QPalette::ColorRole role :
+                 {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(role, QColor(0xF0, 0xF0, 0xF0));
+            QApplication::setPalette(palette);
+        }
+        {
+            AppFixture fixture;
+            // As the window preparation leaves it: a transparent ground.
+            QtWindowManager(&fixture.app.window()).setBackgroundColor({0, 0, 0, 0});
+            fixture.importBytes(sampleSettingsText());
+            // What the work shows once it takes longer than a moment, over the whole window.
+            AlertOverlay *panel = AlertOverlay::open(
+                &fixture.app.window(), "big.csv", QString::fromUtf8("處理中…"), {{"Cancel", {}}});
+            panel->setProgress(1, 3);
+            QCoreApplication::processEvents();
+            const QImage shot = fixture.app.window().grab().toImage();
+            const auto *text = panel->findChild<QLabel *>("alertContent");
+            const QRect area(text->mapTo(&fixture.app.window(), QPoint(0, 0)), text->size());
+            int ink = dark ? 0 : 255;
+            int groundSum = 0;
+            int ground = 0;
+            QSet<QRgb> grounds;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const int grey = qGray(shot.pixel(x, y));
+                    ink = dark ? std::max(ink, grey) : std::min(ink, grey);
+                }
+            }
+            // The ground at the text's right end, where no letter reaches.
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                groundSum += qGray(shot.pixel(area.right() - 1, y));
+                grounds.insert(shot.pixel(area.right() - 1, y));
+                ++ground;
+            }
+            const int groundGrey = groundSum / ground;
+            // One colour behind the text, whatever lies under the panel.
+            QCOMPARE(grounds.size(), 1);
+            QVERIFY2(dark ? groundGrey < 60 && ink > 180 : groundGrey > 200 && ink < 90,
+                     qPrintable(QStringLiteral("%1 / %2").arg(ink).arg(groundGrey)));
+            panel->closeQuietly();
         }
         QApplication::setPalette(before);
     }

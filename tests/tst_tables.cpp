@@ -10,6 +10,8 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -747,6 +749,126 @@ private Q_SLOTS:
         QCOMPARE(f.field(1, 1)->text(), QStringLiteral("7"));
     }
 
+    // Every way of pasting a block takes the one path: the cells around fill, as one step.
+    void everyPasteRouteFillsTheBlock_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("teaTable");
+        // clang-format off
+        QTest::newRow("key, grid") << "key" << false;
+        QTest::newRow("menu, grid") << "menu" << false;
+        QTest::newRow("drop, grid") << "drop" << false;
+        QTest::newRow("middle button, grid") << "middle" << false;
+        QTest::newRow("key, teas") << "key" << true;
+        QTest::newRow("menu, teas") << "menu" << true;
+        // clang-format on
+    }
+
+    void everyPasteRouteFillsTheBlock() {
+        QFETCH(QString, route);
+        QFETCH(bool, teaTable);
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        const QString block = teaTable ? "7\tg\n8\th\n" : "81\t182\n83\t184\n";
+        QLineEdit *target = teaTable ? f.teaTable().cell(0, 0) : f.field(0, 0);
+        target->setFocus(Qt::MouseFocusReason);
+        target->selectAll();
+        if (route == "key") {
+            QGuiApplication::clipboard()->setText(block);
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        } else if (route == "menu") {
+            QGuiApplication::clipboard()->setText(block);
+            QTimer::singleShot(0, [] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                const QList<QAction *> items = menu->actions();
+                const auto paste = std::find_if(items.begin(), items.end(), [](QAction *item) {
+                    return item->text() == QString::fromUtf8("貼上(&P)");
+                });
+                QVERIFY(paste != items.end());
+                QVERIFY(std::any_of(items.begin(), items.end(), [](QAction *item) {
+                    return item->text() == QString::fromUtf8("全選(&A)");
+                }));
+                (*paste)->trigger();
+                menu->close();
+            });
+            QContextMenuEvent request(QContextMenuEvent::Mouse, target->rect().center(),
+                                      target->mapToGlobal(target->rect().center()));
+            QCoreApplication::sendEvent(target, &request);
+        } else if (route == "drop") {
+            QMimeData mime;
+            mime.setText(block);
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &dropped);
+        } else {
+            if (!QGuiApplication::clipboard()->supportsSelection())
+                QSKIP("the platform has no selection to paste with the middle button");
+            QGuiApplication::clipboard()->setText(block, QClipboard::Selection);
+            QTest::mouseClick(target, Qt::MiddleButton, {}, target->rect().center());
+        }
+        QCoreApplication::processEvents();
+        if (teaTable) {
+            QCOMPARE(f.workbook().teaText(0, TeaField::Index), QStringLiteral("7"));
+            QCOMPARE(f.workbook().teaText(0, TeaField::Name), QStringLiteral("g"));
+            QCOMPARE(f.workbook().teaText(1, TeaField::Name), QStringLiteral("h"));
+            QCOMPARE(f.workbook().teas()->at(1).name, QStringLiteral("h"));
+        } else {
+            QCOMPARE(f.field(0, 0)->text(), QStringLiteral("81"));
+            QCOMPARE(f.workbook().pendingValue(0, "soakingTime"), std::optional<QString>("182"));
+            QCOMPARE(f.workbook().pendingValue(1, "waterTemp"), std::optional<QString>("83"));
+            QCOMPARE(f.workbook().pendingValue(1, "soakingTime"), std::optional<QString>("184"));
+        }
+        QCOMPARE(f.home().history().count(), 1);
+        f.home().undo();
+        QVERIFY(!f.workbook().hasPendingEdits());
+    }
+
+    // A prompt that closes gives the focus back; Enter in a tea cell keeps it there.
+    void focusComesBackWherePromptsClose_data() {
+        QTest::addColumn<QString>("how");
+        // clang-format off
+        QTest::newRow("discard prompt, Cancel") << "cancel";
+        QTest::newRow("discard prompt, Escape") << "escape";
+        QTest::newRow("close prompt, Escape") << "close";
+        QTest::newRow("refusal alert, Escape") << "refused";
+        QTest::newRow("Enter in a tea cell") << "tea enter";
+        // clang-format on
+    }
+
+    void focusComesBackWherePromptsClose() {
+        QFETCH(QString, how);
+        TablesFixture f;
+        f.importBytes(manyRows(5));
+        QLineEdit *focused = how == "tea enter" ? f.teaTable().cell(1, 1) : f.field(2, 1);
+        focused->setFocus(Qt::MouseFocusReason);
+        if (how == "tea enter") {
+            QTest::keyClicks(focused, "x");
+            QTest::keyClick(focused, Qt::Key_Return);
+            QCOMPARE(f.workbook().teaText(1, TeaField::Name), QStringLiteral("bx"));
+        } else {
+            QTest::keyClicks(focused, how == "refused" ? "0000" : "5");
+            if (how == "close")
+                f.app.window().close();
+            else if (how == "refused")
+                f.click("exportButton");
+            else
+                QTest::keyClick(focused, Qt::Key_O, Qt::ControlModifier);
+            QVERIFY(f.alert());
+            if (how == "cancel")
+                f.clickAlertButton(QString::fromUtf8("取消"));
+            else
+                QTest::keyClick(f.alert(), Qt::Key_Escape);
+            QVERIFY(!f.alert());
+        }
+        QCOMPARE(QApplication::focusWidget(), focused);
+        // Typing goes on where it was.
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        QVERIFY(focused->text().endsWith(u'1'));
+    }
+
     // Undo and redo.
 
     void undoAndRedoAcrossCellsAndTeasWithAnExportBetween() {
@@ -841,6 +963,36 @@ private Q_SLOTS:
         f.clickAlertButton(QString::fromUtf8("確定"));
         press(QKeySequence::Close);
         QVERIFY(!f.app.window().isVisible());
+    }
+
+    // Each redo key of the platform, and Ctrl+Y beside Ctrl+Shift+Z off the Mac; the shortcut
+    // list names every one.
+    void everyRedoKeyRedoes_data() {
+        QTest::addColumn<QKeySequence>("key");
+        // clang-format off
+        QTest::newRow("platform") << QKeySequence(QKeySequence::Redo);
+#ifndef Q_OS_MACOS
+        QTest::newRow("Ctrl+Y") << QKeySequence(Qt::CTRL | Qt::Key_Y);
+        QTest::newRow("Ctrl+Shift+Z") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+#endif
+        // clang-format on
+    }
+
+    void everyRedoKeyRedoes() {
+        QFETCH(QKeySequence, key);
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        f.clear(f.field(1, 0));
+        f.type(f.field(1, 0), "85");
+        f.field(1, 0)->clearFocus();
+        f.home().undo();
+        f.field(0, 1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.field(0, 1), Qt::Key(key[0].key()), key[0].keyboardModifiers());
+        QCOMPARE(f.workbook().pendingValue(1, "waterTemp"), std::optional<QString>("85"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QVERIFY(f.alert());
+        QVERIFY2(f.alert()->content().contains(key.toString(QKeySequence::NativeText)),
+                 qPrintable(f.alert()->content()));
     }
 
     // The whole path a user takes.

@@ -179,8 +179,37 @@ LocalizedText TranslateExtension::undoLabel() {
 LocalizedText TranslateExtension::redoLabel() {
     return both("重做", "Redo");
 }
-LocalizedText TranslateExtension::failingLabel() {
-    return both("下一個／上一個不符的數值", "Next / previous failing value");
+LocalizedText TranslateExtension::nextFailingLabel() {
+    return both("下一個不符的數值", "Next failing value");
+}
+LocalizedText TranslateExtension::previousFailingLabel() {
+    return both("上一個不符的數值", "Previous failing value");
+}
+LocalizedText TranslateExtension::nothingToExport() {
+    return both("尚無可匯出的內容：請先匯入設定檔。",
+                "Nothing to export yet: import a settings file first.");
+}
+LocalizedText TranslateExtension::onlyCsvFiles() {
+    return both("只能匯入 .csv 檔案。", "Only .csv files can be imported.");
+}
+// The cells' own menu; the letter after & chooses an item from the keyboard.
+LocalizedText TranslateExtension::menuUndo() {
+    return both("復原(&U)", "&Undo");
+}
+LocalizedText TranslateExtension::menuRedo() {
+    return both("重做(&R)", "&Redo");
+}
+LocalizedText TranslateExtension::menuCut() {
+    return both("剪下(&T)", "Cu&t");
+}
+LocalizedText TranslateExtension::menuCopy() {
+    return both("複製(&C)", "&Copy");
+}
+LocalizedText TranslateExtension::menuPaste() {
+    return both("貼上(&P)", "&Paste");
+}
+LocalizedText TranslateExtension::menuSelectAll() {
+    return both("全選(&A)", "Select &All");
 }
 LocalizedText TranslateExtension::closeLabel() {
     return both("關閉視窗", "Close the window");

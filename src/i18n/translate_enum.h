@@ -57,10 +57,21 @@ public:
     static LocalizedText previousFailing();
     static LocalizedText undoLabel();
     static LocalizedText redoLabel();
-    static LocalizedText failingLabel();
+    static LocalizedText nextFailingLabel();
+    static LocalizedText previousFailingLabel();
     static LocalizedText closeLabel();
     static LocalizedText shortcutsTitle();
     static LocalizedText onlyOneCsvFile();
+    static LocalizedText onlyCsvFiles();
+    // Export with no file imported: nothing is written.
+    static LocalizedText nothingToExport();
+    // The items of a cell's own menu.
+    static LocalizedText menuUndo();
+    static LocalizedText menuRedo();
+    static LocalizedText menuCut();
+    static LocalizedText menuCopy();
+    static LocalizedText menuPaste();
+    static LocalizedText menuSelectAll();
     static LocalizedText switchLanguage();
     static LocalizedText working();
     static LocalizedText pasteLeftOut(int texts);

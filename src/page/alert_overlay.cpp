@@ -1,5 +1,6 @@
 #include "page/alert_overlay.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QEvent>
 #include <QFrame>
@@ -16,6 +17,7 @@
 AlertOverlay *AlertOverlay::open(QWidget *host, const QString &title, const QString &content,
                                  const QList<Action> &actions, std::function<void()> onDismissed) {
     auto *overlay = new AlertOverlay(host, title, content, actions, std::move(onDismissed));
+    overlay->_focusBefore = host->window()->focusWidget();
     overlay->show();
     overlay->raise();
     overlay->setFocus(Qt::OtherFocusReason);
@@ -33,6 +35,14 @@ AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &c
 
     _card = new QFrame(this);
     _card->setObjectName(QStringLiteral("alertCard"));
+    // The window itself has a transparent ground; the card takes the platform's window colour,
+    // opaque, so that what it says never mixes with what lies beneath.
+    QPalette cardPalette = palette();
+    QColor ground = QApplication::palette().color(QPalette::Window);
+    ground.setAlpha(255);
+    cardPalette.setColor(QPalette::Window, ground);
+    cardPalette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    _card->setPalette(cardPalette);
     _card->setAutoFillBackground(true);
     _card->setFrameShape(QFrame::StyledPanel);
     _card->setMinimumWidth(320);
@@ -111,6 +121,10 @@ void AlertOverlay::close(const std::function<void()> &then) {
     if (_closing)
         return;
     _closing = true;
+    // Back where the user was, before hiding hands the focus to whatever comes next; an action
+    // that goes elsewhere moves it on.
+    if (_focusBefore && _focusBefore->isVisible() && _focusBefore->isEnabled())
+        _focusBefore->setFocus(Qt::OtherFocusReason);
     hide();
     deleteLater();
     if (then)

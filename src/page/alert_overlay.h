@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,7 +13,8 @@ class QPushButton;
 // A modal alert drawn over a host widget: a dimmed barrier with a card holding a title, a text
 // and its action buttons. A button closes it and runs its action; Escape or a click on the
 // barrier closes it and runs the dismiss action; Return or Enter chooses the default button.
-// Nothing beneath can be reached meanwhile.
+// Nothing beneath can be reached meanwhile. Once it closes, the keyboard focus goes back where it
+// was, unless the action chosen moves it on.
 class AlertOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -55,5 +57,7 @@ private:
     QPushButton *_defaultButton = nullptr;
     QProgressBar *_progress = nullptr;
     std::function<void()> _onDismissed;
+    // What had the keyboard focus before the alert took it.
+    QPointer<QWidget> _focusBefore;
     bool _closing = false;
 };

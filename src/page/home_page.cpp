@@ -78,61 +78,84 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     connect(&_translate, &TranslateVm::changed, this, &HomePage::_relabel);
     _relabel();
 
-    connect(_settingsGrid, &DataData::pasteLeftOut, this, [this](int texts) {
+    const auto sayLeftOut = [this](int texts) {
         _statusLine->showMessage(TranslateExtension::pasteLeftOut(texts).in(_translate.language()));
-    });
+    };
+    connect(_settingsGrid, &DataData::pasteLeftOut, this, sayLeftOut);
+    connect(_teaTable, &TeaData::pasteLeftOut, this, sayLeftOut);
     connect(_statusLine, &StatusLine::previousRequested, this, [this] { goToFailing(false); });
     connect(_statusLine, &StatusLine::nextRequested, this, [this] { goToFailing(true); });
     _addShortcuts();
 }
 
-void HomePage::_addShortcuts() {
-    // The platform's own keys where it has them; they work whatever has the focus in the window.
-    const auto add = [this](const QList<QKeySequence> &keys, auto action) {
-        auto *shortcut = new QShortcut(this);
-        shortcut->setKeys(keys);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, action] {
-            // Nothing under an open alert or a running piece of work is reached.
-            if (!_alertShown())
-                action();
-        });
-    };
+QList<HomePage::Shortcut> HomePage::_shortcuts() {
     const auto standard = [](std::initializer_list<QKeySequence::StandardKey> keys) {
         QList<QKeySequence> all;
-        for (QKeySequence::StandardKey key : keys)
-            all << QKeySequence::keyBindings(key);
+        for (QKeySequence::StandardKey key : keys) {
+            for (const QKeySequence &binding : QKeySequence::keyBindings(key)) {
+                if (!all.contains(binding))
+                    all << binding;
+            }
+        }
         return all;
     };
-    add(standard({QKeySequence::Open}), [this] { _onImport(); });
-    add(standard({QKeySequence::Save, QKeySequence::SaveAs}), [this] { _onExport(); });
-    add(standard({QKeySequence::Quit, QKeySequence::Close}), [this] { window()->close(); });
-    add(standard({QKeySequence::Undo}), [this] { undo(); });
-    add(standard({QKeySequence::Redo}), [this] { redo(); });
-    add({QKeySequence(Qt::Key_F8)}, [this] { goToFailing(true); });
-    add({QKeySequence(Qt::SHIFT | Qt::Key_F8)}, [this] { goToFailing(false); });
-    add({QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)}, [this] { _showShortcuts(); });
+    QList<QKeySequence> redoKeys = standard({QKeySequence::Redo});
+#ifndef Q_OS_MACOS
+    // Ctrl+Y redoes on every desktop but the Mac, whatever the platform's own binding.
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        if (!redoKeys.contains(key))
+            redoKeys << key;
+    }
+#endif
+    const auto labels = [](TranslateEnum language) { return TranslateExtension(language); };
+    return {
+        {standard({QKeySequence::Open}),
+         {labels(TranslateEnum::zh).import(), labels(TranslateEnum::en).import()},
+         &HomePage::_onImport},
+        {standard({QKeySequence::Save, QKeySequence::SaveAs}),
+         {labels(TranslateEnum::zh).export_(), labels(TranslateEnum::en).export_()},
+         &HomePage::_onExport},
+        {standard({QKeySequence::Undo}), TranslateExtension::undoLabel(), &HomePage::undo},
+        {redoKeys, TranslateExtension::redoLabel(), &HomePage::redo},
+        {{QKeySequence(Qt::Key_F8)},
+         TranslateExtension::nextFailingLabel(),
+         [](HomePage &home) { home.goToFailing(true); }},
+        {{QKeySequence(Qt::SHIFT | Qt::Key_F8)},
+         TranslateExtension::previousFailingLabel(),
+         [](HomePage &home) { home.goToFailing(false); }},
+        {standard({QKeySequence::Close, QKeySequence::Quit}), TranslateExtension::closeLabel(),
+         [](HomePage &home) { home.window()->close(); }},
+        {{QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)},
+         TranslateExtension::shortcutsTitle(),
+         &HomePage::_showShortcuts},
+    };
+}
+
+void HomePage::_addShortcuts() {
+    // The platform's own keys where it has them; they work whatever has the focus in the window.
+    for (const Shortcut &entry : _shortcuts()) {
+        auto *shortcut = new QShortcut(this);
+        shortcut->setKeys(entry.keys);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, action = entry.action] {
+            // Nothing under an open alert or a running piece of work is reached.
+            if (!_alertShown())
+                action(*this);
+        });
+    }
 }
 
 void HomePage::_showShortcuts() {
+    // Every key that works, as the platform writes it.
     const TranslateEnum language = _translate.language();
-    const TranslateExtension labels(language);
-    const auto keys = [](QKeySequence::StandardKey key) {
-        return QKeySequence(key).toString(QKeySequence::NativeText);
-    };
-    const QList<std::pair<QString, QString>> lines = {
-        {keys(QKeySequence::Open), labels.import()},
-        {keys(QKeySequence::Save), labels.export_()},
-        {keys(QKeySequence::Undo), TranslateExtension::undoLabel().in(language)},
-        {keys(QKeySequence::Redo), TranslateExtension::redoLabel().in(language)},
-        {QStringLiteral("F8 / Shift+F8"), TranslateExtension::failingLabel().in(language)},
-        {keys(QKeySequence::Close) + QStringLiteral(" / ") + keys(QKeySequence::Quit),
-         TranslateExtension::closeLabel().in(language)},
-        {QStringLiteral("F1 / ?"), TranslateExtension::shortcutsTitle().in(language)},
-    };
     QStringList text;
-    for (const auto &[key, action] : lines)
-        text << key + QStringLiteral("\t") + action;
+    for (const Shortcut &entry : _shortcuts()) {
+        QStringList keys;
+        for (const QKeySequence &key : entry.keys)
+            keys << key.toString(QKeySequence::NativeText);
+        text << keys.join(QStringLiteral(" / ")) + QStringLiteral("\t") + entry.label.in(language);
+    }
     _showAlert(TranslateExtension::shortcutsTitle().in(language), text.join(u'\n'));
 }
 
@@ -234,11 +257,29 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     // first cell.
     if (_workbook.importGeneration() != generationBefore) {
         _history->clear();
-        if (!_workbook.rows().isEmpty())
-            _settingsGrid->focusCell(0, SettingsField::WaterTemp);
+        _focusFirstCell();
     }
     // Also after a cancel: the store is handed the workbook's current list again.
     _teaNames.setAllTeas(_workbook.teas());
+}
+
+void HomePage::_focusFirstCell() {
+    // A file given at start arrives before the window is shown: its rows have no widgets yet.
+    if (!isVisible()) {
+        _focusFirstCellOnShow = true;
+        return;
+    }
+    _focusFirstCellOnShow = false;
+    if (!_workbook.rows().isEmpty())
+        _settingsGrid->focusCell(0, SettingsField::WaterTemp);
+    else if (!_workbook.teas()->isEmpty())
+        _teaTable->focusCell(0, TeaField::Index);
+}
+
+void HomePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (_focusFirstCellOnShow)
+        _focusFirstCell();
 }
 
 void HomePage::_onExport() {
@@ -248,6 +289,12 @@ void HomePage::_onExport() {
 bool HomePage::_export() {
     // What the cell being typed in shows goes into the file.
     commitTyping();
+    if (!_workbook.hasFile()) {
+        // An empty workbook would write a file nothing can read, perhaps over a real one.
+        const TranslateEnum language = _translate.language();
+        _showAlert(QString(), TranslateExtension::nothingToExport().in(language));
+        return false;
+    }
     if (!_workbook.isAllValid()) {
         // Its button leads to the first value to mend.
         const TranslateEnum language = _translate.language();
@@ -283,9 +330,12 @@ void HomePage::dropEvent(QDropEvent *event) {
     event->acceptProposedAction();
     const QString path = urls.size() == 1 ? urls.first().toLocalFile() : QString();
     if (path.isEmpty() || !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        // Several files, or one of another kind: each told apart.
         const TranslateEnum language = _translate.language();
         _showAlert(TranslateExtension::importFailed().in(language),
-                   TranslateExtension::onlyOneCsvFile().in(language));
+                   (urls.size() == 1 ? TranslateExtension::onlyCsvFiles()
+                                     : TranslateExtension::onlyOneCsvFile())
+                       .in(language));
         return;
     }
     confirmDiscardingEdits(TranslateExtension::discardBeforeImport(),

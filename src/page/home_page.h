@@ -1,6 +1,9 @@
 #pragma once
 
+#include "i18n/translate_enum.h"
 #include "vm/validity_registry.h"
+
+#include <QKeySequence>
 
 #include <QWidget>
 
@@ -17,7 +20,6 @@ class TeaNameVm;
 class ToolbarButton;
 class TranslateToggle;
 class TranslateVm;
-struct LocalizedText;
 
 // The one screen: a toolbar with Import, Export and the language toggle over the tea table and
 // the settings grid. It holds no data: the workbook, the display language and the tea-name store
@@ -46,17 +48,27 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void _onImport();
     void _import();
     // Runs an import step and hands the tea list on, or shows why the import failed.
     void _runImport(const std::function<void()> &importStep);
+    // Every way a file arrives ends with its first cell focused, its text selected.
+    void _focusFirstCell();
     void _onExport();
     // Refused while a value fails; true once the file is written.
     bool _export();
     void _relabel();
     void _showAlert(const QString &title, const QString &content);
+    // A key of the window, what the shortcut list calls it, and what it does.
+    struct Shortcut {
+        QList<QKeySequence> keys;
+        LocalizedText label;
+        std::function<void(HomePage &)> action;
+    };
+    static QList<Shortcut> _shortcuts();
     void _addShortcuts();
     bool _alertShown() const;
     void _showShortcuts();
@@ -73,4 +85,5 @@ private:
     StatusLine *_statusLine = nullptr;
     // Every committed change, to be taken back and done again; an import starts it afresh.
     QUndoStack *_history = nullptr;
+    bool _focusFirstCellOnShow = false;
 };

@@ -97,5 +97,7 @@ void QtWindowManager::show() {
 
 void QtWindowManager::focus() {
     window().activateWindow();
-    window().setFocus(Qt::ActiveWindowFocusReason);
+    // A cell that took the focus before the window showed (a file given at start) keeps it.
+    if (!window().focusWidget())
+        window().setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -1,6 +1,8 @@
 #include "tables/data_data.h"
 
 #include "model/data_model.h"
+#include "tables/cell_field.h"
+#include "tables/cell_menu.h"
 #include "tables/edit_history.h"
 #include "tables/editors/brewing_editors.h"
 #include "tables/title_cell.h"
@@ -179,6 +181,10 @@ QWidget *DataData::createRow(QWidget *parent) {
                     if (row->importGeneration == _workbook.importGeneration())
                         pasteBlock(row->rowIndex, cellEditor->column(), block);
                 });
+        connect(&cellEditor->cellField(), &CellField::menuRequested, this,
+                [this, cellEditor](const QPoint &at) {
+                    showCellMenu(cellEditor->cellField(), at, _translate.language(), _history);
+                });
     }
     return row;
 }
@@ -244,17 +250,11 @@ void DataData::revealCell(int rowIndex, SettingsField column) {
 }
 
 void DataData::pasteBlock(int rowIndex, SettingsField column, const QString &block) {
-    QStringList lines = block.split(u'\n');
-    // A block copied from a spreadsheet ends with a line break.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QList<QStringList> lines = CellField::blockCells(block);
     int leftOut = 0;
     _history.beginMacro(QStringLiteral("paste"));
     for (qsizetype line = 0; line < lines.size(); ++line) {
-        QString texts = lines.at(line);
-        if (texts.endsWith(u'\r'))
-            texts.chop(1);
-        const QStringList cells = texts.split(u'\t');
+        const QStringList &cells = lines.at(line);
         const int row = rowIndex + int(line);
         for (qsizetype cell = 0; cell < cells.size(); ++cell) {
             const int field = int(column) + int(cell);

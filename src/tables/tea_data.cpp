@@ -1,5 +1,6 @@
 #include "tables/tea_data.h"
 
+#include "tables/cell_menu.h"
 #include "tables/edit_history.h"
 #include "tables/error_color.h"
 #include "tables/title_cell.h"
@@ -44,10 +45,10 @@ TeaCell::TeaCell(QWidget *parent) : CellField(parent) {
     setFrame(false);
     setTextMargins(4, 0, 4, 0);
     connect(this, &CellField::left, this, &TeaCell::commit);
-    // Enter commits and leaves the cell.
+    // Enter commits; the cell keeps the focus, its text selected to be typed over.
     connect(this, &QLineEdit::returnPressed, this, [this] {
         commit();
-        clearFocus();
+        selectAll();
     });
 }
 
@@ -165,10 +166,17 @@ void TeaData::_onWorkbookChanged() {
 QWidget *TeaData::createRow(QWidget *parent) {
     auto *row = new TeaRow(parent);
     for (TeaField field : {TeaField::Index, TeaField::Name}) {
-        connect(row->cell(field), &TeaCell::committed, this,
-                [this, row, field](const QString &text) {
-                    onCellChanged(row->position, field, text, row->importGeneration);
-                });
+        TeaCell *cell = row->cell(field);
+        connect(cell, &TeaCell::committed, this, [this, row, field](const QString &text) {
+            onCellChanged(row->position, field, text, row->importGeneration);
+        });
+        connect(cell, &CellField::blockPasted, this, [this, row, field](const QString &block) {
+            if (row->importGeneration == _workbook.importGeneration())
+                pasteBlock(row->position, field, block);
+        });
+        connect(cell, &CellField::menuRequested, this, [this, cell](const QPoint &at) {
+            showCellMenu(*cell, at, _translate.language(), _history);
+        });
     }
     return row;
 }
@@ -210,6 +218,32 @@ void TeaData::onCellChanged(int position, TeaField key, const QString &text,
         return;
     // The step's first redo records the commit, and a name reaches the tea-name store.
     _history.push(new TeaCellEdit(_workbook, _teaNames, *this, position, key, before, text));
+}
+
+void TeaData::pasteBlock(int position, TeaField field, const QString &block) {
+    const QList<QStringList> lines = CellField::blockCells(block);
+    int leftOut = 0;
+    _history.beginMacro(QStringLiteral("paste"));
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        const QStringList &cells = lines.at(line);
+        const int tea = position + int(line);
+        for (qsizetype cell = 0; cell < cells.size(); ++cell) {
+            const int column = int(field) + int(cell);
+            if (tea >= _workbook.teas()->size() || column > int(TeaField::Name)) {
+                ++leftOut;
+                continue;
+            }
+            const TeaField target = TeaField(column);
+            const QString before = _workbook.teaText(tea, target);
+            if (before != cells.at(cell))
+                _history.push(new TeaCellEdit(_workbook, _teaNames, *this, tea, target, before,
+                                              cells.at(cell)));
+        }
+    }
+    _history.endMacro();
+    revealCell(position, field);
+    if (leftOut > 0)
+        Q_EMIT pasteLeftOut(leftOut);
 }
 
 void TeaData::revealCell(int position, TeaField field) {

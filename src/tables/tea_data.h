@@ -63,10 +63,17 @@ public:
     void focusCell(int position, TeaField field);
     // The same after an undo or redo changed the cell: it shows what the workbook holds.
     void revealCell(int position, TeaField field);
+    // Fills the cells from the one given to the right and down with a block of texts, tabs
+    // between cells and line breaks between rows, as one step; what falls outside is left out.
+    void pasteBlock(int position, TeaField field, const QString &block);
 
     LazyList &list() const { return *_list; }
     // The cell of a tea row in view: column 0 is the index, 1 the name.
     TeaCell *cell(int position, int column) const;
+
+Q_SIGNALS:
+    // A pasted block had texts for cells beyond the table, left out.
+    void pasteLeftOut(int texts);
 
 private:
     QWidget *createRow(QWidget *parent) override;

@@ -40,6 +40,8 @@ public:
     const PendingEdits &modifiedTeas() const { return _modifiedTeas; }
     // The file last imported or exported, empty before either.
     const QString &filePath() const { return _filePath; }
+    // Whether a file was imported: before that there is nothing to export.
+    bool hasFile() const { return !_filePath.isEmpty(); }
     // Counts the imports; a widget built for an earlier one records nothing.
     quint64 importGeneration() const { return _importGeneration; }
     // What the latest notification covered.

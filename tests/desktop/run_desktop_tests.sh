@@ -12,9 +12,9 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "desktop tests skipped: Xvfb or xdotool not installed"
     exit 0
 fi
-for tool in import convert xprop xdpyinfo; do
+for tool in import convert xprop xdpyinfo xclip; do
     if ! command -v "$tool" >/dev/null; then
-        echo "desktop tests skipped: $tool (ImageMagick, x11-utils) not installed"
+        echo "desktop tests skipped: $tool (ImageMagick, x11-utils, xclip) not installed"
         exit 0
     fi
 done
@@ -106,13 +106,13 @@ click() {
 
 main_window_shown() { win="$(app_window '^Teabrew')"; [ -n "$win" ]; }
 
-# A fresh program instance with its own home, runtime and working folder.
+# A fresh program instance with its own home, runtime and working folder; arguments go to it.
 start_app() {
     work="$(mktemp -d "$runs/scenario.XXXX")"
     mkdir -p "$work/home" "$work/runtime" "$work/out"
     chmod 700 "$work/runtime"
     (cd "$work" && exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME \
-        HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$app") \
+        HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$app" "$@") \
         >"$work/app.log" 2>&1 &
     app_pid=$!
     wait_until 10 main_window_shown || fail "the main window did not appear" || return 1
@@ -327,9 +327,98 @@ scenario_language_toggle() {
     wait_until 5 region_now_is "$buttons" "$before" || fail "the labels did not come back"
 }
 
+# Export with nothing imported writes nothing: no save dialog, a word instead.
+scenario_export_before_import() {
+    start_app || return 1
+    xdotool key --clearmodifiers ctrl+s
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no alert over the window" ||
+        return 1
+    sleep 1
+    [ -z "$(app_window '^Save As$')" ] || fail "the save dialog opened" || return 1
+    xdotool key Escape
+    wait_until 5 pixel_now_is "${import_spot[@]}" "$blue" || fail "the alert stayed"
+}
+
+# A block pasted from the cell's own menu or with the middle button fills the cells around, as
+# Ctrl+V does.
+scenario_paste_routes() {
+    start_app || return 1
+    import_sample || return 1
+    printf '81\t182\n83\t250\n' | xclip -selection clipboard
+    xdotool mousemove --window "$win" "${water_cell[@]}"
+    sleep 0.1
+    xdotool click 3
+    sleep 0.5
+    # The menu's own letter for Paste.
+    xdotool key p
+    sleep 0.3
+    printf '86\t300\n' | xclip -selection primary
+    xdotool mousemove --window "$win" "${water_cell[0]}" $(( water_cell[1] + 2 * 60 ))
+    sleep 0.1
+    xdotool click 2
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/pasted.csv" || return 1
+    wait_until 10 test -s "$work/out/pasted.csv" || fail "nothing was written" || return 1
+    local rows
+    rows="$(sed -n '5,7p' "$work/out/pasted.csv" | cut -d, -f1-3 | tr -d '\r' | tr '\n' ' ')"
+    [ "$rows" = "81,182,500 83,250,500 86,300,600 " ] || fail "rows 5 to 7 hold: $rows"
+}
+
+# Prompts that close, and Enter in a tea cell, leave the keyboard where it was.
+scenario_focus_comes_back() {
+    start_app || return 1
+    import_sample || return 1
+    edit_cell "${water_cell[@]}" 9
+    # Refused: 9 is no water temperature. Escape closes the alert; typing goes on in the cell.
+    xdotool key --clearmodifiers ctrl+s
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no refusal alert" || return 1
+    xdotool key Escape
+    sleep 0.3
+    xdotool type --delay 10 1
+    # The discard question before an import, and the one before closing: Escape keeps it all.
+    xdotool key --clearmodifiers ctrl+o
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no discard prompt" || return 1
+    xdotool key Escape
+    sleep 0.3
+    xdotool key BackSpace
+    xdotool type --delay 10 2
+    xdotool key --clearmodifiers ctrl+q
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no close prompt" || return 1
+    xdotool key Escape
+    sleep 0.3
+    xdotool key BackSpace
+    xdotool type --delay 10 3
+    # Enter commits a tea name and keeps the cell.
+    edit_cell "${name_cell[@]}" Zed
+    xdotool key Return
+    xdotool key End
+    xdotool type --delay 10 s
+    xdotool key Return
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/focus.csv" || return 1
+    wait_until 10 test -s "$work/out/focus.csv" || fail "nothing was written" || return 1
+    grep -q $'^93,180,500,' "$work/out/focus.csv" || fail "row 5: $(sed -n 5p "$work/out/focus.csv")" ||
+        return 1
+    grep -q '^Zeds,' "$work/out/focus.csv" || fail "row 3: $(sed -n 3p "$work/out/focus.csv")"
+}
+
+# A file given on the command line takes the typing in its first cell at once.
+scenario_start_with_file() {
+    start_app "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported" ||
+        return 1
+    sleep 0.3
+    xdotool type --delay 10 93
+    wait_until 5 title_is "Teabrew - sample-settings.csv*" || fail "the typing went nowhere"
+}
+
 passed=0 failed=0
-for scenario in window import_edit_export refused_export language_toggle export_while_typing \
-    import_over_a_focused_editor keyboard_only; do
+all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
+    import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
+    start_with_file"
+# TEABREW_SCENARIOS picks some by name, as when one is being mended.
+for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
         echo "PASS $scenario"
         passed=$((passed + 1))

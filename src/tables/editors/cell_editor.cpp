@@ -3,9 +3,6 @@
 #include "tables/cell_field.h"
 #include "tables/error_color.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -55,20 +52,7 @@ CellEditor::CellEditor(SettingsField column, QWidget *parent) : QWidget(parent),
     connect(_controller, &QLineEdit::returnPressed, this,
             [this] { Q_EMIT edited(_controller->text()); });
     connect(_controller, &CellField::left, this, &CellEditor::left);
-    _controller->installEventFilter(this);
-}
-
-bool CellEditor::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == _controller && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
-        const QString text = QGuiApplication::clipboard()->text();
-        // A block from a spreadsheet fills the cells around; one line is pasted as usual.
-        if (text.contains(u'\t') || text.trimmed().contains(u'\n')) {
-            Q_EMIT blockPasted(text);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    connect(_controller, &CellField::blockPasted, this, &CellEditor::blockPasted);
 }
 
 void CellEditor::resizeEvent(QResizeEvent *event) {

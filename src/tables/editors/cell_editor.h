@@ -34,6 +34,7 @@ public:
 
     QString text() const;
     QLineEdit *field() const;
+    CellField &cellField() const { return *_controller; }
     std::optional<QString> errorText() const { return _errorText; }
 
 Q_SIGNALS:
@@ -46,7 +47,6 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Whether a change of the text goes out; every change does, but see BuildTeaType.
     virtual bool handsOnChange() const { return true; }
 

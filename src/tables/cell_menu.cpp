@@ -1,0 +1,61 @@
+#include "tables/cell_menu.h"
+
+#include "tables/cell_field.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QUndoStack>
+
+void showCellMenu(CellField &field, const QPoint &globalPosition, TranslateEnum language,
+                  QUndoStack &history) {
+    QPointer<CellField> target(&field);
+    QMenu menu(&field);
+    menu.setObjectName(QStringLiteral("cellMenu"));
+    const auto add = [&menu, language](const LocalizedText &label, const QKeySequence &key, bool enabled,
+                             auto action) {
+        QAction *item = menu.addAction(label.in(language));
+        item->setShortcut(key);
+        item->setEnabled(enabled);
+        QObject::connect(item, &QAction::triggered, &menu, action);
+        return item;
+    };
+    const bool readOnly = field.isReadOnly();
+    add(TranslateExtension::menuUndo(), QKeySequence::Undo,
+        field.isUndoAvailable() || history.canUndo(), [target, &history] {
+            if (target && target->isUndoAvailable())
+                target->undo();
+            else
+                history.undo();
+        });
+    add(TranslateExtension::menuRedo(), QKeySequence::Redo,
+        field.isRedoAvailable() || history.canRedo(), [target, &history] {
+            if (target && target->isRedoAvailable())
+                target->redo();
+            else
+                history.redo();
+        });
+    menu.addSeparator();
+    const bool selected = field.hasSelectedText();
+    add(TranslateExtension::menuCut(), QKeySequence::Cut, selected && !readOnly, [target] {
+        if (target)
+            target->cut();
+    });
+    add(TranslateExtension::menuCopy(), QKeySequence::Copy, selected, [target] {
+        if (target)
+            target->copy();
+    });
+    add(TranslateExtension::menuPaste(), QKeySequence::Paste,
+        !readOnly && !QGuiApplication::clipboard()->text().isEmpty(), [target] {
+            if (target)
+                target->pasteText(QGuiApplication::clipboard()->text());
+        });
+    menu.addSeparator();
+    add(TranslateExtension::menuSelectAll(), QKeySequence::SelectAll, !field.text().isEmpty(),
+        [target] {
+            if (target)
+                target->selectAll();
+        });
+    menu.exec(globalPosition);
+}
