@@ -160,6 +160,10 @@ private Q_SLOTS:
         QCOMPARE(f.workbook().pendingValue(2, "waterTemp"), std::nullopt);
         QCOMPARE(f.workbook().validity("waterTemp", 2), std::optional<bool>(true));
         QVERIFY(!f.workbook().hasPendingEdits());
+        // Two steps were taken: the workbook is away from its clean point until they are undone.
+        QVERIFY(f.app.window().isWindowModified());
+        f.home().undo();
+        f.home().undo();
         QVERIFY(!f.app.window().isWindowModified());
     }
 
@@ -519,9 +523,10 @@ private Q_SLOTS:
         f.clear(cell);
         f.typeText(cell, stored);
         cell->clearFocus();
-        // Back at the stored value: nothing is pending, and a recycled row shows it too.
+        // Back at the stored value: nothing is pending, and a recycled row shows it too. The two
+        // steps stay in the history, so the window is modified until they are undone.
         QVERIFY(!f.workbook().hasPendingEdits());
-        QVERIFY(!f.app.window().isWindowModified());
+        QVERIFY(f.app.window().isWindowModified());
         f.teaTable().list().verticalScrollBar()->setValue(100 * 60);
         QVERIFY(!f.teaTable().cell(0, column));
         f.teaTable().list().verticalScrollBar()->setValue(0);

@@ -36,14 +36,14 @@ void AppWindow::_onWorkbookChanged() {
     setWindowTitle(path.isEmpty()
                        ? QStringLiteral("Teabrew")
                        : QStringLiteral("Teabrew - %1[*]").arg(QFileInfo(path).fileName()));
-    setWindowModified(_workbook.hasPendingEdits());
+    setWindowModified(_workbook.isModified());
 }
 
 void AppWindow::closeEvent(QCloseEvent *event) {
     auto *home = qobject_cast<HomePage *>(_routerView->page());
     if (home && !_discardConfirmed)
         home->commitTyping();
-    if (_discardConfirmed || !home || !_workbook.hasPendingEdits()) {
+    if (_discardConfirmed || !home || !_workbook.isModified()) {
         event->accept();
         return;
     }

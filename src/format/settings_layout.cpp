@@ -793,14 +793,29 @@ private:
 };
 
 using RowIds = std::array<SettingsRows::ValueId, SettingsRows::fieldCount>;
-using EditedRows = std::map<qsizetype, RowIds>;
+// Edited rows by their identity.
+using EditedRows = std::map<SettingsRows::RowId, RowIds>;
 
 // Calls visit(ids) with the ids of each row from `from` up to `to`, edited rows with their
 // edited ids.
 template <typename Visit>
 void forEachRow(const SettingsRows &rows, const EditedRows &edited, qsizetype from, qsizetype to,
                 Visit visit) {
-    auto nextEdited = edited.lower_bound(from);
+    if (!rows.inFileOrder()) {
+        // Rows inserted, removed or moved: each through its identity.
+        for (qsizetype row = from; row < to; ++row) {
+            const SettingsRows::RowId id = rows.rowId(row);
+            const SettingsRows::ValueId *ids = rows.idsOf(id);
+            if (!edited.empty()) {
+                if (const auto edit = edited.find(id); edit != edited.cend())
+                    ids = edit->second.data();
+            }
+            visit(ids);
+        }
+        return;
+    }
+    // In the file's order a row's identity is its position.
+    auto nextEdited = edited.lower_bound(SettingsRows::RowId(from));
     qsizetype blockStart = 0;
     for (const SettingsRows::IdList &block : rows.blocks()) {
         const qsizetype blockRows = qsizetype(block.size()) / SettingsRows::fieldCount;
@@ -809,7 +824,7 @@ void forEachRow(const SettingsRows &rows, const EditedRows &edited, qsizetype fr
         for (qsizetype row = begin; row < end; ++row) {
             const SettingsRows::ValueId *ids =
                 block.data() + (row - blockStart) * SettingsRows::fieldCount;
-            if (nextEdited != edited.cend() && nextEdited->first == row) {
+            if (nextEdited != edited.cend() && qsizetype(nextEdited->first) == row) {
                 ids = nextEdited->second.data();
                 ++nextEdited;
             }
@@ -855,13 +870,15 @@ struct RowsToWrite {
 
     RowsToWrite(const SettingsRows &rows, const SettingsRowEdits &rowEdits)
         : encoded(rows.values()) {
-        // Edited rows take their texts as further values.
-        for (auto edits = rowEdits.lowerBound(0); edits != rowEdits.cend(); ++edits) {
-            if (edits.key() >= rows.size())
+        // Edited rows take their texts as further values. Edits of rows that are in no file
+        // (a row taken out) are passed over as the rows are written.
+        const qsizetype knownRows = rows.inFileOrder() ? rows.size() : rows.knownRowCount();
+        for (auto edits = rowEdits.cbegin(); edits != rowEdits.cend(); ++edits) {
+            if (qsizetype(edits.key()) >= knownRows)
                 break;
             RowIds ids;
-            for (int field = 0; field < SettingsRows::fieldCount; ++field)
-                ids[size_t(field)] = rows.valueId(edits.key(), SettingsField(field));
+            const SettingsRows::ValueId *stored = rows.idsOf(edits.key());
+            std::copy(stored, stored + SettingsRows::fieldCount, ids.begin());
             for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
                 if (const auto field = settingsFieldOfKey(edit.key()))
                     ids[size_t(*field)] = encoded.add(edit.value());

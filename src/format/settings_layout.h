@@ -50,8 +50,8 @@ SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues = true,
 SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFrom,
                                      bool checkValues = true);
 
-// Texts that replace fields of settings rows: row position, then column key, then the text.
-using SettingsRowEdits = QMap<int, QMap<QString, QString>>;
+// Texts that replace fields of settings rows: row identity, then column key, then the text.
+using SettingsRowEdits = QMap<SettingsRows::RowId, QMap<QString, QString>>;
 
 // The file's text: header, tea indexes, tea names, title row, the settings rows, footer. The
 // edits given replace the fields they name; edits of rows that do not exist are left out.

@@ -192,6 +192,92 @@ LocalizedText TranslateExtension::nothingToExport() {
 LocalizedText TranslateExtension::onlyCsvFiles() {
     return both("只能匯入 .csv 檔案。", "Only .csv files can be imported.");
 }
+// What a step of the history did, for the Undo and Redo items; counted in rows or teas.
+namespace {
+LocalizedText counted(const char *zh, const char *one, const char *many, int count) {
+    return formatted(zh, count == 1 ? one : many, count);
+}
+} // namespace
+LocalizedText TranslateExtension::cellEditStep() {
+    return both("編輯儲存格", "Edit cell");
+}
+LocalizedText TranslateExtension::pasteStep() {
+    return both("貼上", "Paste");
+}
+LocalizedText TranslateExtension::insertRowsStep(int rows) {
+    return counted("插入 %1 列", "Insert %1 row", "Insert %1 rows", rows);
+}
+LocalizedText TranslateExtension::duplicateRowsStep(int rows) {
+    return counted("複製 %1 列", "Duplicate %1 row", "Duplicate %1 rows", rows);
+}
+LocalizedText TranslateExtension::removeRowsStep(int rows) {
+    return counted("刪除 %1 列", "Delete %1 row", "Delete %1 rows", rows);
+}
+LocalizedText TranslateExtension::moveRowsStep(int rows) {
+    return counted("移動 %1 列", "Move %1 row", "Move %1 rows", rows);
+}
+LocalizedText TranslateExtension::fillDownStep(int rows) {
+    return counted("向下填滿 %1 列", "Fill down %1 row", "Fill down %1 rows", rows);
+}
+LocalizedText TranslateExtension::insertTeasStep(int teas) {
+    return counted("插入 %1 種茶", "Insert %1 tea", "Insert %1 teas", teas);
+}
+LocalizedText TranslateExtension::duplicateTeasStep(int teas) {
+    return counted("複製 %1 種茶", "Duplicate %1 tea", "Duplicate %1 teas", teas);
+}
+LocalizedText TranslateExtension::removeTeasStep(int teas) {
+    return counted("刪除 %1 種茶", "Delete %1 tea", "Delete %1 teas", teas);
+}
+LocalizedText TranslateExtension::moveTeasStep(int teas) {
+    return counted("移動 %1 種茶", "Move %1 tea", "Move %1 teas", teas);
+}
+LocalizedText TranslateExtension::lastTeaStays() {
+    return both("至少要保留一種茶：設定檔的第 2 列需要至少一個整數順序。",
+                "At least one tea must stay: row 2 of a settings file needs at least one "
+                "integer index.");
+}
+
+// What the keys and the cells' menu do to rows and teas.
+LocalizedText TranslateExtension::selectRowAction() {
+    return both("選取整列", "Select the row");
+}
+LocalizedText TranslateExtension::extendSelectionAction() {
+    return both("延伸選取範圍", "Extend the selection");
+}
+LocalizedText TranslateExtension::insertAboveAction() {
+    return both("在上方插入(&I)", "&Insert above");
+}
+LocalizedText TranslateExtension::deleteRowsAction() {
+    return both("刪除(&D)", "&Delete");
+}
+LocalizedText TranslateExtension::duplicateBelowAction() {
+    return both("複製到下方(&L)", "Dup&licate below");
+}
+LocalizedText TranslateExtension::moveUpAction() {
+    return both("上移(&M)", "&Move up");
+}
+LocalizedText TranslateExtension::moveDownAction() {
+    return both("下移(&N)", "Move dow&n");
+}
+LocalizedText TranslateExtension::fillDownAction() {
+    return both("向下填滿(&F)", "&Fill down");
+}
+LocalizedText TranslateExtension::copyRowsAction() {
+    return both("複製所選的列", "Copy the selected rows");
+}
+LocalizedText TranslateExtension::cutRowsAction() {
+    return both("剪下所選的列", "Cut the selected rows");
+}
+LocalizedText TranslateExtension::insertCopiedAboveAction() {
+    return both("在上方插入複製的列(&O)", "Insert c&opied rows above");
+}
+LocalizedText TranslateExtension::selectedRow() {
+    return both("已選取", "selected");
+}
+LocalizedText TranslateExtension::rowsCopied(int rows) {
+    return formatted("已複製 %1 列", rows == 1 ? "%1 row copied." : "%1 rows copied.", rows);
+}
+
 // The cells' own menu; the letter after & chooses an item from the keyboard.
 LocalizedText TranslateExtension::menuUndo() {
     return both("復原(&U)", "&Undo");

@@ -65,6 +65,35 @@ public:
     static LocalizedText onlyCsvFiles();
     // Export with no file imported: nothing is written.
     static LocalizedText nothingToExport();
+    // The steps of the history, by what they did.
+    static LocalizedText cellEditStep();
+    static LocalizedText pasteStep();
+    static LocalizedText insertRowsStep(int rows);
+    static LocalizedText duplicateRowsStep(int rows);
+    static LocalizedText removeRowsStep(int rows);
+    static LocalizedText moveRowsStep(int rows);
+    static LocalizedText fillDownStep(int rows);
+    static LocalizedText insertTeasStep(int teas);
+    static LocalizedText duplicateTeasStep(int teas);
+    static LocalizedText removeTeasStep(int teas);
+    static LocalizedText moveTeasStep(int teas);
+    // Deleting every tea is refused: the file could not be read again.
+    static LocalizedText lastTeaStays();
+    // What the keys and the cells' menu do to rows and teas.
+    static LocalizedText selectRowAction();
+    static LocalizedText extendSelectionAction();
+    static LocalizedText insertAboveAction();
+    static LocalizedText deleteRowsAction();
+    static LocalizedText duplicateBelowAction();
+    static LocalizedText moveUpAction();
+    static LocalizedText moveDownAction();
+    static LocalizedText fillDownAction();
+    static LocalizedText copyRowsAction();
+    static LocalizedText cutRowsAction();
+    static LocalizedText insertCopiedAboveAction();
+    // Said of a selected row to assistive technology, and shown beside it.
+    static LocalizedText selectedRow();
+    static LocalizedText rowsCopied(int rows);
     // The items of a cell's own menu.
     static LocalizedText menuUndo();
     static LocalizedText menuRedo();

@@ -1,5 +1,6 @@
 #include "model/settings_rows.h"
 
+#include <algorithm>
 #include <utility>
 
 SettingsRows::SettingsRows(std::vector<QString> values, std::vector<IdList> blocks)
@@ -9,23 +10,81 @@ SettingsRows::SettingsRows(std::vector<QString> values, std::vector<IdList> bloc
 }
 
 DataModel SettingsRows::at(qsizetype row) const {
+    return rowOf(rowId(row));
+}
+
+DataModel SettingsRows::rowOf(RowId id) const {
     DataModel model;
     for (int field = 0; field < fieldCount; ++field)
-        model.field(field) = text(row, SettingsField(field));
+        model.field(field) = textOf(id, SettingsField(field));
     return model;
 }
 
 void SettingsRows::setText(qsizetype row, SettingsField field, const QString &text) {
-    if (this->text(row, field) == text)
+    setTextOf(rowId(row), field, text);
+}
+
+void SettingsRows::setTextOf(RowId id, SettingsField field, const QString &text) {
+    if (textOf(id, field) == text)
         return;
     // Edits are few; each adds its text rather than searching the table for it.
-    rowIds(row)[size_t(field)] = addValue(text);
+    slotIds(id)[size_t(field)] = addValue(text);
+}
+
+std::optional<qsizetype> SettingsRows::position(RowId id) const {
+    if (!_ordered)
+        return id < RowId(_rowCount) ? std::optional<qsizetype>(id) : std::nullopt;
+    const auto at = std::find(_order.cbegin(), _order.cend(), id);
+    if (at == _order.cend())
+        return std::nullopt;
+    return qsizetype(at - _order.cbegin());
+}
+
+SettingsRows::RowId SettingsRows::addRow(const DataModel &row) {
+    const auto id = RowId(_rowCount + qsizetype(_added.size() / fieldCount));
+    for (int field = 0; field < fieldCount; ++field)
+        _added.push_back(addValue(row.field(field)));
+    return id;
+}
+
+void SettingsRows::makeOrder() {
+    if (_ordered)
+        return;
+    _order.resize(size_t(_rowCount));
+    for (size_t row = 0; row < _order.size(); ++row)
+        _order[row] = RowId(row);
+    _ordered = true;
+}
+
+void SettingsRows::insertIds(qsizetype row, const std::vector<RowId> &ids) {
+    makeOrder();
+    _order.insert(_order.begin() + row, ids.cbegin(), ids.cend());
+}
+
+std::vector<SettingsRows::RowId> SettingsRows::removeIds(qsizetype row, qsizetype count) {
+    makeOrder();
+    const auto first = _order.begin() + row;
+    std::vector<RowId> removed(first, first + count);
+    _order.erase(first, first + count);
+    return removed;
+}
+
+void SettingsRows::moveIds(qsizetype row, qsizetype count, qsizetype to) {
+    makeOrder();
+    const auto first = _order.begin() + row;
+    if (to < row)
+        std::rotate(_order.begin() + to, first, first + count);
+    else if (to > row)
+        std::rotate(first, first + count, first + count + (to - row));
 }
 
 void SettingsRows::clear() {
     _values.clear();
     _blocks.clear();
     _rowCount = 0;
+    _added.clear();
+    _order.clear();
+    _ordered = false;
 }
 
 SettingsRows::ValueId SettingsRows::addValue(const QString &text) {

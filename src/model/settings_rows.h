@@ -6,15 +6,21 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 // The settings rows of a file, compactly: each distinct text once, and per row the ids of its
 // eight texts. A large file repeats the same few values, so its rows take a few bytes per cell.
 // A row is made a DataModel only where one is asked for.
+//
+// Every row has an identity that stays while rows are inserted, removed and moved around it:
+// the rows of the file are 0 to n - 1, rows added later follow. The order of the rows is a list
+// of identities, four bytes a row, made only once the order first differs from the file's.
 class SettingsRows {
 public:
     using ValueId = quint32;
+    using RowId = quint32;
     using IdList = std::vector<ValueId, LargePageAllocator<ValueId>>;
     static constexpr int fieldCount = DataModel::fieldCount;
 
@@ -23,8 +29,9 @@ public:
     // each block following those of the one before.
     SettingsRows(std::vector<QString> values, std::vector<IdList> blocks);
 
-    qsizetype size() const { return _rowCount; }
-    bool isEmpty() const { return _rowCount == 0; }
+    // Rows in their order; positions count from 0.
+    qsizetype size() const { return _ordered ? qsizetype(_order.size()) : _rowCount; }
+    bool isEmpty() const { return size() == 0; }
 
     const QString &text(qsizetype row, SettingsField field) const {
         return _values[valueId(row, field)];
@@ -35,32 +42,66 @@ public:
     void setText(qsizetype row, SettingsField field, const QString &text);
     void clear();
 
+    // The identity of the row at a position, and the row of an identity, in or out of the order.
+    RowId rowId(qsizetype row) const { return _ordered ? _order[size_t(row)] : RowId(row); }
+    // Where a row stands now; none for a row that is out of the order. A search through the order.
+    std::optional<qsizetype> position(RowId id) const;
+    const QString &textOf(RowId id, SettingsField field) const {
+        return _values[slotIds(id)[size_t(field)]];
+    }
+    DataModel rowOf(RowId id) const;
+    void setTextOf(RowId id, SettingsField field, const QString &text);
+    // A new row with these texts, not yet in the order.
+    RowId addRow(const DataModel &row);
+    // Puts rows into the order at a position, takes rows out of it, moves them to stand from
+    // `to` on (counted in the order without them).
+    void insertIds(qsizetype row, const std::vector<RowId> &ids);
+    std::vector<RowId> removeIds(qsizetype row, qsizetype count);
+    void moveIds(qsizetype row, qsizetype count, qsizetype to);
+    // How many rows there are, in the order or not.
+    qsizetype knownRowCount() const { return _rowCount + qsizetype(_added.size() / fieldCount); }
+    // Whether the order is still that of the file: then a row's identity is its position.
+    bool inFileOrder() const { return !_ordered; }
+
     // The compact form, for reading and writing whole files.
-    ValueId valueId(qsizetype row, SettingsField field) const { return rowIds(row)[size_t(field)]; }
+    ValueId valueId(qsizetype row, SettingsField field) const {
+        return slotIds(rowId(row))[size_t(field)];
+    }
+    const ValueId *idsOf(RowId id) const { return slotIds(id); }
     const std::vector<QString> &values() const { return _values; }
+    // The file's rows in file order; rows added later are not among them.
     const std::vector<IdList> &blocks() const { return _blocks; }
+    // What the order and the added rows take in memory.
+    qint64 orderBytes() const {
+        return qint64(_order.capacity() * sizeof(RowId) + _added.capacity() * sizeof(ValueId));
+    }
 
     friend bool operator==(const SettingsRows &a, const SettingsRows &b);
     friend bool operator!=(const SettingsRows &a, const SettingsRows &b) { return !(a == b); }
 
 private:
     ValueId addValue(const QString &text);
-    const ValueId *rowIds(qsizetype row) const {
-        // A file is read in one or two blocks.
+    const ValueId *slotIds(RowId id) const {
+        auto row = qsizetype(id);
+        // A file is read in one or two blocks; rows added later follow them.
         for (const IdList &block : _blocks) {
             const auto rows = qsizetype(block.size() / fieldCount);
             if (row < rows)
                 return block.data() + size_t(row) * fieldCount;
             row -= rows;
         }
-        Q_UNREACHABLE();
-        return nullptr;
+        return _added.data() + size_t(row) * fieldCount;
     }
-    ValueId *rowIds(qsizetype row) {
-        return const_cast<ValueId *>(std::as_const(*this).rowIds(row));
-    }
+    ValueId *slotIds(RowId id) { return const_cast<ValueId *>(std::as_const(*this).slotIds(id)); }
+    // The order is made on the first change that needs it.
+    void makeOrder();
 
     std::vector<QString> _values;
     std::vector<IdList> _blocks;
+    // The file's rows.
     qsizetype _rowCount = 0;
+    // The ids of rows added after the file was read, fieldCount a row.
+    std::vector<ValueId> _added;
+    std::vector<RowId> _order;
+    bool _ordered = false;
 };

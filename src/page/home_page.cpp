@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QShortcut>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,9 +58,8 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     auto *body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    _history = new QUndoStack(this);
-    _teaTable = new TeaData(_workbook, _translate, _teaNames, *_history, this);
-    _settingsGrid = new DataData(_workbook, _translate, _teaNames, *_history, this);
+    _teaTable = new TeaData(_workbook, _translate, _teaNames, this);
+    _settingsGrid = new DataData(_workbook, _translate, _teaNames, this);
     _statusLine = new StatusLine(_workbook, _translate, this);
     auto *settingsColumn = new QVBoxLayout();
     settingsColumn->setContentsMargins(0, 0, 0, 0);
@@ -83,6 +81,11 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     };
     connect(_settingsGrid, &DataData::pasteLeftOut, this, sayLeftOut);
     connect(_teaTable, &TeaData::pasteLeftOut, this, sayLeftOut);
+    const auto say = [this](const LocalizedText &message) {
+        _statusLine->showMessage(message.in(_translate.language()));
+    };
+    connect(_settingsGrid, &DataData::said, this, say);
+    connect(_teaTable, &TeaData::said, this, say);
     connect(_statusLine, &StatusLine::previousRequested, this, [this] { goToFailing(false); });
     connect(_statusLine, &StatusLine::nextRequested, this, [this] { goToFailing(true); });
     _addShortcuts();
@@ -162,12 +165,12 @@ void HomePage::_showShortcuts() {
 void HomePage::undo() {
     // A tea cell being typed in commits first: its text is the latest step.
     commitTyping();
-    _history->undo();
+    _workbook.undo();
 }
 
 void HomePage::redo() {
     commitTyping();
-    _history->redo();
+    _workbook.redo();
 }
 
 bool HomePage::_alertShown() const {
@@ -213,7 +216,7 @@ void HomePage::commitTyping() {
 void HomePage::confirmDiscardingEdits(const LocalizedText &question,
                                       std::function<void()> proceed) {
     commitTyping();
-    if (!_workbook.hasPendingEdits()) {
+    if (!_workbook.isModified()) {
         proceed();
         return;
     }
@@ -256,7 +259,6 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     // Steps made in another file are not to be taken back in this one; typing starts in its
     // first cell.
     if (_workbook.importGeneration() != generationBefore) {
-        _history->clear();
         _focusFirstCell();
     }
     // Also after a cancel: the store is handed the workbook's current list again.
@@ -345,4 +347,8 @@ void HomePage::dropEvent(QDropEvent *event) {
 void HomePage::_showAlert(const QString &title, const QString &content) {
     const TranslateEnum language = _translate.language();
     AlertOverlay::open(this, title, content, {{TranslateExtension::ok().in(language), {}}});
+}
+
+QUndoStack &HomePage::history() const {
+    return _workbook.history();
 }

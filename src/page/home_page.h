@@ -43,7 +43,7 @@ public:
     // Takes the workbook's last step back, or does the step taken back again.
     void undo();
     void redo();
-    QUndoStack &history() const { return *_history; }
+    QUndoStack &history() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -83,7 +83,5 @@ private:
     TeaData *_teaTable = nullptr;
     DataData *_settingsGrid = nullptr;
     StatusLine *_statusLine = nullptr;
-    // Every committed change, to be taken back and done again; an import starts it afresh.
-    QUndoStack *_history = nullptr;
     bool _focusFirstCellOnShow = false;
 };

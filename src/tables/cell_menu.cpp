@@ -1,6 +1,7 @@
 #include "tables/cell_menu.h"
 
 #include "tables/cell_field.h"
+#include "vm/csv_vm.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,12 +10,13 @@
 #include <QUndoStack>
 
 void showCellMenu(CellField &field, const QPoint &globalPosition, TranslateEnum language,
-                  QUndoStack &history) {
+                  CsvVm &workbook, const QList<CellMenuItem> &rowItems) {
+    QUndoStack &history = workbook.history();
     QPointer<CellField> target(&field);
     QMenu menu(&field);
     menu.setObjectName(QStringLiteral("cellMenu"));
-    const auto add = [&menu, language](const LocalizedText &label, const QKeySequence &key, bool enabled,
-                             auto action) {
+    const auto add = [&menu, language](const LocalizedText &label, const QKeySequence &key,
+                                       bool enabled, auto action) {
         QAction *item = menu.addAction(label.in(language));
         item->setShortcut(key);
         item->setEnabled(enabled);
@@ -23,18 +25,18 @@ void showCellMenu(CellField &field, const QPoint &globalPosition, TranslateEnum 
     };
     const bool readOnly = field.isReadOnly();
     add(TranslateExtension::menuUndo(), QKeySequence::Undo,
-        field.isUndoAvailable() || history.canUndo(), [target, &history] {
+        field.isUndoAvailable() || history.canUndo(), [target, &workbook] {
             if (target && target->isUndoAvailable())
                 target->undo();
             else
-                history.undo();
+                workbook.undo();
         });
     add(TranslateExtension::menuRedo(), QKeySequence::Redo,
-        field.isRedoAvailable() || history.canRedo(), [target, &history] {
+        field.isRedoAvailable() || history.canRedo(), [target, &workbook] {
             if (target && target->isRedoAvailable())
                 target->redo();
             else
-                history.redo();
+                workbook.redo();
         });
     menu.addSeparator();
     const bool selected = field.hasSelectedText();
@@ -57,5 +59,13 @@ void showCellMenu(CellField &field, const QPoint &globalPosition, TranslateEnum 
             if (target)
                 target->selectAll();
         });
+    if (!rowItems.isEmpty())
+        menu.addSeparator();
+    for (const CellMenuItem &rowItem : rowItems) {
+        QAction *item = menu.addAction(rowItem.label.in(language));
+        item->setShortcuts(rowItem.keys);
+        item->setEnabled(rowItem.enabled);
+        QObject::connect(item, &QAction::triggered, &menu, rowItem.action);
+    }
     menu.exec(globalPosition);
 }

@@ -1,20 +1,25 @@
 #include "tables/data_data.h"
 
+#include "format/row_clipboard.h"
 #include "model/data_model.h"
 #include "tables/cell_field.h"
 #include "tables/cell_menu.h"
-#include "tables/edit_history.h"
 #include "tables/editors/brewing_editors.h"
 #include "tables/title_cell.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,14 +47,40 @@ public:
     int rowIndex = -1;
     quint64 importGeneration = 0;
     std::array<CellEditor *, DataModel::fieldCount> editors{};
+    // Shown beside the slots, never over them: a bar and a word, not a colour alone.
+    QString selectedMark;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (selectedMark.isEmpty())
+            return;
+        QPainter painter(this);
+        const QColor highlight = palette().color(QPalette::Highlight);
+        QColor tint = highlight;
+        tint.setAlpha(60);
+        painter.fillRect(rect(), tint);
+        const int slotsEnd = editors.back()->geometry().right() + 1;
+        painter.fillRect(QRect(slotsEnd, 0, 4, height()), highlight);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(slotsEnd + 10, 0, width() - slotsEnd - 10, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("\u2714 ") + selectedMark);
+    }
 };
+
+// The rows of a clipboard's text/csv, else of its tab-separated text.
+QList<QStringList> clipboardRows() {
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (data && data->hasFormat(QStringLiteral("text/csv")))
+        return rowsFromCsv(data->data(QStringLiteral("text/csv")));
+    const QString text = QGuiApplication::clipboard()->text();
+    return text.isEmpty() ? QList<QStringList>() : CellField::blockCells(text);
+}
 
 } // namespace
 
-DataData::DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
-                   QUndoStack &history, QWidget *parent)
-    : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames),
-      _history(history) {
+DataData::DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QWidget *parent)
+    : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames) {
     setObjectName(QStringLiteral("settingsPane"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -153,19 +184,171 @@ void DataData::_onWorkbookChanged() {
             _builtTitles = _workbook.titleRow();
             _buildTitleRow();
         }
+        _selection.reset();
         _list->setRowCount(int(_workbook.rows().size()));
         _list->rebuildFresh();
         break;
     case WorkbookChange::Kind::Edited:
         // Only the editors of the cells that changed, and only those in view.
+        // An undo or redo also puts its text into the field being typed in.
         for (const SettingsCellRef &cell : change.settingsCells) {
             if (CellEditor *shown = editor(cell.row, int(cell.field)))
-                _showCell(shown, cell.row, false);
+                _showCell(shown, cell.row, change.reveal);
         }
+        if (change.reveal && !change.settingsCells.isEmpty())
+            revealCell(change.settingsCells.first().row, change.settingsCells.first().field);
         break;
-    case WorkbookChange::Kind::Saved:
+    case WorkbookChange::Kind::RowsInserted:
+    case WorkbookChange::Kind::RowsRemoved:
+    case WorkbookChange::Kind::RowsMoved:
+        _onRowsChanged(change);
+        break;
+    default:
         break;
     }
+}
+
+void DataData::_onRowsChanged(const WorkbookChange &change) {
+    const auto focused = focusedCell();
+    const SettingsField column = focused ? focused->second : SettingsField::WaterTemp;
+    // The widgets in view go with their rows; nothing else is built.
+    int focusRow = change.position;
+    switch (change.kind) {
+    case WorkbookChange::Kind::RowsInserted:
+        _list->insertRows(change.position, change.count);
+        _selection = RowSelection{change.position, change.position + change.count - 1};
+        break;
+    case WorkbookChange::Kind::RowsRemoved:
+        _list->removeRows(change.position, change.count);
+        _selection.reset();
+        focusRow = std::min(change.position, int(_workbook.rows().size()) - 1);
+        break;
+    default:
+        _list->moveRows(change.position, change.count, change.destination);
+        _selection = RowSelection{change.destination, change.destination + change.count - 1};
+        focusRow = change.destination;
+        if (focused && focused->first >= change.position &&
+            focused->first < change.position + change.count)
+            focusRow = focused->first - change.position + change.destination;
+        break;
+    }
+    _markRows();
+    // The row being typed in, or where the change happened, keeps the keyboard.
+    if (focusRow >= 0 && (focused || change.reveal || !focusedCell()))
+        focusCell(focusRow, column);
+}
+
+void DataData::setSelection(const std::optional<RowSelection> &selection) {
+    _selection = selection;
+    _markRows();
+}
+
+void DataData::_markRows() {
+    // Only the rows in view have widgets.
+    for (int row : _list->liveRows()) {
+        auto *shown = static_cast<DataRow *>(_list->rowWidget(row));
+        const QString mark = _selection && _selection->contains(row)
+                                 ? TranslateExtension::selectedRow().in(_translate.language())
+                                 : QString();
+        if (mark == shown->selectedMark)
+            continue;
+        shown->selectedMark = mark;
+        for (CellEditor *cellEditor : shown->editors)
+            _showCell(cellEditor, row, false);
+        shown->update();
+    }
+}
+
+std::pair<int, int> DataData::_targetRows(int rowIndex) const {
+    if (_selection)
+        return {_selection->top(), _selection->count()};
+    return {rowIndex, 1};
+}
+
+void DataData::perform(RowAction action, int rowIndex, SettingsField column) {
+    const int rowCount = int(_workbook.rows().size());
+    const int page = qMax(1, _list->viewport()->height() / LazyList::rowHeight - 1);
+    const auto extend = [&](int by) {
+        RowSelection selection = _selection.value_or(RowSelection{rowIndex, rowIndex});
+        selection.end = std::clamp(selection.end + by, 0, rowCount - 1);
+        setSelection(selection);
+        focusCell(selection.end, column);
+    };
+    const auto [first, count] = _targetRows(rowIndex);
+    switch (action) {
+    case RowAction::SelectRow:
+        setSelection(RowSelection{rowIndex, rowIndex});
+        break;
+    case RowAction::ExtendUp:
+        extend(-1);
+        break;
+    case RowAction::ExtendDown:
+        extend(1);
+        break;
+    case RowAction::ExtendPageUp:
+        extend(-page);
+        break;
+    case RowAction::ExtendPageDown:
+        extend(page);
+        break;
+    case RowAction::InsertAbove:
+        _workbook.insertRow(first);
+        break;
+    case RowAction::Delete:
+        _workbook.removeRows(first, count);
+        break;
+    case RowAction::DuplicateBelow:
+        _workbook.duplicateRows(first, count);
+        break;
+    case RowAction::MoveUp:
+        _workbook.moveRows(first, count, -1);
+        break;
+    case RowAction::MoveDown:
+        _workbook.moveRows(first, count, 1);
+        break;
+    case RowAction::FillDown:
+        _workbook.fillDown(first, count, column);
+        break;
+    case RowAction::CopyRows:
+    case RowAction::CutRows: {
+        QList<QStringList> rows;
+        for (int row = first; row < first + count; ++row) {
+            QStringList cells;
+            for (int field = 0; field < settingsFieldCount; ++field)
+                cells << _workbook.settingsText(row, SettingsField(field));
+            rows << cells;
+        }
+        auto *data = new QMimeData();
+        data->setText(rowsAsTabText(rows));
+        data->setData(QStringLiteral("text/csv"), rowsAsCsv(rows));
+        QGuiApplication::clipboard()->setMimeData(data);
+        if (action == RowAction::CutRows)
+            _workbook.removeRows(first, count);
+        else
+            Q_EMIT said(TranslateExtension::rowsCopied(count));
+        break;
+    }
+    case RowAction::InsertCopiedAbove:
+        _workbook.insertRowTexts(first, clipboardRows());
+        break;
+    }
+}
+
+QList<CellMenuItem> DataData::_menuItems(int rowIndex, SettingsField column) {
+    const auto item = [this, rowIndex, column](RowAction action, bool enabled = true) {
+        return CellMenuItem{
+            labelOf(action), keysOf(action), enabled,
+            [this, action, rowIndex, column] { perform(action, rowIndex, column); }};
+    };
+    const auto [first, count] = _targetRows(rowIndex);
+    const int rowCount = int(_workbook.rows().size());
+    return {item(RowAction::InsertAbove),
+            item(RowAction::DuplicateBelow),
+            item(RowAction::Delete),
+            item(RowAction::MoveUp, first > 0),
+            item(RowAction::MoveDown, first + count < rowCount),
+            item(RowAction::FillDown, count > 1),
+            item(RowAction::InsertCopiedAbove, !clipboardRows().isEmpty())};
 }
 
 QWidget *DataData::createRow(QWidget *parent) {
@@ -175,16 +358,18 @@ QWidget *DataData::createRow(QWidget *parent) {
                 [this, row, cellEditor](const QString &text) {
                     onCellChanged(row->rowIndex, cellEditor->column(), text, row->importGeneration);
                 });
-        connect(cellEditor, &CellEditor::left, this, [this] { ++_typingSession; });
+        connect(cellEditor, &CellEditor::left, &_workbook, &CsvVm::closeTypingStep);
         connect(cellEditor, &CellEditor::blockPasted, this,
                 [this, row, cellEditor](const QString &block) {
                     if (row->importGeneration == _workbook.importGeneration())
                         pasteBlock(row->rowIndex, cellEditor->column(), block);
                 });
         connect(&cellEditor->cellField(), &CellField::menuRequested, this,
-                [this, cellEditor](const QPoint &at) {
-                    showCellMenu(cellEditor->cellField(), at, _translate.language(), _history);
+                [this, row, cellEditor](const QPoint &at) {
+                    showCellMenu(cellEditor->cellField(), at, _translate.language(), _workbook,
+                                 _menuItems(row->rowIndex, cellEditor->column()));
                 });
+        cellEditor->field()->installEventFilter(this);
     }
     return row;
 }
@@ -193,6 +378,13 @@ void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
     auto *dataRow = static_cast<DataRow *>(row);
     dataRow->rowIndex = rowIndex;
     dataRow->importGeneration = _workbook.importGeneration();
+    const QString mark = _selection && _selection->contains(rowIndex)
+                             ? TranslateExtension::selectedRow().in(_translate.language())
+                             : QString();
+    if (mark != dataRow->selectedMark) {
+        dataRow->selectedMark = mark;
+        dataRow->update();
+    }
     for (CellEditor *cellEditor : dataRow->editors)
         _showCell(cellEditor, rowIndex, fresh);
 }
@@ -207,10 +399,13 @@ void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
         cellEditor->showRecorded(text, error);
     // What a screen reader says of the field: its place in the file, its column, its error.
     const TranslateEnum language = _translate.language();
-    cellEditor->field()->setAccessibleName(
+    QString name =
         TranslateExtension::cellName(rowIndex + firstSettingsRow, int(column) + 1,
                                      TranslateExtension::columnTitle(fieldInfo(column).title))
-            .in(language));
+            .in(language);
+    if (_selection && _selection->contains(rowIndex))
+        name += QStringLiteral(", ") + TranslateExtension::selectedRow().in(language);
+    cellEditor->field()->setAccessibleName(name);
     cellEditor->field()->setAccessibleDescription(error.value_or(QString()));
     ++_editorBindCount;
 }
@@ -246,30 +441,11 @@ void DataData::revealCell(int rowIndex, SettingsField column) {
         cellEditor->field()->selectAll();
     }
     // Typing on starts a step of its own.
-    ++_typingSession;
+    _workbook.closeTypingStep();
 }
 
 void DataData::pasteBlock(int rowIndex, SettingsField column, const QString &block) {
-    const QList<QStringList> lines = CellField::blockCells(block);
-    int leftOut = 0;
-    _history.beginMacro(QStringLiteral("paste"));
-    for (qsizetype line = 0; line < lines.size(); ++line) {
-        const QStringList &cells = lines.at(line);
-        const int row = rowIndex + int(line);
-        for (qsizetype cell = 0; cell < cells.size(); ++cell) {
-            const int field = int(column) + int(cell);
-            if (row >= _workbook.rows().size() || field >= settingsFieldCount) {
-                ++leftOut;
-                continue;
-            }
-            const QString before = _workbook.settingsText(row, SettingsField(field));
-            // Each cell a session of its own, so that none merges into another.
-            if (before != cells.at(cell))
-                _history.push(new SettingsCellEdit(_workbook, *this, row, SettingsField(field),
-                                                   before, cells.at(cell), ++_typingSession));
-        }
-    }
-    _history.endMacro();
+    const int leftOut = _workbook.pasteSettings(rowIndex, column, CellField::blockCells(block));
     revealCell(rowIndex, column);
     if (leftOut > 0)
         Q_EMIT pasteLeftOut(leftOut);
@@ -279,11 +455,10 @@ void DataData::onCellChanged(int rowIndex, SettingsField column, const QString &
                              quint64 importGeneration) {
     const bool current = importGeneration == _workbook.importGeneration() && rowIndex >= 0 &&
                          rowIndex < _workbook.rows().size();
-    const QString before = current ? _workbook.settingsText(rowIndex, column) : text;
-    if (before != text)
-        _history.push(
-            new SettingsCellEdit(_workbook, *this, rowIndex, column, before, text, _typingSession));
-    if (current && column == SettingsField::TeaSpecies)
+    if (!current)
+        return;
+    _workbook.editSettingsCell(rowIndex, column, text, importGeneration);
+    if (column == SettingsField::TeaSpecies)
         _teaNames.notifyTeasChanged();
 }
 
@@ -294,6 +469,23 @@ void DataData::_fitToWindow() {
 }
 
 bool DataData::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const auto action = rowActionOf(*key, _selection.has_value());
+        const auto cell = focusedCell();
+        if (action && cell && watched == QApplication::focusWidget()) {
+            // The key is the table's, not the field's.
+            key->accept();
+            if (event->type() == QEvent::KeyPress)
+                perform(*action, cell->first, cell->second);
+            return true;
+        }
+        // Moving without Shift leaves the selection.
+        if (event->type() == QEvent::KeyPress && _selection && !key->modifiers() &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+             key->key() == Qt::Key_Escape))
+            setSelection(std::nullopt);
+    }
     if (event->type() == QEvent::Resize &&
         (watched == _sideways->viewport() || watched == _watchedWindow))
         _fitToWindow();

@@ -3,6 +3,7 @@
 #include "model/settings_field.h"
 #include "model/text_row.h"
 #include "tables/lazy_list.h"
+#include "tables/row_actions.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -14,20 +15,22 @@
 class CsvVm;
 class CellEditor;
 class QScrollArea;
-class QUndoStack;
 class TeaNameVm;
 class QScrollBar;
 class TitleCell;
 class TranslateVm;
+struct CellMenuItem;
+struct LocalizedText;
+struct WorkbookChange;
 
 // The settings grid: the file's title row and one row of eight editors per settings row, in a
 // list as wide as the window inside a sideways scrolling area. Every change an editor reports is
-// recorded as a pending edit.
+// recorded as a pending edit; rows can be selected, inserted, duplicated, deleted, moved and
+// filled down from the keys and the cells' menu.
 class DataData : public QWidget, private LazyListRows {
     Q_OBJECT
 public:
-    // Every edit becomes a step of the history.
-    DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QUndoStack &history,
+    DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
              QWidget *parent = nullptr);
 
     // Hands what an editor reports to the workbook; the tea species also makes the tea-name
@@ -43,6 +46,8 @@ public:
 Q_SIGNALS:
     // A pasted block had texts for cells beyond the grid, left out.
     void pasteLeftOut(int texts);
+    // Something to tell the user in the status line.
+    void said(const LocalizedText &message);
 
 public:
     QScrollBar *verticalScrollController() const;
@@ -63,6 +68,11 @@ public:
     // How many times an editor was shown a cell's state, fresh or in place, since the grid was
     // made: what a change costs in widgets.
     int editorBindCount() const { return _editorBindCount; }
+    // The rows selected, if any.
+    std::optional<RowSelection> selection() const { return _selection; }
+    void setSelection(const std::optional<RowSelection> &selection);
+    // Does what a key or a menu item asks, from the cell given: with no rows selected, on its row.
+    void perform(RowAction action, int rowIndex, SettingsField column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,6 +82,11 @@ private:
     void bindRow(QWidget *row, int rowIndex, bool fresh) override;
 
     void _onWorkbookChanged();
+    void _onRowsChanged(const WorkbookChange &change);
+    QList<CellMenuItem> _menuItems(int rowIndex, SettingsField column);
+    // The rows an action works on: the selection, or the row given.
+    std::pair<int, int> _targetRows(int rowIndex) const;
+    void _markRows();
     void _showCell(CellEditor *editor, int rowIndex, bool fresh);
     void _buildTitleRow();
     void _retitle();
@@ -82,9 +97,6 @@ private:
     CsvVm &_workbook;
     TranslateVm &_translate;
     TeaNameVm &_teaNames;
-    QUndoStack &_history;
-    // Keystrokes in one cell are one step until the user leaves it.
-    int _typingSession = 0;
     QScrollArea *_sideways = nullptr;
     QWidget *_content = nullptr;
     LazyList *_list = nullptr;
@@ -93,4 +105,5 @@ private:
     QList<TitleCell *> _titleCells;
     int _editorBindCount = 0;
     QWidget *_watchedWindow = nullptr;
+    std::optional<RowSelection> _selection;
 };

@@ -29,6 +29,52 @@ void LazyList::setRowCount(int count) {
     relayout();
 }
 
+template <typename Map> void LazyList::rekey(Map map) {
+    QHash<int, QWidget *> bound;
+    bound.reserve(_bound.size());
+    for (auto it = _bound.cbegin(); it != _bound.cend(); ++it) {
+        if (const std::optional<int> index = map(it.key())) {
+            bound.insert(*index, it.value());
+        } else {
+            it.value()->hide();
+            _spare.append(it.value());
+        }
+    }
+    _bound = std::move(bound);
+}
+
+void LazyList::insertRows(int index, int count) {
+    rekey([index, count](int at) -> std::optional<int> { return at < index ? at : at + count; });
+    _rowCount += count;
+    rebuild();
+}
+
+void LazyList::removeRows(int index, int count) {
+    rekey([index, count](int at) -> std::optional<int> {
+        if (at < index)
+            return at;
+        if (at < index + count)
+            return std::nullopt;
+        return at - count;
+    });
+    _rowCount -= count;
+    rebuild();
+}
+
+void LazyList::moveRows(int index, int count, int to) {
+    rekey([index, count, to](int at) -> std::optional<int> {
+        if (at >= index && at < index + count)
+            return at - index + to;
+        // The rows between the old and the new place shift the other way.
+        if (to < index && at >= to && at < index)
+            return at + count;
+        if (to > index && at >= index + count && at < to + count)
+            return at - count;
+        return at;
+    });
+    rebuild();
+}
+
 void LazyList::rebuild() {
     // A header may have grown or vanished with the rebuild.
     updateScrollRange();

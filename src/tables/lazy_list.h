@@ -36,6 +36,13 @@ public:
     void setRowCount(int count);
     int rowCount() const { return _rowCount; }
 
+    // Rows came in, went out or moved: the widgets of the rows in view go with their rows, and
+    // every one is bound again in place at its new index. The cost follows the rows in view.
+    void insertRows(int index, int count);
+    void removeRows(int index, int count);
+    // The rows from index on move to stand from `to` on, counted without them.
+    void moveRows(int index, int count, int to);
+
     // Rebinds every row that has a widget in place.
     void rebuild();
     // Rebinds every row that has a widget as fresh.
@@ -44,6 +51,7 @@ public:
     // The widget that shows the row, if it has one now.
     QWidget *rowWidget(int index) const { return _bound.value(index); }
     int liveRowCount() const { return int(_bound.size()); }
+    QList<int> liveRows() const { return _bound.keys(); }
     // Scrolls so that the row is in view and gives its widget.
     QWidget *ensureRowVisible(int index);
 
@@ -59,6 +67,8 @@ protected:
 
 private:
     int headerHeight() const;
+    // Gives every bound widget the index the function maps its index to; none drops it.
+    template <typename Map> void rekey(Map map);
     void updateScrollRange();
     void relayout();
     bool holdsFocus(QWidget *row) const;

@@ -1,15 +1,15 @@
 #include "tables/tea_data.h"
 
 #include "tables/cell_menu.h"
-#include "tables/edit_history.h"
 #include "tables/error_color.h"
 #include "tables/title_cell.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +35,21 @@ public:
     quint64 importGeneration = 0;
     TeaCell *index = nullptr;
     TeaCell *name = nullptr;
+    // Shown beside the cells, never over them: a bar and a tick, not a colour alone.
+    bool selected = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!selected)
+            return;
+        QPainter painter(this);
+        const QColor highlight = palette().color(QPalette::Highlight);
+        const int cellsEnd = indexWidth + nameWidth;
+        painter.fillRect(QRect(cellsEnd, 0, 4, height()), highlight);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(cellsEnd + 6, 0, width() - cellsEnd - 6, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u2714"));
+    }
 };
 
 } // namespace
@@ -96,10 +111,8 @@ void TeaCell::paintEvent(QPaintEvent *event) {
     }
 }
 
-TeaData::TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QUndoStack &history,
-                 QWidget *parent)
-    : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames),
-      _history(history) {
+TeaData::TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QWidget *parent)
+    : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames) {
     setObjectName(QStringLiteral("teaPane"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -149,18 +162,168 @@ void TeaData::_onWorkbookChanged() {
     switch (change.kind) {
     case WorkbookChange::Kind::Reloaded:
         _titleRow->setVisible(!_workbook.teas()->isEmpty());
+        _selection.reset();
         _list->setRowCount(int(_workbook.teas()->size()));
         _list->rebuildFresh();
         break;
     case WorkbookChange::Kind::Edited:
+        // An undo or redo also puts its text into a cell being typed in, which would otherwise
+        // hand its old text on as it is left.
         for (const TeaCellRef &changed : change.teaCells) {
             if (auto *row = static_cast<TeaRow *>(_list->rowWidget(changed.tea)))
-                _showCell(row->cell(changed.field), changed.tea, changed.field, false);
+                _showCell(row->cell(changed.field), changed.tea, changed.field, change.reveal);
         }
+        if (change.reveal && !change.teaCells.isEmpty())
+            revealCell(change.teaCells.first().tea, change.teaCells.first().field);
         break;
-    case WorkbookChange::Kind::Saved:
+    case WorkbookChange::Kind::TeasInserted:
+    case WorkbookChange::Kind::TeasRemoved:
+    case WorkbookChange::Kind::TeasMoved:
+        _onTeasChanged(change);
+        break;
+    default:
         break;
     }
+}
+
+void TeaData::_onTeasChanged(const WorkbookChange &change) {
+    auto *focusedCell = qobject_cast<TeaCell *>(window()->focusWidget());
+    const bool hadFocus = focusedCell && isAncestorOf(focusedCell);
+    const TeaField field =
+        hadFocus && static_cast<TeaRow *>(focusedCell->parentWidget())->name == focusedCell
+            ? TeaField::Name
+            : TeaField::Index;
+    int focusTea = change.position;
+    switch (change.kind) {
+    case WorkbookChange::Kind::TeasInserted:
+        _list->insertRows(change.position, change.count);
+        _selection = RowSelection{change.position, change.position + change.count - 1};
+        break;
+    case WorkbookChange::Kind::TeasRemoved:
+        _list->removeRows(change.position, change.count);
+        _selection.reset();
+        focusTea = std::min(change.position, _workbook.teaCount() - 1);
+        break;
+    default:
+        _list->moveRows(change.position, change.count, change.destination);
+        _selection = RowSelection{change.destination, change.destination + change.count - 1};
+        focusTea = change.destination;
+        break;
+    }
+    _markTeas();
+    if (focusTea >= 0 && (hadFocus || change.reveal))
+        focusCell(focusTea, field);
+}
+
+void TeaData::setSelection(const std::optional<RowSelection> &selection) {
+    _selection = selection;
+    _markTeas();
+}
+
+void TeaData::_markTeas() {
+    for (int position : _list->liveRows()) {
+        auto *row = static_cast<TeaRow *>(_list->rowWidget(position));
+        const bool selected = _selection && _selection->contains(position);
+        if (selected == row->selected)
+            continue;
+        row->selected = selected;
+        _showCell(row->index, position, TeaField::Index, false);
+        _showCell(row->name, position, TeaField::Name, false);
+        row->update();
+    }
+}
+
+std::pair<int, int> TeaData::_targetTeas(int position) const {
+    if (_selection)
+        return {_selection->top(), _selection->count()};
+    return {position, 1};
+}
+
+void TeaData::perform(RowAction action, int position, TeaField field) {
+    // What is being typed counts first.
+    commitFocusedCell();
+    const int teaCount = _workbook.teaCount();
+    const int page = qMax(1, _list->viewport()->height() / LazyList::rowHeight - 1);
+    const auto extend = [&](int by) {
+        RowSelection selection = _selection.value_or(RowSelection{position, position});
+        selection.end = std::clamp(selection.end + by, 0, teaCount - 1);
+        setSelection(selection);
+        focusCell(selection.end, field);
+    };
+    const auto [first, count] = _targetTeas(position);
+    switch (action) {
+    case RowAction::SelectRow:
+        setSelection(RowSelection{position, position});
+        break;
+    case RowAction::ExtendUp:
+        extend(-1);
+        break;
+    case RowAction::ExtendDown:
+        extend(1);
+        break;
+    case RowAction::ExtendPageUp:
+        extend(-page);
+        break;
+    case RowAction::ExtendPageDown:
+        extend(page);
+        break;
+    case RowAction::InsertAbove:
+        _workbook.insertTea(first);
+        break;
+    case RowAction::Delete:
+        if (const auto refusal = _workbook.removeTeas(first, count))
+            Q_EMIT said(*refusal);
+        break;
+    case RowAction::DuplicateBelow:
+        _workbook.duplicateTeas(first, count);
+        break;
+    case RowAction::MoveUp:
+        _workbook.moveTeas(first, count, -1);
+        break;
+    case RowAction::MoveDown:
+        _workbook.moveTeas(first, count, 1);
+        break;
+    // Teas have no column to fill and no rows to take from the clipboard.
+    case RowAction::FillDown:
+    case RowAction::CopyRows:
+    case RowAction::CutRows:
+    case RowAction::InsertCopiedAbove:
+        break;
+    }
+}
+
+QList<CellMenuItem> TeaData::_menuItems(int position, TeaField field) {
+    const auto item = [this, position, field](RowAction action, bool enabled = true) {
+        return CellMenuItem{labelOf(action), keysOf(action), enabled,
+                            [this, action, position, field] { perform(action, position, field); }};
+    };
+    const auto [first, count] = _targetTeas(position);
+    return {item(RowAction::InsertAbove), item(RowAction::DuplicateBelow),
+            item(RowAction::Delete, count < _workbook.teaCount()),
+            item(RowAction::MoveUp, first > 0),
+            item(RowAction::MoveDown, first + count < _workbook.teaCount())};
+}
+
+bool TeaData::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *cell = qobject_cast<TeaCell *>(watched);
+        const auto action = rowActionOf(*key, false);
+        if (action && cell && cell->hasFocus() && *action != RowAction::FillDown) {
+            key->accept();
+            if (event->type() == QEvent::KeyPress) {
+                auto *row = static_cast<TeaRow *>(cell->parentWidget());
+                perform(*action, row->position,
+                        row->name == cell ? TeaField::Name : TeaField::Index);
+            }
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && _selection && !key->modifiers() &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+             key->key() == Qt::Key_Escape))
+            setSelection(std::nullopt);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *TeaData::createRow(QWidget *parent) {
@@ -174,9 +337,12 @@ QWidget *TeaData::createRow(QWidget *parent) {
             if (row->importGeneration == _workbook.importGeneration())
                 pasteBlock(row->position, field, block);
         });
-        connect(cell, &CellField::menuRequested, this, [this, cell](const QPoint &at) {
-            showCellMenu(*cell, at, _translate.language(), _history);
+        connect(cell, &CellField::menuRequested, this, [this, row, cell, field](const QPoint &at) {
+            showCellMenu(*cell, at, _translate.language(), _workbook,
+                         _menuItems(row->position, field));
         });
+        connect(cell, &CellField::left, &_workbook, &CsvVm::closeTypingStep);
+        cell->installEventFilter(this);
     }
     return row;
 }
@@ -185,6 +351,11 @@ void TeaData::bindRow(QWidget *row, int position, bool fresh) {
     auto *teaRow = static_cast<TeaRow *>(row);
     teaRow->position = position;
     teaRow->importGeneration = _workbook.importGeneration();
+    const bool selected = _selection && _selection->contains(position);
+    if (selected != teaRow->selected) {
+        teaRow->selected = selected;
+        teaRow->update();
+    }
     _showCell(teaRow->index, position, TeaField::Index, fresh);
     _showCell(teaRow->name, position, TeaField::Name, fresh);
 }
@@ -201,46 +372,25 @@ void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh)
     // The indexes are row 2 of the file, the names row 3.
     const TranslateEnum language = _translate.language();
     const bool index = field == TeaField::Index;
-    cell->setAccessibleName(TranslateExtension::cellName(index ? 2 : 3, position + 1,
-                                                         index ? TranslateExtension::indexTitle()
-                                                               : TranslateExtension::nameTitle())
-                                .in(language));
+    QString name = TranslateExtension::cellName(index ? 2 : 3, position + 1,
+                                                index ? TranslateExtension::indexTitle()
+                                                      : TranslateExtension::nameTitle())
+                       .in(language);
+    if (_selection && _selection->contains(position))
+        name += QStringLiteral(", ") + TranslateExtension::selectedRow().in(language);
+    cell->setAccessibleName(name);
     cell->setAccessibleDescription(error.value_or(QString()));
 }
 
 void TeaData::onCellChanged(int position, TeaField key, const QString &text,
                             quint64 importGeneration) {
-    if (importGeneration != _workbook.importGeneration() || position < 0 ||
-        position >= _workbook.teas()->size())
-        return;
-    const QString before = _workbook.teaText(position, key);
-    if (before == text)
-        return;
-    // The step's first redo records the commit, and a name reaches the tea-name store.
-    _history.push(new TeaCellEdit(_workbook, _teaNames, *this, position, key, before, text));
+    // The step's first redo records the commit; the shared list takes a name at once.
+    if (_workbook.editTeaCell(position, key, text, importGeneration) && key == TeaField::Name)
+        _teaNames.notifyTeasChanged();
 }
 
 void TeaData::pasteBlock(int position, TeaField field, const QString &block) {
-    const QList<QStringList> lines = CellField::blockCells(block);
-    int leftOut = 0;
-    _history.beginMacro(QStringLiteral("paste"));
-    for (qsizetype line = 0; line < lines.size(); ++line) {
-        const QStringList &cells = lines.at(line);
-        const int tea = position + int(line);
-        for (qsizetype cell = 0; cell < cells.size(); ++cell) {
-            const int column = int(field) + int(cell);
-            if (tea >= _workbook.teas()->size() || column > int(TeaField::Name)) {
-                ++leftOut;
-                continue;
-            }
-            const TeaField target = TeaField(column);
-            const QString before = _workbook.teaText(tea, target);
-            if (before != cells.at(cell))
-                _history.push(new TeaCellEdit(_workbook, _teaNames, *this, tea, target, before,
-                                              cells.at(cell)));
-        }
-    }
-    _history.endMacro();
+    const int leftOut = _workbook.pasteTeas(position, field, CellField::blockCells(block));
     revealCell(position, field);
     if (leftOut > 0)
         Q_EMIT pasteLeftOut(leftOut);

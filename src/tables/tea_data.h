@@ -3,13 +3,16 @@
 #include "model/settings_field.h"
 #include "tables/cell_field.h"
 #include "tables/lazy_list.h"
+#include "tables/row_actions.h"
 
 #include <QWidget>
 
 #include <optional>
 
 class CsvVm;
-class QUndoStack;
+struct CellMenuItem;
+struct LocalizedText;
+struct WorkbookChange;
 class TeaNameVm;
 class TitleCell;
 class TranslateVm;
@@ -48,8 +51,7 @@ private:
 class TeaData : public QWidget, private LazyListRows {
     Q_OBJECT
 public:
-    // Every commit becomes a step of the history.
-    TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QUndoStack &history,
+    TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
             QWidget *parent = nullptr);
 
     // Records the committed text of a tea cell; a name that changed also reaches the tea-name
@@ -71,15 +73,30 @@ public:
     // The cell of a tea row in view: column 0 is the index, 1 the name.
     TeaCell *cell(int position, int column) const;
 
+    // The teas selected, if any.
+    std::optional<RowSelection> selection() const { return _selection; }
+    void setSelection(const std::optional<RowSelection> &selection);
+    // Does what a key or a menu item asks, from the cell given: with no teas selected, on its tea.
+    void perform(RowAction action, int position, TeaField field);
+
 Q_SIGNALS:
     // A pasted block had texts for cells beyond the table, left out.
     void pasteLeftOut(int texts);
+    // Something to tell the user in the status line.
+    void said(const LocalizedText &message);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *createRow(QWidget *parent) override;
     void bindRow(QWidget *row, int position, bool fresh) override;
 
     void _onWorkbookChanged();
+    void _onTeasChanged(const WorkbookChange &change);
+    QList<CellMenuItem> _menuItems(int position, TeaField field);
+    std::pair<int, int> _targetTeas(int position) const;
+    void _markTeas();
     void _relabel();
     TitleCell *_buildIndexTitle(const QString &label);
     TitleCell *_buildNameTitle(const QString &label);
@@ -88,8 +105,8 @@ private:
     CsvVm &_workbook;
     TranslateVm &_translate;
     TeaNameVm &_teaNames;
-    QUndoStack &_history;
     LazyList *_list = nullptr;
+    std::optional<RowSelection> _selection;
     QWidget *_titleRow = nullptr;
     TitleCell *_indexTitle = nullptr;
     TitleCell *_nameTitle = nullptr;

@@ -5,10 +5,13 @@
 #include "platform/file_dialogs.h"
 #include "platform/text_file.h"
 #include "vm/brewing_rules.h"
+#include "vm/workbook_history.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -17,9 +20,9 @@ QString storedTeaText(const TeaModel &tea, TeaField field) {
 }
 
 // Sets or drops the pending text of one key; true when the map changed.
-bool recordPending(CsvVm::PendingEdits &pending, int position, const QString &key,
+bool recordPending(CsvVm::PendingEdits &pending, quint32 id, const QString &key,
                    const QString &text, bool isStored) {
-    auto edits = pending.find(position);
+    auto edits = pending.find(id);
     if (isStored) {
         if (edits == pending.end() || !edits->remove(key))
             return false;
@@ -28,7 +31,7 @@ bool recordPending(CsvVm::PendingEdits &pending, int position, const QString &ke
         return true;
     }
     if (edits == pending.end())
-        edits = pending.insert(position, {});
+        edits = pending.insert(id, {});
     auto edit = edits->find(key);
     if (edit != edits->end() && *edit == text)
         return false;
@@ -41,6 +44,16 @@ bool recordPending(CsvVm::PendingEdits &pending, int position, const QString &ke
 CsvVm::CsvVm(FileDialogs &dialogs, TextFiles &files, QObject *parent)
     : ViewModel(parent), _dialogs(dialogs), _files(files),
       _teas(std::make_shared<QList<TeaModel>>()) {}
+
+template <typename Step> void CsvVm::inStep(Step step) {
+    ++_stepDepth;
+    step();
+    if (--_stepDepth == 0 && _heldChange) {
+        WorkbookChange change = std::move(*_heldChange);
+        _heldChange.reset();
+        notify(std::move(change));
+    }
+}
 
 bool CsvVm::importCsv() {
     const auto path = _dialogs.openFile(QStringLiteral("csv"));
@@ -73,12 +86,17 @@ void CsvVm::importFrom(const QString &path) {
     _footerRow = std::move(file.footerRow);
     _titleRow = std::move(file.titleRow);
     _savedTeas = file.teas;
+    _teaOrder.resize(size_t(_savedTeas.size()));
+    for (size_t tea = 0; tea < _teaOrder.size(); ++tea)
+        _teaOrder[tea] = TeaId(tea);
     _teas = std::make_shared<QList<TeaModel>>(std::move(file.teas));
     _rows = std::move(file.rows);
-    // Edits and check results belong to the file they were made in; every value of this one
-    // was checked as it was read.
+    // Edits, check results and steps belong to the file they were made in; every value of this
+    // one was checked as it was read.
     _modifiedValues.clear();
     _modifiedTeas.clear();
+    _history.clear();
+    ++_typingStep;
     _validity.load(int(_rows.size()), int(_savedTeas.size()), std::move(file.rowFailures));
     _importWarning = std::move(file.warning);
     _filePath = path;
@@ -110,55 +128,66 @@ void CsvVm::exportTo(const QString &path) {
                     progress.throwIfCancelled();
                     sink(piece);
                 },
-                _headerRow, teasWithEdits(), _titleRow, _rows, _footerRow, _modifiedValues);
+                _headerRow, *_teas, _titleRow, _rows, _footerRow, _modifiedValues);
         });
     });
     applyModifiedValues();
     clearModifiedValues();
-    _savedTeas = *_teas;
+    _history.setClean();
     _filePath = path;
     notify(WorkbookChange{WorkbookChange::Kind::Saved, {}, {}});
 }
 
 QByteArray CsvVm::settingsFileText() const {
-    return writeSettingsFile(_headerRow, *_teas, _titleRow, _rows, _footerRow);
+    QList<TeaModel> saved;
+    saved.reserve(qsizetype(_teaOrder.size()));
+    for (TeaId id : _teaOrder)
+        saved.append(_savedTeas.at(qsizetype(id)));
+    return writeSettingsFile(_headerRow, saved, _titleRow, _rows, _footerRow);
 }
 
 QByteArray CsvVm::exportText() const {
-    return writeSettingsFile(_headerRow, teasWithEdits(), _titleRow, _rows, _footerRow,
-                             _modifiedValues);
+    return writeSettingsFile(_headerRow, *_teas, _titleRow, _rows, _footerRow, _modifiedValues);
 }
 
 QList<TeaModel> CsvVm::teasWithEdits() const {
-    QList<TeaModel> teas = *_teas;
-    for (auto edits = _modifiedTeas.cbegin(); edits != _modifiedTeas.cend(); ++edits) {
-        const int position = edits.key();
-        // An edit recorded against a longer file has no tea here; it stays pending.
-        if (position < 0 || position >= teas.size())
-            continue;
-        std::optional<qint64> index;
-        if (const auto text = edits->constFind(QStringLiteral("index")); text != edits->cend())
-            index = readInteger(*text);
-        std::optional<QString> name;
-        if (const auto text = edits->constFind(QStringLiteral("name")); text != edits->cend())
-            name = *text;
-        teas[position] = teas.at(position).copyWith(index, name);
+    QList<TeaModel> teas;
+    teas.reserve(qsizetype(_teaOrder.size()));
+    for (TeaId id : _teaOrder) {
+        TeaModel tea = _savedTeas.at(qsizetype(id));
+        if (const auto edits = _modifiedTeas.constFind(id); edits != _modifiedTeas.cend()) {
+            // An index that reads as no integer leaves the tea its old one.
+            std::optional<qint64> index;
+            if (const auto text = edits->constFind(QStringLiteral("index")); text != edits->cend())
+                index = readInteger(*text);
+            std::optional<QString> name;
+            if (const auto text = edits->constFind(QStringLiteral("name")); text != edits->cend())
+                name = *text;
+            tea = tea.copyWith(index, name);
+        }
+        teas.append(tea);
     }
     return teas;
 }
 
+void CsvVm::refreshTeas() {
+    // In place: the tea-name store and the table hold this very list.
+    *_teas = teasWithEdits();
+}
+
 void CsvVm::applyModifiedValues() {
     for (auto edits = _modifiedValues.cbegin(); edits != _modifiedValues.cend(); ++edits) {
-        const int position = edits.key();
         // An edit recorded against a longer file has no row here; it stays pending.
-        if (position < 0 || position >= _rows.size())
+        if (qsizetype(edits.key()) >= _rows.knownRowCount())
             continue;
         for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
             if (const auto field = settingsFieldOfKey(edit.key()))
-                _rows.setText(position, *field, edit.value());
+                _rows.setTextOf(edits.key(), *field, edit.value());
         }
     }
-    *_teas = teasWithEdits();
+    refreshTeas();
+    for (size_t tea = 0; tea < _teaOrder.size(); ++tea)
+        _savedTeas[qsizetype(_teaOrder[tea])] = _teas->at(qsizetype(tea));
 }
 
 void CsvVm::clearModifiedValues() {
@@ -167,15 +196,20 @@ void CsvVm::clearModifiedValues() {
 }
 
 void CsvVm::markModified(int row, const QString &columnKey, const QString &text) {
-    _modifiedValues[row][columnKey] = text;
+    const quint32 id = row >= 0 && row < _rows.size() ? _rows.rowId(row) : quint32(row);
+    _modifiedValues[id][columnKey] = text;
 }
 
 void CsvVm::markModifiedTea(int tea, const QString &teaKey, const QString &text) {
-    _modifiedTeas[tea][teaKey] = text;
+    const quint32 id = tea >= 0 && tea < teaCount() ? _teaOrder[size_t(tea)] : quint32(tea);
+    _modifiedTeas[id][teaKey] = text;
+    refreshTeas();
 }
 
 std::optional<QString> CsvVm::pendingValue(int row, const QString &columnKey) const {
-    const auto edits = _modifiedValues.constFind(row);
+    if (row < 0 || row >= _rows.size())
+        return std::nullopt;
+    const auto edits = _modifiedValues.constFind(_rows.rowId(row));
     if (edits == _modifiedValues.cend())
         return std::nullopt;
     const auto edit = edits->constFind(columnKey);
@@ -187,21 +221,30 @@ std::optional<QString> CsvVm::pendingValue(int row, const QString &columnKey) co
 QString CsvVm::settingsText(int row, SettingsField field) const {
     if (row < 0 || row >= _rows.size())
         return {};
-    if (const auto edits = _modifiedValues.constFind(row); edits != _modifiedValues.cend()) {
+    const RowId id = _rows.rowId(row);
+    if (const auto edits = _modifiedValues.constFind(id); edits != _modifiedValues.cend()) {
         if (const auto edit = edits->constFind(fieldInfo(field).key); edit != edits->cend())
             return *edit;
     }
-    return _rows.text(row, field);
+    return _rows.textOf(id, field);
 }
 
 QString CsvVm::teaText(int tea, TeaField field) const {
-    if (tea < 0 || tea >= _savedTeas.size())
+    if (tea < 0 || tea >= teaCount())
         return {};
-    if (const auto edits = _modifiedTeas.constFind(tea); edits != _modifiedTeas.cend()) {
+    const TeaId id = _teaOrder[size_t(tea)];
+    if (const auto edits = _modifiedTeas.constFind(id); edits != _modifiedTeas.cend()) {
         if (const auto edit = edits->constFind(teaKey(field)); edit != edits->cend())
             return *edit;
     }
-    return storedTeaText(_savedTeas.at(tea), field);
+    return storedTeaText(_savedTeas.at(qsizetype(id)), field);
+}
+
+std::optional<int> CsvVm::teaPosition(TeaId id) const {
+    const auto at = std::find(_teaOrder.cbegin(), _teaOrder.cend(), id);
+    if (at == _teaOrder.cend())
+        return std::nullopt;
+    return int(at - _teaOrder.cbegin());
 }
 
 std::optional<QString> CsvVm::settingsError(int row, SettingsField field) const {
@@ -220,11 +263,28 @@ void CsvVm::editSettingsCell(int row, SettingsField field, const QString &text,
                              quint64 importGeneration) {
     if (importGeneration != _importGeneration || row < 0 || row >= _rows.size())
         return;
+    pushCellEdit(row, field, text, _typingStep);
+}
+
+void CsvVm::pushCellEdit(int row, SettingsField field, const QString &text, int step) {
+    const QString before = settingsText(row, field);
+    if (before == text)
+        return;
+    // The step's first redo records the edit.
+    pushStep(new SettingsCellEdit(*this, _rows.rowId(row), field, before, text, step));
+}
+
+void CsvVm::applySettingsText(RowId id, SettingsField field, const QString &text, bool reveal) {
+    const auto position = _rows.position(id);
+    if (!position)
+        return;
+    const int row = int(*position);
     WorkbookChange change{WorkbookChange::Kind::Edited, {}, {}};
+    change.reveal = reveal;
     const bool textChanged = recordSettingsText(row, field, text);
     const auto result = checkSettingsText(row, field, text);
     const bool resultChanged = result && storeResult(row, field, *result);
-    if (textChanged || resultChanged)
+    if (textChanged || resultChanged || reveal)
         change.settingsCells.append({row, field});
     // The four times share the soaking-time budget: what one edit mends or breaks shows in all.
     if (field == SettingsField::SoakingTime || isTimeField(field)) {
@@ -240,20 +300,290 @@ void CsvVm::editSettingsCell(int row, SettingsField field, const QString &text,
 }
 
 bool CsvVm::editTeaCell(int tea, TeaField field, const QString &text, quint64 importGeneration) {
-    if (importGeneration != _importGeneration || tea < 0 || tea >= _savedTeas.size() ||
+    if (importGeneration != _importGeneration || tea < 0 || tea >= teaCount() ||
         text == teaText(tea, field))
         return false;
-    const bool isStored = text == storedTeaText(_savedTeas.at(tea), field);
-    recordPending(_modifiedTeas, tea, teaKey(field), text, isStored);
-    if (field == TeaField::Index)
-        _validity.storeTeaIndexResult(tea, readInteger(text).has_value());
-    notify(WorkbookChange{WorkbookChange::Kind::Edited, {}, {{tea, field}}});
+    _history.push(new TeaCellEdit(*this, _teaOrder[size_t(tea)], field, teaText(tea, field), text));
     return true;
 }
 
+void CsvVm::applyTeaText(TeaId id, TeaField field, const QString &text, bool reveal) {
+    const auto tea = teaPosition(id);
+    if (!tea)
+        return;
+    const bool isStored = text == storedTeaText(_savedTeas.at(qsizetype(id)), field);
+    recordPending(_modifiedTeas, id, teaKey(field), text, isStored);
+    if (field == TeaField::Index)
+        _validity.storeTeaIndexResult(*tea, readInteger(text).has_value());
+    refreshTeas();
+    WorkbookChange change{WorkbookChange::Kind::Edited, {}, {{*tea, field}}};
+    change.reveal = reveal;
+    notify(std::move(change));
+}
+
+int CsvVm::pasteSettings(int row, SettingsField field, const QList<QStringList> &texts) {
+    int leftOut = 0;
+    inStep([&] {
+        _history.beginMacro(TranslateExtension::pasteStep().en);
+        for (qsizetype line = 0; line < texts.size(); ++line) {
+            const QStringList &cells = texts.at(line);
+            const int target = row + int(line);
+            for (qsizetype cell = 0; cell < cells.size(); ++cell) {
+                const int column = int(field) + int(cell);
+                if (target >= _rows.size() || column >= settingsFieldCount) {
+                    ++leftOut;
+                    continue;
+                }
+                // Each cell a step of its own inside the paste, so that none merges into another.
+                pushCellEdit(target, SettingsField(column), cells.at(cell), ++_typingStep);
+            }
+        }
+        _history.endMacro();
+    });
+    ++_typingStep;
+    return leftOut;
+}
+
+int CsvVm::pasteTeas(int tea, TeaField field, const QList<QStringList> &texts) {
+    int leftOut = 0;
+    inStep([&] {
+        _history.beginMacro(TranslateExtension::pasteStep().en);
+        for (qsizetype line = 0; line < texts.size(); ++line) {
+            const QStringList &cells = texts.at(line);
+            const int target = tea + int(line);
+            for (qsizetype cell = 0; cell < cells.size(); ++cell) {
+                const int column = int(field) + int(cell);
+                if (target >= teaCount() || column > int(TeaField::Name)) {
+                    ++leftOut;
+                    continue;
+                }
+                editTeaCell(target, TeaField(column), cells.at(cell), _importGeneration);
+            }
+        }
+        _history.endMacro();
+    });
+    return leftOut;
+}
+
+FieldMask CsvVm::checkRow(int row) const {
+    FieldMask failing = 0;
+    for (const SettingsFieldInfo &info : settingsFields()) {
+        const auto result = checkSettingsText(row, info.field, settingsText(row, info.field));
+        if (result == false)
+            failing |= FieldMask(1U << unsigned(info.field));
+    }
+    return failing;
+}
+
+void CsvVm::putRows(int row, const std::vector<RowId> &ids, const std::vector<FieldMask> &masks,
+                    bool reveal) {
+    _rows.insertIds(row, ids);
+    _validity.insertRows(row, masks);
+    WorkbookChange change{WorkbookChange::Kind::RowsInserted, {}, {}};
+    change.position = row;
+    change.count = int(ids.size());
+    change.reveal = reveal;
+    notify(std::move(change));
+}
+
+std::vector<FieldMask> CsvVm::takeRows(int row, int count, bool reveal) {
+    _rows.removeIds(row, count);
+    std::vector<FieldMask> masks = _validity.removeRows(row, count);
+    WorkbookChange change{WorkbookChange::Kind::RowsRemoved, {}, {}};
+    change.position = row;
+    change.count = count;
+    change.reveal = reveal;
+    notify(std::move(change));
+    return masks;
+}
+
+void CsvVm::shiftRows(int first, int count, int to, bool reveal) {
+    _rows.moveIds(first, count, to);
+    _validity.moveRows(first, count, to);
+    WorkbookChange change{WorkbookChange::Kind::RowsMoved, {}, {}};
+    change.position = first;
+    change.count = count;
+    change.destination = to;
+    change.reveal = reveal;
+    notify(std::move(change));
+}
+
+void CsvVm::putTeas(int tea, const std::vector<TeaId> &ids, const std::vector<quint8> &results,
+                    bool reveal) {
+    _teaOrder.insert(_teaOrder.begin() + tea, ids.cbegin(), ids.cend());
+    _validity.insertTeas(tea, results);
+    refreshTeas();
+    WorkbookChange change{WorkbookChange::Kind::TeasInserted, {}, {}};
+    change.position = tea;
+    change.count = int(ids.size());
+    change.reveal = reveal;
+    notify(std::move(change));
+}
+
+std::vector<quint8> CsvVm::takeTeas(int tea, int count, bool reveal) {
+    const auto first = _teaOrder.begin() + tea;
+    _teaOrder.erase(first, first + count);
+    std::vector<quint8> results = _validity.removeTeas(tea, count);
+    refreshTeas();
+    WorkbookChange change{WorkbookChange::Kind::TeasRemoved, {}, {}};
+    change.position = tea;
+    change.count = count;
+    change.reveal = reveal;
+    notify(std::move(change));
+    return results;
+}
+
+void CsvVm::shiftTeas(int first, int count, int to, bool reveal) {
+    const auto from = _teaOrder.begin() + first;
+    if (to < first)
+        std::rotate(_teaOrder.begin() + to, from, from + count);
+    else if (to > first)
+        std::rotate(from, from + count, from + count + (to - first));
+    _validity.moveTeas(first, count, to);
+    refreshTeas();
+    WorkbookChange change{WorkbookChange::Kind::TeasMoved, {}, {}};
+    change.position = first;
+    change.count = count;
+    change.destination = to;
+    change.reveal = reveal;
+    notify(std::move(change));
+}
+
+void CsvVm::insertRow(int row) {
+    if (row < 0 || row > _rows.size())
+        return;
+    // Empty text fails every rule: the new row's checked cells fail until they are filled.
+    FieldMask failing = 0;
+    for (const SettingsFieldInfo &info : settingsFields()) {
+        if (info.rule != FieldRule::None)
+            failing |= FieldMask(1U << unsigned(info.field));
+    }
+    pushStep(new RowsInsertion(*this, row, {_rows.addRow(DataModel())}, {failing},
+                               TranslateExtension::insertRowsStep(1)));
+}
+
+void CsvVm::insertRowTexts(int row, const QList<QStringList> &texts) {
+    if (row < 0 || row > _rows.size() || texts.isEmpty())
+        return;
+    std::vector<RowId> ids;
+    ids.reserve(size_t(texts.size()));
+    for (const QStringList &cells : texts) {
+        DataModel model;
+        for (int field = 0; field < settingsFieldCount && field < cells.size(); ++field)
+            model.field(field) = cells.at(field);
+        ids.push_back(_rows.addRow(model));
+    }
+    // Checked as they stand once they are in place.
+    auto *step = new RowsInsertion(*this, row, ids, std::vector<FieldMask>(ids.size(), 0),
+                                   TranslateExtension::insertRowsStep(int(ids.size())));
+    pushStep(step);
+    std::vector<FieldMask> masks;
+    masks.reserve(ids.size());
+    for (int at = row; at < row + int(ids.size()); ++at)
+        masks.push_back(checkRow(at));
+    _validity.removeRows(row, int(ids.size()));
+    _validity.insertRows(row, masks);
+    step->setMasks(masks);
+    notify(WorkbookChange{WorkbookChange::Kind::Edited, {}, {}});
+}
+
+void CsvVm::duplicateRows(int first, int count) {
+    if (first < 0 || count <= 0 || first + count > _rows.size())
+        return;
+    std::vector<RowId> ids;
+    std::vector<FieldMask> masks;
+    ids.reserve(size_t(count));
+    masks.reserve(size_t(count));
+    for (int row = first; row < first + count; ++row) {
+        DataModel model;
+        for (int field = 0; field < settingsFieldCount; ++field)
+            model.field(field) = settingsText(row, SettingsField(field));
+        ids.push_back(_rows.addRow(model));
+        masks.push_back(_validity.rowMask(row));
+    }
+    pushStep(new RowsInsertion(*this, first + count, std::move(ids), std::move(masks),
+                               TranslateExtension::duplicateRowsStep(count)));
+}
+
+void CsvVm::removeRows(int first, int count) {
+    if (first < 0 || count <= 0 || first + count > _rows.size())
+        return;
+    pushStep(new RowsRemoval(*this, first, count, TranslateExtension::removeRowsStep(count)));
+}
+
+void CsvVm::moveRows(int first, int count, int step) {
+    const int to = first + step;
+    if (first < 0 || count <= 0 || first + count > _rows.size() || to < 0 ||
+        to + count > _rows.size() || step == 0)
+        return;
+    pushStep(new RowsMove(*this, first, count, to, TranslateExtension::moveRowsStep(count)));
+}
+
+void CsvVm::fillDown(int first, int count, SettingsField field) {
+    if (first < 0 || count < 2 || first + count > _rows.size())
+        return;
+    const QString text = settingsText(first, field);
+    inStep([&] {
+        _history.beginMacro(TranslateExtension::fillDownStep(count - 1).en);
+        for (int row = first + 1; row < first + count; ++row)
+            pushCellEdit(row, field, text, ++_typingStep);
+        _history.endMacro();
+    });
+    ++_typingStep;
+}
+
+void CsvVm::insertTea(int tea) {
+    if (tea < 0 || tea > teaCount())
+        return;
+    qint64 largest = 0;
+    for (const TeaModel &model : *_teas)
+        largest = std::max(largest, model.index);
+    _savedTeas.append(
+        TeaModel{largest < std::numeric_limits<qint64>::max() ? largest + 1 : largest, QString()});
+    pushStep(new TeasInsertion(*this, tea, {TeaId(_savedTeas.size() - 1)}, {0},
+                               TranslateExtension::insertTeasStep(1)));
+}
+
+void CsvVm::duplicateTeas(int first, int count) {
+    if (first < 0 || count <= 0 || first + count > teaCount())
+        return;
+    std::vector<TeaId> ids;
+    std::vector<quint8> results;
+    for (int tea = first; tea < first + count; ++tea) {
+        const TeaId original = _teaOrder[size_t(tea)];
+        _savedTeas.append(_savedTeas.at(qsizetype(original)));
+        const auto copy = TeaId(_savedTeas.size() - 1);
+        if (const auto edits = _modifiedTeas.constFind(original); edits != _modifiedTeas.cend())
+            _modifiedTeas.insert(copy, *edits);
+        ids.push_back(copy);
+        results.push_back(_validity.teaIndexResult(tea) == false ? 1 : 0);
+    }
+    pushStep(new TeasInsertion(*this, first + count, std::move(ids), std::move(results),
+                               TranslateExtension::duplicateTeasStep(count)));
+}
+
+std::optional<LocalizedText> CsvVm::removeTeas(int first, int count) {
+    if (first < 0 || count <= 0 || first + count > teaCount())
+        return std::nullopt;
+    // A file without a tea index could not be read again.
+    if (count == teaCount())
+        return TranslateExtension::lastTeaStays();
+    pushStep(new TeasRemoval(*this, first, count, TranslateExtension::removeTeasStep(count)));
+    return std::nullopt;
+}
+
+void CsvVm::moveTeas(int first, int count, int step) {
+    const int to = first + step;
+    if (first < 0 || count <= 0 || first + count > teaCount() || to < 0 ||
+        to + count > teaCount() || step == 0)
+        return;
+    pushStep(new TeasMove(*this, first, count, to, TranslateExtension::moveTeasStep(count)));
+}
+
 bool CsvVm::recordSettingsText(int row, SettingsField field, const QString &text) {
-    return recordPending(_modifiedValues, row, fieldInfo(field).key, text,
-                         text == _rows.text(row, field));
+    const RowId id = _rows.rowId(row);
+    return recordPending(_modifiedValues, id, fieldInfo(field).key, text,
+                         text == _rows.textOf(id, field));
 }
 
 bool CsvVm::storeResult(int row, SettingsField field, bool valid) {
@@ -261,8 +591,38 @@ bool CsvVm::storeResult(int row, SettingsField field, bool valid) {
 }
 
 void CsvVm::notify(WorkbookChange change) {
+    // Inside a step the history has not yet moved: what changed is told once it has, so that
+    // isModified() is true to the step.
+    if (_stepDepth > 0) {
+        if (_heldChange && (_heldChange->kind != change.kind || change.isStructural())) {
+            WorkbookChange earlier = std::move(*_heldChange);
+            _heldChange.reset();
+            _lastChange = std::move(earlier);
+            notifyListeners();
+        }
+        if (!_heldChange) {
+            _heldChange = std::move(change);
+        } else {
+            _heldChange->settingsCells += change.settingsCells;
+            _heldChange->teaCells += change.teaCells;
+            _heldChange->reveal = _heldChange->reveal || change.reveal;
+        }
+        return;
+    }
     _lastChange = std::move(change);
     notifyListeners();
+}
+
+void CsvVm::pushStep(QUndoCommand *step) {
+    inStep([this, step] { _history.push(step); });
+}
+
+void CsvVm::undo() {
+    inStep([this] { _history.undo(); });
+}
+
+void CsvVm::redo() {
+    inStep([this] { _history.redo(); });
 }
 
 void CsvVm::setValidity(const QString &validityKey, int row, bool valid) {

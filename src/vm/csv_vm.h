@@ -12,28 +12,39 @@
 
 #include <QMap>
 #include <QStringList>
+#include <QUndoStack>
 
 #include <optional>
+#include <vector>
 
 class FileDialogs;
 class TextFiles;
 
 // The workbook: the one settings file being edited, its pending edits until the next export,
-// and the validity registry of the checked cells. It owns every edit: the tables hand it what
-// the user typed, and it checks, records, re-checks what depends on it and notifies once, with
-// lastChange() saying what changed.
+// and the validity registry of the checked cells. It owns every edit and its history: the tables
+// hand it what the user typed or asked for, and it checks, records, re-checks what depends on
+// it and notifies once, with lastChange() saying what changed. Every change is a step of the
+// history, to be taken back and done again.
+//
+// Rows and teas have identities that stay while others are inserted, removed or moved: pending
+// edits are kept by identity, check results beside the order. Everything else speaks of
+// positions, as the file will be written.
 class CsvVm : public ViewModel {
     Q_OBJECT
 public:
-    // Row or tea position, then column key (or tea key), then the text typed.
-    using PendingEdits = QMap<int, QMap<QString, QString>>;
+    using RowId = SettingsRows::RowId;
+    using TeaId = quint32;
+    // Row or tea identity, then column key (or tea key), then the text typed. Before any row or
+    // tea is inserted, removed or moved, an identity is the position.
+    using PendingEdits = QMap<quint32, QMap<QString, QString>>;
 
     CsvVm(FileDialogs &dialogs, TextFiles &files, QObject *parent = nullptr);
 
     const TextRow &headerRow() const { return _headerRow; }
     const TeaList &teas() const { return _teas; }
     const TextRow &titleRow() const { return _titleRow; }
-    // The settings rows as the file holds them: an edit reaches them once it was exported.
+    // The settings rows as the file holds them, in their order now: an edit reaches them once it
+    // was exported.
     const SettingsRows &rows() const { return _rows; }
     const TextRow &footerRow() const { return _footerRow; }
     const PendingEdits &modifiedValues() const { return _modifiedValues; }
@@ -86,10 +97,46 @@ public:
 
     void applyModifiedValues();
     void clearModifiedValues();
-    // Record a pending edit as given, without a check or a notification.
+    // Record a pending edit as given, without a check, a step or a notification.
     void markModified(int row, const QString &columnKey, const QString &text);
     void markModifiedTea(int tea, const QString &teaKey, const QString &text);
+    // Whether cells hold texts that differ from the file as last read or written.
     bool hasPendingEdits() const { return !_modifiedValues.isEmpty() || !_modifiedTeas.isEmpty(); }
+    // Whether the workbook is modified: its history is away from the point of the last import or
+    // export (rows inserted, removed or moved count so), or cells are pending.
+    bool isModified() const { return !_history.isClean() || hasPendingEdits(); }
+
+    // The history of every change since the import; an export marks its clean point.
+    QUndoStack &history() { return _history; }
+    void undo();
+    void redo();
+    // The user left the cell being typed in: the next keystrokes are a step of their own.
+    void closeTypingStep() { ++_typingStep; }
+
+    // Fills the cells from the one given to the right and down with rows of texts, as one step;
+    // gives how many texts fell outside the grid.
+    int pasteSettings(int row, SettingsField field, const QList<QStringList> &texts);
+    int pasteTeas(int tea, TeaField field, const QList<QStringList> &texts);
+
+    // Structural changes, each one step. Rows and teas are given as a first position and a
+    // count; a refusal says why in both languages, and changes nothing.
+    // An empty row above the row given; its checked cells fail until they are filled.
+    void insertRow(int row);
+    // Copies of the rows below them, with their texts and results.
+    void duplicateRows(int first, int count);
+    void removeRows(int first, int count);
+    // Up (-1) or down (+1) by one; at the start or the end nothing moves.
+    void moveRows(int first, int count, int step);
+    // The field's text of the first row into the same field of the others.
+    void fillDown(int first, int count, SettingsField field);
+    // Rows of texts, field by field, inserted as new rows above the row given.
+    void insertRowTexts(int row, const QList<QStringList> &texts);
+    // A tea above the one given: its index one more than the largest, its name empty.
+    void insertTea(int tea);
+    void duplicateTeas(int first, int count);
+    std::optional<LocalizedText> removeTeas(int first, int count);
+    void moveTeas(int first, int count, int step);
+    int teaCount() const { return int(_teaOrder.size()); }
     // The pending text of one cell, if an edit is recorded for it.
     std::optional<QString> pendingValue(int row, const QString &columnKey) const;
 
@@ -126,6 +173,36 @@ public:
     QByteArray exportText() const;
 
 private:
+    friend class SettingsCellEdit;
+    friend class TeaCellEdit;
+    friend class RowsInsertion;
+    friend class RowsRemoval;
+    friend class RowsMove;
+    friend class TeasInsertion;
+    friend class TeasRemoval;
+    friend class TeasMove;
+
+    // What the steps of the history do, each notifying once.
+    void applySettingsText(RowId id, SettingsField field, const QString &text, bool reveal);
+    void applyTeaText(TeaId id, TeaField field, const QString &text, bool reveal);
+    void putRows(int row, const std::vector<RowId> &ids, const std::vector<FieldMask> &masks,
+                 bool reveal);
+    std::vector<FieldMask> takeRows(int row, int count, bool reveal);
+    void shiftRows(int first, int count, int to, bool reveal);
+    void putTeas(int tea, const std::vector<TeaId> &ids, const std::vector<quint8> &results,
+                 bool reveal);
+    std::vector<quint8> takeTeas(int tea, int count, bool reveal);
+    void shiftTeas(int first, int count, int to, bool reveal);
+    // The teas as they stand, into the one shared list.
+    void refreshTeas();
+    std::optional<int> teaPosition(TeaId id) const;
+    // The results of a row's checked fields with the texts it holds now.
+    FieldMask checkRow(int row) const;
+    void pushCellEdit(int row, SettingsField field, const QString &text, int step);
+    // Runs a change of the history and then tells what it changed, once.
+    template <typename Step> void inStep(Step step);
+    void pushStep(QUndoCommand *step);
+
     bool isWithinSoakingTime(int row, SettingsField edited, const QString &text) const;
     // Records the text as the cell's pending edit, or drops the edit where the text is the
     // stored one. True when what the cell holds changed.
@@ -140,9 +217,12 @@ private:
     LongWork *_longWork = &_inlineWork;
 
     TextRow _headerRow;
+    // The teas as they stand now, pending edits applied, in order: the one list the tea-name
+    // store reads too.
     TeaList _teas;
-    // The teas as the file holds them; the shared list takes renames at once.
+    // Each tea as the file holds it, by identity, and the order of the identities.
     QList<TeaModel> _savedTeas;
+    std::vector<TeaId> _teaOrder;
     TextRow _titleRow;
     SettingsRows _rows;
     TextRow _footerRow;
@@ -153,4 +233,9 @@ private:
     std::optional<LocalizedText> _importWarning;
     quint64 _importGeneration = 0;
     WorkbookChange _lastChange;
+    QUndoStack _history;
+    // Keystrokes in one cell merge into one step until the cell is left.
+    int _typingStep = 0;
+    int _stepDepth = 0;
+    std::optional<WorkbookChange> _heldChange;
 };

@@ -1,5 +1,6 @@
 #include "vm/validity_registry.h"
 
+#include <algorithm>
 #include <bitset>
 
 namespace {
@@ -71,6 +72,70 @@ bool ValidityRegistry::storeTeaIndexResult(int tea, bool valid) {
     _teaFailures += change;
     _failingCount += change;
     return true;
+}
+
+void ValidityRegistry::insertRows(int row, const std::vector<FieldMask> &masks) {
+    _rows.insert(_rows.begin() + row, masks.cbegin(), masks.cend());
+    recountFrom(row);
+}
+
+std::vector<FieldMask> ValidityRegistry::removeRows(int row, int count) {
+    const auto first = _rows.begin() + row;
+    std::vector<FieldMask> removed(first, first + count);
+    _rows.erase(first, first + count);
+    recountFrom(row);
+    return removed;
+}
+
+void ValidityRegistry::moveRows(int row, int count, int to) {
+    const auto first = _rows.begin() + row;
+    if (to < row)
+        std::rotate(_rows.begin() + to, first, first + count);
+    else if (to > row)
+        std::rotate(first, first + count, first + count + (to - row));
+    recountFrom(std::min(row, to));
+}
+
+void ValidityRegistry::recountFrom(int row) {
+    const size_t firstBlock = size_t(row / blockRows);
+    qint64 failing = _teaFailures;
+    for (size_t block = 0; block < firstBlock && block < _blockFailures.size(); ++block)
+        failing += _blockFailures[block];
+    _blockFailures.resize((_rows.size() + blockRows - 1) / blockRows);
+    for (size_t block = firstBlock; block < _blockFailures.size(); ++block) {
+        int blockFailing = 0;
+        const size_t end = std::min(_rows.size(), (block + 1) * blockRows);
+        for (size_t at = block * blockRows; at < end; ++at)
+            blockFailing += failures(_rows[at]);
+        _blockFailures[block] = blockFailing;
+        failing += blockFailing;
+    }
+    _failingCount = failing;
+}
+
+void ValidityRegistry::insertTeas(int tea, const std::vector<quint8> &results) {
+    _teas.insert(_teas.begin() + tea, results.cbegin(), results.cend());
+    const int failing = int(std::count(results.cbegin(), results.cend(), quint8(1)));
+    _teaFailures += failing;
+    _failingCount += failing;
+}
+
+std::vector<quint8> ValidityRegistry::removeTeas(int tea, int count) {
+    const auto first = _teas.begin() + tea;
+    std::vector<quint8> removed(first, first + count);
+    _teas.erase(first, first + count);
+    const int failing = int(std::count(removed.cbegin(), removed.cend(), quint8(1)));
+    _teaFailures -= failing;
+    _failingCount -= failing;
+    return removed;
+}
+
+void ValidityRegistry::moveTeas(int tea, int count, int to) {
+    const auto first = _teas.begin() + tea;
+    if (to < tea)
+        std::rotate(_teas.begin() + to, first, first + count);
+    else if (to > tea)
+        std::rotate(first, first + count, first + count + (to - tea));
 }
 
 void ValidityRegistry::countRowChange(int row, FieldMask before, FieldMask after) {

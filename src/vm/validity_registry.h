@@ -44,6 +44,16 @@ public:
     bool storeSettingsResult(int row, SettingsField field, bool valid);
     bool storeTeaIndexResult(int tea, bool valid);
 
+    // Rows and teas inserted, taken out and moved: their results go with them. Taking out gives
+    // the results back, to be put in again.
+    void insertRows(int row, const std::vector<FieldMask> &masks);
+    std::vector<FieldMask> removeRows(int row, int count);
+    void moveRows(int row, int count, int to);
+    void insertTeas(int tea, const std::vector<quint8> &results);
+    std::vector<quint8> removeTeas(int tea, int count);
+    void moveTeas(int tea, int count, int to);
+    FieldMask rowMask(int row) const { return _rows[size_t(row)]; }
+
     bool allValid() const { return _failingCount == 0; }
     // What the results take in memory.
     qint64 memoryBytes() const {
@@ -61,6 +71,8 @@ private:
     static constexpr int blockRows = 1024;
 
     void countRowChange(int row, FieldMask before, FieldMask after);
+    // Counts the failing cells of every block from the one that holds the row on.
+    void recountFrom(int row);
     std::optional<CheckedCell> failingInRows(int fromRow, int fromField, bool forward) const;
     std::optional<CheckedCell> failingInTeas(int fromTea, bool forward) const;
 

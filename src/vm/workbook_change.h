@@ -27,14 +27,31 @@ struct WorkbookChange {
         Reloaded,
         // Cells changed what they hold, their check result or their error; only they.
         Edited,
-        // The workbook was written to a file: nothing shown changed but the file it names and
-        // whether edits are pending.
+        // The workbook was written to a file, or its history reached or left the point where it
+        // was: nothing shown changed but the file it names and whether it is modified.
         Saved,
+        // Rows or teas came in at `position` (`count` of them), went out from there, or moved
+        // from there to stand from `destination` on. Each keeps what it holds; the rows after
+        // them shift.
+        RowsInserted,
+        RowsRemoved,
+        RowsMoved,
+        TeasInserted,
+        TeasRemoved,
+        TeasMoved,
     };
 
     Kind kind = Kind::Reloaded;
     QList<SettingsCellRef> settingsCells;
     QList<TeaCellRef> teaCells;
+    int position = 0;
+    int count = 0;
+    int destination = 0;
+    // An undo or redo: the user is to be shown where it happened.
+    bool reveal = false;
 
     bool isEmpty() const { return settingsCells.isEmpty() && teaCells.isEmpty(); }
+    bool isStructural() const {
+        return kind != Kind::Reloaded && kind != Kind::Edited && kind != Kind::Saved;
+    }
 };

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "i18n/translate_enum.h"
+
+#include <QKeySequence>
+#include <QList>
+
+#include <optional>
+
+class QKeyEvent;
+
+// What the keys of a table do to its rows (settings rows or teas), as in a spreadsheet.
+enum class RowAction {
+    SelectRow,
+    ExtendUp,
+    ExtendDown,
+    ExtendPageUp,
+    ExtendPageDown,
+    InsertAbove,
+    Delete,
+    DuplicateBelow,
+    MoveUp,
+    MoveDown,
+    FillDown,
+    CopyRows,
+    CutRows,
+    InsertCopiedAbove,
+};
+
+// The action of a key in a table cell; Copy and Cut only count while rows are selected.
+std::optional<RowAction> rowActionOf(const QKeyEvent &key, bool rowsSelected);
+// The keys that do an action, as the shortcut list and the cells' menu show them.
+QList<QKeySequence> keysOf(RowAction action);
+LocalizedText labelOf(RowAction action);
+
+// The rows selected: from the anchor, where the selection began, to the row it reaches now.
+struct RowSelection {
+    int anchor = 0;
+    int end = 0;
+
+    int top() const { return anchor < end ? anchor : end; }
+    int count() const { return (anchor < end ? end - anchor : anchor - end) + 1; }
+    bool contains(int row) const { return row >= top() && row < top() + count(); }
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "i18n/translate_enum.h"
+#include "model/settings_field.h"
+#include "vm/brewing_rules.h"
+
+#include <QString>
+#include <QUndoCommand>
+
+#include <vector>
+
+class CsvVm;
+
+// A step of the workbook's history. Each sees only the workbook and names what it did in both
+// languages, for the Undo and Redo items. The first redo is the change itself; later ones, and
+// every undo, also bring the user to where it happened.
+class WorkbookStep : public QUndoCommand {
+public:
+    WorkbookStep(CsvVm &workbook, LocalizedText label);
+
+    const LocalizedText &label() const { return _label; }
+
+protected:
+    // True from the second redo on.
+    bool takeFirstRedo() {
+        const bool again = _done;
+        _done = true;
+        return again;
+    }
+
+    CsvVm &_workbook;
+
+private:
+    LocalizedText _label;
+    bool _done = false;
+};
+
+// The text of a settings cell. Keystrokes in one cell are one step until the user leaves it.
+class SettingsCellEdit : public WorkbookStep {
+public:
+    SettingsCellEdit(CsvVm &workbook, quint32 row, SettingsField field, QString before,
+                     QString after, int typingStep);
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 1; }
+    bool mergeWith(const QUndoCommand *other) override;
+
+private:
+    quint32 _row;
+    SettingsField _field;
+    QString _before;
+    QString _after;
+    int _typingStep;
+};
+
+// A tea's index or name.
+class TeaCellEdit : public WorkbookStep {
+public:
+    TeaCellEdit(CsvVm &workbook, quint32 tea, TeaField field, QString before, QString after);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    quint32 _tea;
+    TeaField _field;
+    QString _before;
+    QString _after;
+};
+
+// Rows put into the order at a position, with their results.
+class RowsInsertion : public WorkbookStep {
+public:
+    RowsInsertion(CsvVm &workbook, int row, std::vector<quint32> ids, std::vector<FieldMask> masks,
+                  LocalizedText label);
+
+    void undo() override;
+    void redo() override;
+    void setMasks(std::vector<FieldMask> masks) { _masks = std::move(masks); }
+
+private:
+    int _row;
+    std::vector<quint32> _ids;
+    std::vector<FieldMask> _masks;
+};
+
+// Rows taken out of the order; each keeps its texts, pending edits and results for the undo.
+class RowsRemoval : public WorkbookStep {
+public:
+    RowsRemoval(CsvVm &workbook, int row, int count, LocalizedText label);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    int _row;
+    int _count;
+    std::vector<quint32> _ids;
+    std::vector<FieldMask> _masks;
+};
+
+// Rows moved to stand from `to` on.
+class RowsMove : public WorkbookStep {
+public:
+    RowsMove(CsvVm &workbook, int row, int count, int to, LocalizedText label);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    int _row;
+    int _count;
+    int _to;
+};
+
+class TeasInsertion : public WorkbookStep {
+public:
+    TeasInsertion(CsvVm &workbook, int tea, std::vector<quint32> ids, std::vector<quint8> results,
+                  LocalizedText label);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    int _tea;
+    std::vector<quint32> _ids;
+    std::vector<quint8> _results;
+};
+
+class TeasRemoval : public WorkbookStep {
+public:
+    TeasRemoval(CsvVm &workbook, int tea, int count, LocalizedText label);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    int _tea;
+    int _count;
+    std::vector<quint32> _ids;
+    std::vector<quint8> _results;
+};
+
+class TeasMove : public WorkbookStep {
+public:
+    TeasMove(CsvVm &workbook, int tea, int count, int to, LocalizedText label);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    int _tea;
+    int _count;
+    int _to;
+};
