@@ -272,6 +272,11 @@ LocalizedText TranslateExtension::unclosedQuoteWarning(int row, int cell) {
                      "read as that cell.",
                      row, cell);
 }
+LocalizedText TranslateExtension::ownerNotKept() {
+    return both("檔案已取代，但無法保留原本的擁有者，現在屬於寫入它的使用者",
+                "The file was replaced, but its owner could not be kept; it now belongs to the "
+                "user who wrote it.");
+}
 
 LocalizedText TranslateExtension::commandLineUsage() {
     return both(
