@@ -178,6 +178,7 @@ private Q_SLOTS:
         QTest::newRow("budget fails in all four times") << QByteArray("85,7,300,1000,0,0,0,x") << "5:4 5:5 5:6 5:7";
         QTest::newRow("texts without a number") << QByteArray("\"\",NaN,1 00,a,1,1,1,x") << "5:1 5:2 5:3 5:4 5:5 5:6 5:7";
         QTest::newRow("quoted numbers read as numbers") << QByteArray("\"085\",\"100\",\" 300 \",\"25\",25,25,25,\"x\"") << "";
+        QTest::newRow("times summed exactly at the 64-bit edges") << QByteArray("85,0,300,9223372036854775807,0,1,-9223372036854775807,x") << "5:2 5:4 5:5 5:6 5:7";
         QTest::newRow("infinite soaking time fits any times") << QByteArray("85,Infinity,300,1e300,1e300,0,0,x") << "5:2";
         // clang-format on
     }
