@@ -69,6 +69,7 @@ private Q_SLOTS:
         QTest::newRow("layout finding") << QByteArray("h\r\n1,x\r\nn,m\r\nt\r\nf") << QStringList() << 1 << QByteArray("f.csv:2:2: Row 2, cell 2 is not an integer.\n");
         QTest::newRow("unclosed quote") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << QStringList() << 1 << QByteArray("f.csv:3:2: Row 3, cell 2 opens a quote that is never closed.\n");
         QTest::newRow("warning only") << header + "85,100,300,25,25,25,25,x\r\n\"f" << QStringList() << 0 << QByteArray("f.csv:6:1: warning: Row 6, cell 1 opens a quote that is never closed; the rest of the file is read as that cell.\n");
+        QTest::newRow("lone quote after the last row") << QByteArray("h\r\n1\r\nn\r\nt\r\nf\r\n\"") << QStringList() << 0 << QByteArray("f.csv:5: warning: A lone quote follows row 5, the last row; it starts no row and is left out.\n");
         // clang-format on
     }
     void check() {

@@ -92,6 +92,7 @@ public:
     static LocalizedText unknownCommand(const QString &argument);
     static LocalizedText cannotStartWithTwoFiles();
     static LocalizedText unclosedQuoteWarning(int row, int cell);
+    static LocalizedText loneQuoteAfterLastRow(int row);
     static LocalizedText ownerNotKept();
 
 private:
