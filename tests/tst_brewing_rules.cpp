@@ -1,3 +1,4 @@
+#include "format/number_text.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "support/range_rules.h"
@@ -110,6 +111,34 @@ private Q_SLOTS:
         for (Budget budget : {&CsvVm::isRestTime1Valid, &CsvVm::isStirringTime1Valid,
                               &CsvVm::isRestTime2Valid, &CsvVm::isStirringTime2Valid})
             QCOMPARE((book.vm.*budget)(0, text), valid);
+    }
+
+    // The sum of the four times, which the checks of typing and of a loaded file share, at the
+    // edges of the 64-bit range.
+    void budgetSumsIntegersExactly_data() {
+        // clang-format off
+        QTest::addColumn<QString>("soaking");
+        QTest::addColumn<QStringList>("times"); // rest 1, stirring 1, rest 2, stirring 2
+        QTest::addColumn<bool>("fits");
+        const QString max = "9223372036854775807";
+        const QString min = "-9223372036854775808";
+        QTest::newRow("exact sum 1 over 0") << "0" << QStringList{max, "0", "1", "-" + max} << false;
+        QTest::newRow("exact sum -2 under -1") << "-1" << QStringList{min, "0", "-1", max} << true;
+        QTest::newRow("beyond 64 bits and back to 1, over 0") << "0" << QStringList{max, "-9223372036854775806", max, "-" + max} << false;
+        QTest::newRow("beyond 64 bits and back to 1, within 1") << "1" << QStringList{max, "-9223372036854775806", max, "-" + max} << true;
+        QTest::newRow("beyond 64 bits, within a floating soaking time") << "2e19" << QStringList{max, max, "0", "0"} << true;
+        QTest::newRow("beyond 64 bits, 1 over a floating soaking time") << "1.8446744073709552e19" << QStringList{max, max, "3", "0"} << false;
+        QTest::newRow("exact until a floating-point term joins") << "0" << QStringList{max, "0.0", "1", "-" + max} << false;
+        QTest::newRow("floating point from the first floating-point term") << "0" << QStringList{"9223372036854775808.0", "0", "1", "-" + max} << true;
+        // clang-format on
+    }
+    void budgetSumsIntegersExactly() {
+        QFETCH(QString, soaking);
+        QFETCH(QStringList, times);
+        QFETCH(bool, fits);
+        QCOMPARE(fitsSoakingTime(readNumber(soaking), {readNumber(times[0]), readNumber(times[1]),
+                                                       readNumber(times[2]), readNumber(times[3])}),
+                 fits);
     }
 
     void budgetReadsOtherFieldsPendingButNeverItsOwn() {

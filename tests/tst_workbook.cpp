@@ -135,6 +135,7 @@ private Q_SLOTS:
         QTest::newRow("empty tea index") << fiveRows("h", "1,", "n,m", "t", "f") << "Row 2, cell 2 is not an integer.";
         QTest::newRow("text tea index") << fiveRows("h", "\"1\"", "n", "t", "f") << "Row 2, cell 1 is not an integer.";
         QTest::newRow("short name row") << fiveRows("h", "1,2,3", "a,b", "t", "f") << "Row 3 needs a name for each of the 3 teas of row 2 but has only 2 cells.";
+        QTest::newRow("name row of one cell") << fiveRows("h", "1,2", "a", "t", "f") << "Row 3 needs a name for each of the 2 teas of row 2 but has only 1 cell.";
         QTest::newRow("number as tea name") << fiveRows("h", "1,2", "a,1234", "t", "f") << "Row 3, cell 2 is a number; a tea name must be text.";
         QTest::newRow("short settings row") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n1,2,3\r\nf") << "Row 6 is a settings row and needs at least 8 cells but has only 3.";
         QTest::newRow("empty line among settings") << QByteArray("h\r\n1\r\nn\r\nt\r\n\r\n" + settings + "\r\nf") << "Row 5 is a settings row and needs at least 8 cells but has only 1.";
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QTest::newRow("first finding in row order") << fiveRows("h", "x", "1", "t", "1") << "Row 2, cell 1 is not an integer.";
         QTest::newRow("unclosed quote, too few rows") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n" + settings + "\r\nf") << "Row 3, cell 2 opens a quote that is never closed.";
         QTest::newRow("unclosed quote, layout breaks after it") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\nf,\"12") << "Row 6, cell 2 opens a quote that is never closed.";
-        QTest::newRow("unclosed lone quote at the end") << QByteArray("h\r\n1\r\nn\r\n\"") << "Row 4, cell 1 opens a quote that is never closed.";
+        QTest::newRow("lone quote at the end, too few rows") << QByteArray("h\r\n1\r\nn\r\n\"") << "The file needs at least 5 rows but has 3.";
         QTest::newRow("a finding before the unclosed quote stays first") << QByteArray("h\r\nx\r\nn\r\nt\r\n\"" + settings + "\r\nf") << "Row 2, cell 1 is not an integer.";
         // clang-format on
     }
@@ -178,6 +179,7 @@ private Q_SLOTS:
         QTest::newRow("budget fails in all four times") << QByteArray("85,7,300,1000,0,0,0,x") << "5:4 5:5 5:6 5:7";
         QTest::newRow("texts without a number") << QByteArray("\"\",NaN,1 00,a,1,1,1,x") << "5:1 5:2 5:3 5:4 5:5 5:6 5:7";
         QTest::newRow("quoted numbers read as numbers") << QByteArray("\"085\",\"100\",\" 300 \",\"25\",25,25,25,\"x\"") << "";
+        QTest::newRow("times summed exactly at the 64-bit edges") << QByteArray("85,0,300,9223372036854775807,0,1,-9223372036854775807,x") << "5:2 5:4 5:5 5:6 5:7";
         QTest::newRow("infinite soaking time fits any times") << QByteArray("85,Infinity,300,1e300,1e300,0,0,x") << "5:2";
         // clang-format on
     }
@@ -206,15 +208,24 @@ private Q_SLOTS:
         }
     }
 
+    void unclosedQuoteWhereTheLayoutHoldsIsAWarning_data() {
+        // clang-format off
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<QStringList>("footer");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("open footer") << QByteArray("\"open footer") << QStringList{"open footer"} << "Row 6, cell 1 opens a quote that is never closed; the rest of the file is read as that cell.";
+        QTest::newRow("lone quote after the last row") << QByteArray("f\r\n\"") << QStringList{"f"} << "A lone quote follows row 6, the last row; it starts no row and is left out.";
+        // clang-format on
+    }
     void unclosedQuoteWhereTheLayoutHoldsIsAWarning() {
+        QFETCH(QByteArray, end);
+        QFETCH(QStringList, footer);
+        QFETCH(QString, warning);
         Workbook book;
-        QCOMPARE(book.import("h\r\n1\r\nn\r\nt\r\n85,100,300,25,25,25,25,x\r\n\"open footer"),
-                 QString());
-        QCOMPARE(book.vm.footerRow(), QStringList({"open footer"}));
+        QCOMPARE(book.import("h\r\n1\r\nn\r\nt\r\n85,100,300,25,25,25,25,x\r\n" + end), QString());
+        QCOMPARE(book.vm.footerRow(), footer);
         QVERIFY(book.vm.importWarning());
-        QCOMPARE(book.vm.importWarning()->en,
-                 QStringLiteral("Row 6, cell 1 opens a quote that is never closed; the rest of "
-                                "the file is read as that cell."));
+        QCOMPARE(book.vm.importWarning()->en, warning);
         QCOMPARE(book.import(sampleSettingsText(), "clean.csv"), QString());
         QVERIFY(!book.vm.importWarning());
     }

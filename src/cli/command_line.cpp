@@ -136,8 +136,13 @@ int normalize(const QStringList &arguments, FILE *out, FILE *err) {
         std::fwrite(text.constData(), 1, size_t(text.size()), out);
         return status;
     }
+    const TranslateEnum language = options->language;
+    LocalTextFiles files([err, language](const QString &path, const LocalizedText &warning) {
+        print(err, place(path, 0, 0) + TranslateExtension::warningLabel().in(language) +
+                       QStringLiteral(": ") + warning.in(language));
+    });
     try {
-        LocalTextFiles().writeAtomically(*options->output, text);
+        files.writeAtomically(*options->output, text);
     } catch (const UserFacingError &error) {
         print(err, error.message().in(options->language));
         return usageOrFileError;

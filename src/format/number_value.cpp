@@ -4,20 +4,20 @@
 
 namespace {
 
-int compareIntegers(qint64 a, qint64 b) {
+template <typename Integer> int compareIntegers(Integer a, Integer b) {
     return (a > b) - (a < b);
 }
 
 // Exact comparison of an integer with a finite or infinite double that is not NaN.
-int compareIntegerWithDouble(qint64 i, double d) {
-    // 2^63 is exactly representable; every qint64 lies in [-2^63, 2^63).
-    constexpr double twoTo63 = 9223372036854775808.0;
-    if (d >= twoTo63)
+int compareIntegerWithDouble(WideInteger i, double d) {
+    // 2^127 is exactly representable; every WideInteger lies in [-2^127, 2^127).
+    constexpr double twoTo127 = 170141183460469231731687303715884105728.0;
+    if (d >= twoTo127)
         return -1;
-    if (d < -twoTo63)
+    if (d < -twoTo127)
         return 1;
     const double whole = std::trunc(d);
-    const auto wholeInteger = static_cast<qint64>(whole);
+    const auto wholeInteger = static_cast<WideInteger>(whole);
     if (i != wholeInteger)
         return compareIntegers(i, wholeInteger);
     const double fraction = d - whole;
@@ -36,6 +36,14 @@ std::optional<int> compareNumbers(const Number &a, const Number &b) {
     if (b.isInteger())
         return -compareIntegerWithDouble(b.integer, a.floating);
     return (a.floating > b.floating) - (a.floating < b.floating);
+}
+
+std::optional<int> compareNumbers(const Number &a, WideInteger b) {
+    if (a.isInteger())
+        return compareIntegers(WideInteger(a.integer), b);
+    if (std::isnan(a.floating))
+        return std::nullopt;
+    return -compareIntegerWithDouble(b, a.floating);
 }
 
 Number addNumbers(const Number &a, const Number &b) {

@@ -23,5 +23,10 @@ struct Number {
 // -1, 0 or 1 by exact value; none when either side is NaN.
 std::optional<int> compareNumbers(const Number &a, const Number &b);
 
+// An integer wide enough for the exact sum of many 64-bit integers (GCC's and Clang's).
+using WideInteger = __int128_t;
+// The same with an integer of any width as the second side.
+std::optional<int> compareNumbers(const Number &a, WideInteger b);
+
 // a + b: integer while both are integers and the sum fits in 64 bits, otherwise floating point.
 Number addNumbers(const Number &a, const Number &b);

@@ -625,6 +625,15 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
         second ? second->unclosedQuote() : first.unclosedQuote();
     if (open && second)
         open->row += first.rowCount();
+    // A lone quote at the very end opens no cell and starts no row, so it swallowed nothing: it
+    // is named by the last row, which it follows, and is never what breaks the layout.
+    if (open && open->row > rowNumber) {
+        if (rowNumber >= firstSettingsRow && !finding) {
+            file.warning = TranslateExtension::loneQuoteAfterLastRow(rowNumber);
+            file.warningRow = rowNumber;
+        }
+        open.reset();
+    }
     // A quote that never closed swallowed the rest of the file: where the layout breaks after
     // it opened, that quote is what to mend.
     if (open) {

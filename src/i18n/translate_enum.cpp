@@ -365,7 +365,10 @@ LocalizedText TranslateExtension::notInteger(int row, int cell) {
 }
 LocalizedText TranslateExtension::nameRowTooShort(int nameCells, int teas) {
     return formatted("第 3 列只有 %1 格，少於第 2 列的 %2 種茶",
-                     "Row 3 needs a name for each of the %2 teas of row 2 but has only %1 cells.",
+                     nameCells == 1 ? "Row 3 needs a name for each of the %2 teas of row 2 but "
+                                      "has only %1 cell."
+                                    : "Row 3 needs a name for each of the %2 teas of row 2 but "
+                                      "has only %1 cells.",
                      nameCells, teas);
 }
 LocalizedText TranslateExtension::numberAtTeaName(int row, int cell) {
@@ -386,6 +389,17 @@ LocalizedText TranslateExtension::unclosedQuoteWarning(int row, int cell) {
                      "Row %1, cell %2 opens a quote that is never closed; the rest of the file is "
                      "read as that cell.",
                      row, cell);
+}
+LocalizedText TranslateExtension::loneQuoteAfterLastRow(int row) {
+    return formatted("最後一列（第 %1 列）之後只有一個引號，不成一列，已略去",
+                     "A lone quote follows row %1, the last row; it starts no row and is left "
+                     "out.",
+                     row);
+}
+LocalizedText TranslateExtension::ownerNotKept() {
+    return both("檔案已取代，但無法保留原本的擁有者，現在屬於寫入它的使用者",
+                "The file was replaced, but its owner could not be kept; it now belongs to the "
+                "user who wrote it.");
 }
 
 LocalizedText TranslateExtension::commandLineUsage() {

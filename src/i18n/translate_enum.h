@@ -132,6 +132,8 @@ public:
     static LocalizedText unknownCommand(const QString &argument);
     static LocalizedText cannotStartWithTwoFiles();
     static LocalizedText unclosedQuoteWarning(int row, int cell);
+    static LocalizedText loneQuoteAfterLastRow(int row);
+    static LocalizedText ownerNotKept();
 
 private:
     TranslateEnum _language;

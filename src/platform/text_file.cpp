@@ -4,9 +4,77 @@
 #include "platform/large_pages.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdio>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The file a path leads to through any symbolic links; a link to nothing leads to the file it
+// would make.
+QString throughLinks(const QString &path) {
+    QFileInfo info(path);
+    // Past this many the links go round in a loop, and opening the path fails with that reason.
+    for (int links = 0; links < 40 && info.isSymLink(); ++links)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
+// Gives the new file, still under its temporary name, the owner, group and mode of the file it
+// will replace: it was made as the writer's, and without set-id bits. False when the owner or
+// group could not be kept, as only root may give a file away.
+bool keepOwnerAndMode(const QString &target, int handle) {
+#if defined(Q_OS_UNIX)
+    struct stat old {};
+    struct stat made {};
+    if (::stat(QFile::encodeName(target).constData(), &old) != 0 || ::fstat(handle, &made) != 0)
+        return true;
+    bool kept = true;
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+        // Where the owner cannot be given, the group may still be.
+        if (::fchown(handle, old.st_uid, old.st_gid) != 0)
+            kept = ::fchown(handle, uid_t(-1), old.st_gid) == 0 && made.st_uid == old.st_uid;
+    }
+    // A change of owner clears the set-id bits; set the whole mode after it.
+    ::fchmod(handle, old.st_mode & 07777);
+    return kept;
+#else
+    Q_UNUSED(target)
+    Q_UNUSED(handle)
+    return true;
+#endif
+}
+
+// Writes the pieces into something that is not a regular file as they come.
+void writeStream(const QString &path, const QString &target,
+                 const std::function<void(const TextFiles::PieceSink &)> &produce) {
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
+    produce([&](QByteArrayView piece) {
+        if (file.write(piece.data(), piece.size()) != piece.size())
+            throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
+    });
+}
+
+void warnOnStandardError(const QString &path, const LocalizedText &warning) {
+    const QByteArray line = (path + QStringLiteral(": ") + TranslateExtension::warningLabel().en +
+                             QStringLiteral(": ") + warning.en + QLatin1Char('\n'))
+                                .toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+}
+
+} // namespace
+
+LocalTextFiles::LocalTextFiles(WarningSink warn)
+    : _warn(warn ? std::move(warn) : WarningSink(warnOnStandardError)) {}
 
 QByteArray LocalTextFiles::readAll(const QString &path) {
     // Unbuffered, straight into one block the size of the file: a large file is read once,
@@ -34,17 +102,7 @@ QByteArray LocalTextFiles::readAll(const QString &path) {
 }
 
 void LocalTextFiles::writeAtomically(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw UserFacingError(TranslateExtension::cannotWrite(path, reason));
-    }
-    // commit() flushes to storage and renames the temporary file over the target.
-    if (!file.commit())
-        throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
+    writePiecesAtomically(path, [&bytes](const PieceSink &sink) { sink(bytes); });
 }
 
 void TextFiles::writePiecesAtomically(const QString &path,
@@ -56,9 +114,17 @@ void TextFiles::writePiecesAtomically(const QString &path,
 
 void LocalTextFiles::writePiecesAtomically(const QString &path,
                                            const std::function<void(const PieceSink &)> &produce) {
-    QSaveFile file(path);
+    const QString target = throughLinks(path);
+    const QFileInfo info(target);
+    // Replacing a device or a FIFO would put a plain file in its place, which nothing reads.
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        writeStream(path, target, produce);
+        return;
+    }
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
+    const bool ownerKept = keepOwnerAndMode(target, file.handle());
     // A piece that fails to be written, or a throw from produce, cancels the whole file: the
     // temporary file goes and the target is left as it was.
     produce([&](QByteArrayView piece) {
@@ -71,4 +137,6 @@ void LocalTextFiles::writePiecesAtomically(const QString &path,
     // commit() flushes to storage and renames the temporary file over the target.
     if (!file.commit())
         throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
+    if (!ownerKept)
+        _warn(path, TranslateExtension::ownerNotKept());
 }

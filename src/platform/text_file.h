@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/translate_enum.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -14,7 +16,8 @@ public:
 
     virtual QByteArray readAll(const QString &path) = 0;
     // Replaces the file's whole content at once: either the new bytes are there, flushed to
-    // storage, or the file is as it was.
+    // storage, or the file is as it was. What is not a regular file (a device, a FIFO) takes
+    // the bytes as a stream instead, and a failure may leave part of them written.
     virtual void writeAtomically(const QString &path, const QByteArray &bytes) = 0;
 
     // Hands each piece of the text to the file as it is made.
@@ -26,11 +29,22 @@ public:
                                        const std::function<void(const PieceSink &)> &produce);
 };
 
-// The files of the local file system, through QFile and QSaveFile.
+// The files of the local file system, through QFile and QSaveFile. A symbolic link stays as it
+// is, and the file it leads to is written. A regular file is replaced by a new one in the same
+// folder, which keeps the old one's mode and, where the process may give it away, its owner and
+// group; other names of the file (hard links) keep the old content.
 class LocalTextFiles : public TextFiles {
 public:
+    // Told what held only in part: a file that was replaced but could not keep its owner.
+    using WarningSink = std::function<void(const QString &path, const LocalizedText &warning)>;
+    // Without a sink, a warning goes to the standard error stream in English.
+    explicit LocalTextFiles(WarningSink warn = {});
+
     QByteArray readAll(const QString &path) override;
     void writeAtomically(const QString &path, const QByteArray &bytes) override;
     void writePiecesAtomically(const QString &path,
                                const std::function<void(const PieceSink &)> &produce) override;
+
+private:
+    WarningSink _warn;
 };

@@ -20,15 +20,23 @@ bool fitsSoakingTime(const std::optional<Number> &soaking,
                      const std::array<std::optional<Number>, 4> &times) {
     if (!soaking)
         return false;
-    // Rest time 1, then rest time 2, then stirring time 2, then stirring time 1.
+    // Rest time 1, then rest time 2, then stirring time 2, then stirring time 1. Integers add up
+    // exactly, whatever their partial sums; from the first floating-point term on the sum is
+    // floating point.
     constexpr std::array<size_t, 4> sumOrder = {0, 2, 3, 1};
-    std::optional<Number> sum;
+    WideInteger exact = 0;
+    std::optional<double> floating;
     for (size_t at : sumOrder) {
         if (!times[at])
             return false;
-        sum = sum ? addNumbers(*sum, *times[at]) : *times[at];
+        const Number &term = *times[at];
+        if (floating || !term.isInteger())
+            floating = (floating ? *floating : static_cast<double>(exact)) + term.toDouble();
+        else
+            exact += term.integer;
     }
-    const auto order = compareNumbers(*soaking, *sum);
+    const auto order = floating ? compareNumbers(*soaking, Number::ofFloating(*floating))
+                                : compareNumbers(*soaking, exact);
     return order && *order >= 0;
 }
 
