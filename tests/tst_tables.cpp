@@ -2,6 +2,7 @@
 #include "support/app_fixture.h"
 #include "tables/data_data.h"
 #include "tables/editors/brewing_editors.h"
+#include "tables/row_actions.h"
 #include "tables/tea_data.h"
 #include "tables/title_cell.h"
 
@@ -872,6 +873,109 @@ private Q_SLOTS:
         // Typing goes on where it was.
         QTest::keyClicks(QApplication::focusWidget(), "1");
         QVERIFY(focused->text().endsWith(u'1'));
+    }
+
+    // The row keys of the grid and the tea table, each one step of the history.
+    void rowKeysChangeTheRowsAsOneStep_data() {
+        QTest::addColumn<bool>("teas");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("column");
+        // clang-format off
+        QTest::newRow("insert above") << false << QKeySequence(Qt::CTRL | Qt::Key_Plus) << 5 << QStringList{"0", "", "1", "2", "3"};
+        QTest::newRow("insert, Ctrl+Shift+=") << false << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal) << 5 << QStringList{"0", "", "1", "2", "3"};
+        QTest::newRow("delete") << false << QKeySequence(Qt::CTRL | Qt::Key_Minus) << 3 << QStringList{"0", "2", "3"};
+        QTest::newRow("duplicate below") << false << QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Down) << 5 << QStringList{"0", "1", "1", "2", "3"};
+        QTest::newRow("move up") << false << QKeySequence(Qt::ALT | Qt::Key_Up) << 4 << QStringList{"1", "0", "2", "3"};
+        QTest::newRow("move down") << false << QKeySequence(Qt::ALT | Qt::Key_Down) << 4 << QStringList{"0", "2", "1", "3"};
+        QTest::newRow("tea insert above") << true << QKeySequence(Qt::CTRL | Qt::Key_Plus) << 3 << QStringList{"1", "3", "2"};
+        QTest::newRow("tea delete") << true << QKeySequence(Qt::CTRL | Qt::Key_Minus) << 1 << QStringList{"1"};
+        QTest::newRow("tea duplicate") << true << QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Down) << 3 << QStringList{"1", "2", "2"};
+        QTest::newRow("tea move up") << true << QKeySequence(Qt::ALT | Qt::Key_Up) << 2 << QStringList{"2", "1"};
+        // clang-format on
+    }
+
+    void rowKeysChangeTheRowsAsOneStep() {
+        QFETCH(bool, teas);
+        QFETCH(QKeySequence, key);
+        QFETCH(int, count);
+        QFETCH(QStringList, column);
+        TablesFixture f;
+        f.importBytes(manyRows(4));
+        const QByteArray before = f.workbook().exportText();
+        QLineEdit *cell = teas ? f.teaTable().cell(1, 0) : f.field(1, 7);
+        cell->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(cell, Qt::Key(key[0].key()), key[0].keyboardModifiers());
+        const auto shown = [&f, teas](int row) {
+            return teas ? f.workbook().teaText(row, TeaField::Index)
+                        : f.workbook().settingsText(row, SettingsField::TeaSpecies);
+        };
+        QCOMPARE(teas ? f.workbook().teaCount() : int(f.workbook().rows().size()), count);
+        for (int row = 0; row < count; ++row)
+            QCOMPARE(shown(row), column.at(row));
+        QCOMPARE(f.home().history().count(), 1);
+        QVERIFY(f.app.window().isWindowModified());
+        // The keyboard stays in the table, on the row the change is about.
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY((teas ? static_cast<QWidget *>(&f.teaTable()) : &f.grid())
+                    ->isAncestorOf(QApplication::focusWidget()));
+        // What the widgets show is what the workbook holds.
+        for (int row = 0; row < count; ++row) {
+            QLineEdit *shownCell = teas ? f.teaTable().cell(row, 0) : f.field(row, 7);
+            QCOMPARE(shownCell->text(), shown(row));
+        }
+        f.home().undo();
+        QCOMPARE(f.workbook().exportText(), before);
+        QVERIFY(!f.app.window().isWindowModified());
+    }
+
+    void selectedRowsAreCopiedFilledAndPastedAsRows() {
+        TablesFixture f;
+        f.importBytes(manyRows(4));
+        QLineEdit *cell = f.field(0, 7);
+        cell->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(cell, Qt::Key_Space, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(f.grid().selection()->count(), 2);
+        // Marked beside the slots and to a screen reader.
+        QVERIFY(f.field(1, 0)->accessibleName().endsWith(QString::fromUtf8("已選取")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(copied->text(), QStringLiteral("90\t100\t300\t10\t10\t10\t10\t0\n"
+                                                "90\t100\t300\t10\t10\t10\t10\t1\n"));
+        QCOMPARE(copied->data("text/csv"),
+                 QByteArray("90,100,300,10,10,10,10,0\r\n90,100,300,10,10,10,10,1"));
+        // Fill down: the first selected row's value into the others.
+        f.grid().setSelection(RowSelection{0, 3});
+        f.grid().perform(RowAction::FillDown, 0, SettingsField::TeaSpecies);
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(f.workbook().settingsText(row, SettingsField::TeaSpecies), QStringLiteral("0"));
+        f.home().undo();
+        // The copied rows come back as new rows above the one given.
+        f.grid().setSelection(std::nullopt);
+        f.grid().perform(RowAction::InsertCopiedAbove, 3, SettingsField::WaterTemp);
+        QCOMPARE(f.workbook().rows().size(), 6);
+        QCOMPARE(f.workbook().settingsText(3, SettingsField::TeaSpecies), QStringLiteral("0"));
+        QCOMPARE(f.workbook().settingsText(4, SettingsField::TeaSpecies), QStringLiteral("1"));
+        QCOMPARE(f.workbook().settingsText(5, SettingsField::TeaSpecies), QStringLiteral("3"));
+        QVERIFY(f.workbook().isAllValid());
+        // Cut is one step: the rows go to the clipboard and out of the grid.
+        f.grid().setSelection(RowSelection{3, 4});
+        f.grid().perform(RowAction::CutRows, 3, SettingsField::WaterTemp);
+        QCOMPARE(f.workbook().rows().size(), 4);
+        f.home().undo();
+        QCOMPARE(f.workbook().rows().size(), 6);
+    }
+
+    void deletingTheLastTeaIsRefusedWithAWord() {
+        TablesFixture f;
+        f.importBytes(fixture("three-teas.csv"));
+        f.teaTable().setSelection(RowSelection{0, 2});
+        f.teaTable().perform(RowAction::Delete, 0, TeaField::Index);
+        QCOMPARE(f.workbook().teaCount(), 3);
+        QCOMPARE(f.find<StatusLine>("statusLine")->text(),
+                 QString::fromUtf8("至少要保留一種茶：設定檔的第 2 列需要至少一個整數順序。"));
+        QCOMPARE(f.home().history().count(), 0);
     }
 
     // Undo and redo.

@@ -5,6 +5,7 @@
 #include "page/status_line.h"
 #include "page/toolbar_button.h"
 #include "tables/data_data.h"
+#include "tables/row_actions.h"
 #include "tables/tea_data.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
@@ -14,6 +15,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -135,6 +137,19 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
     };
 }
 
+QList<HomePage::Shortcut> HomePage::_rowShortcuts() {
+    // The tables' own keys, listed here; each table takes them in its cells.
+    QList<Shortcut> keys;
+    for (RowAction action : {RowAction::SelectRow, RowAction::InsertAbove, RowAction::Delete,
+                             RowAction::DuplicateBelow, RowAction::MoveUp, RowAction::MoveDown,
+                             RowAction::FillDown})
+        keys.append({keysOf(action), labelOf(action), {}});
+    keys.append({{QKeySequence(Qt::SHIFT | Qt::Key_Up), QKeySequence(Qt::SHIFT | Qt::Key_Down)},
+                 labelOf(RowAction::ExtendDown),
+                 {}});
+    return keys;
+}
+
 void HomePage::_addShortcuts() {
     // The platform's own keys where it has them; they work whatever has the focus in the window.
     for (const Shortcut &entry : _shortcuts()) {
@@ -153,11 +168,14 @@ void HomePage::_showShortcuts() {
     // Every key that works, as the platform writes it.
     const TranslateEnum language = _translate.language();
     QStringList text;
-    for (const Shortcut &entry : _shortcuts()) {
+    for (const Shortcut &entry : _shortcuts() + _rowShortcuts()) {
         QStringList keys;
         for (const QKeySequence &key : entry.keys)
             keys << key.toString(QKeySequence::NativeText);
-        text << keys.join(QStringLiteral(" / ")) + QStringLiteral("\t") + entry.label.in(language);
+        // The menu's letter marks go.
+        const QString label =
+            QString(entry.label.in(language)).remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+        text << keys.join(QStringLiteral(" / ")) + QStringLiteral("\t") + label;
     }
     _showAlert(TranslateExtension::shortcutsTitle().in(language), text.join(u'\n'));
 }

@@ -69,6 +69,7 @@ private:
         std::function<void(HomePage &)> action;
     };
     static QList<Shortcut> _shortcuts();
+    static QList<Shortcut> _rowShortcuts();
     void _addShortcuts();
     bool _alertShown() const;
     void _showShortcuts();

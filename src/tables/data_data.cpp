@@ -374,6 +374,10 @@ QWidget *DataData::createRow(QWidget *parent) {
     return row;
 }
 
+void DataData::releaseRow(QWidget *row) {
+    static_cast<DataRow *>(row)->rowIndex = -1;
+}
+
 void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
     auto *dataRow = static_cast<DataRow *>(row);
     dataRow->rowIndex = rowIndex;

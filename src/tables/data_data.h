@@ -79,6 +79,7 @@ protected:
 
 private:
     QWidget *createRow(QWidget *parent) override;
+    void releaseRow(QWidget *row) override;
     void bindRow(QWidget *row, int rowIndex, bool fresh) override;
 
     void _onWorkbookChanged();

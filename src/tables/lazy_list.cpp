@@ -36,6 +36,7 @@ template <typename Map> void LazyList::rekey(Map map) {
         if (const std::optional<int> index = map(it.key())) {
             bound.insert(*index, it.value());
         } else {
+            _rows.releaseRow(it.value());
             it.value()->hide();
             _spare.append(it.value());
         }

@@ -17,6 +17,9 @@ public:
     // Points a row widget at a row. fresh: the widget now shows a row it did not show before, so
     // its editing state starts anew; otherwise the row is rebuilt in place and keeps it.
     virtual void bindRow(QWidget *row, int index, bool fresh) = 0;
+    // The row a widget showed is gone: the widget is to hand nothing on for it, even as it gives
+    // up the focus.
+    virtual void releaseRow(QWidget *row) = 0;
 };
 
 // A vertical list of fixed-height rows under an optional header that scrolls with them. Only

@@ -347,6 +347,10 @@ QWidget *TeaData::createRow(QWidget *parent) {
     return row;
 }
 
+void TeaData::releaseRow(QWidget *row) {
+    static_cast<TeaRow *>(row)->position = -1;
+}
+
 void TeaData::bindRow(QWidget *row, int position, bool fresh) {
     auto *teaRow = static_cast<TeaRow *>(row);
     teaRow->position = position;

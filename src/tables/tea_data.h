@@ -90,6 +90,7 @@ protected:
 
 private:
     QWidget *createRow(QWidget *parent) override;
+    void releaseRow(QWidget *row) override;
     void bindRow(QWidget *row, int position, bool fresh) override;
 
     void _onWorkbookChanged();

@@ -330,7 +330,7 @@ int CsvVm::pasteSettings(int row, SettingsField field, const QList<QStringList> 
             const int target = row + int(line);
             for (qsizetype cell = 0; cell < cells.size(); ++cell) {
                 const int column = int(field) + int(cell);
-                if (target >= _rows.size() || column >= settingsFieldCount) {
+                if (target < 0 || target >= _rows.size() || column >= settingsFieldCount) {
                     ++leftOut;
                     continue;
                 }
@@ -353,7 +353,7 @@ int CsvVm::pasteTeas(int tea, TeaField field, const QList<QStringList> &texts) {
             const int target = tea + int(line);
             for (qsizetype cell = 0; cell < cells.size(); ++cell) {
                 const int column = int(field) + int(cell);
-                if (target >= teaCount() || column > int(TeaField::Name)) {
+                if (target < 0 || target >= teaCount() || column > int(TeaField::Name)) {
                     ++leftOut;
                     continue;
                 }
