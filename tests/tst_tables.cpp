@@ -949,7 +949,8 @@ private Q_SLOTS:
         f.grid().setSelection(RowSelection{0, 3});
         f.grid().perform(RowAction::FillDown, 0, SettingsField::TeaSpecies);
         for (int row = 0; row < 4; ++row)
-            QCOMPARE(f.workbook().settingsText(row, SettingsField::TeaSpecies), QStringLiteral("0"));
+            QCOMPARE(f.workbook().settingsText(row, SettingsField::TeaSpecies),
+                     QStringLiteral("0"));
         f.home().undo();
         // The copied rows come back as new rows above the one given.
         f.grid().setSelection(std::nullopt);

@@ -140,9 +140,9 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
 QList<HomePage::Shortcut> HomePage::_rowShortcuts() {
     // The tables' own keys, listed here; each table takes them in its cells.
     QList<Shortcut> keys;
-    for (RowAction action : {RowAction::SelectRow, RowAction::InsertAbove, RowAction::Delete,
-                             RowAction::DuplicateBelow, RowAction::MoveUp, RowAction::MoveDown,
-                             RowAction::FillDown})
+    for (RowAction action :
+         {RowAction::SelectRow, RowAction::InsertAbove, RowAction::Delete,
+          RowAction::DuplicateBelow, RowAction::MoveUp, RowAction::MoveDown, RowAction::FillDown})
         keys.append({keysOf(action), labelOf(action), {}});
     keys.append({{QKeySequence(Qt::SHIFT | Qt::Key_Up), QKeySequence(Qt::SHIFT | Qt::Key_Down)},
                  labelOf(RowAction::ExtendDown),
@@ -173,8 +173,8 @@ void HomePage::_showShortcuts() {
         for (const QKeySequence &key : entry.keys)
             keys << key.toString(QKeySequence::NativeText);
         // The menu's letter marks go.
-        const QString label =
-            QString(entry.label.in(language)).remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+        const QString label = QString(entry.label.in(language))
+                                  .remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
         text << keys.join(QStringLiteral(" / ")) + QStringLiteral("\t") + label;
     }
     _showAlert(TranslateExtension::shortcutsTitle().in(language), text.join(u'\n'));

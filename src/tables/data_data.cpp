@@ -260,7 +260,8 @@ void DataData::_markRows() {
 }
 
 std::pair<int, int> DataData::_targetRows(int rowIndex) const {
-    if (_selection)
+    // The selection, when the cell is in it; else the cell's own row.
+    if (_selection && _selection->contains(rowIndex))
         return {_selection->top(), _selection->count()};
     return {rowIndex, 1};
 }
@@ -370,6 +371,11 @@ QWidget *DataData::createRow(QWidget *parent) {
                                  _menuItems(row->rowIndex, cellEditor->column()));
                 });
         cellEditor->field()->installEventFilter(this);
+        // Going to a row outside the selection leaves it.
+        connect(&cellEditor->cellField(), &CellField::entered, this, [this, row] {
+            if (_selection && !_selection->contains(row->rowIndex))
+                setSelection(std::nullopt);
+        });
     }
     return row;
 }

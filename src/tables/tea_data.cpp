@@ -234,7 +234,8 @@ void TeaData::_markTeas() {
 }
 
 std::pair<int, int> TeaData::_targetTeas(int position) const {
-    if (_selection)
+    // The selection, when the cell is in it; else the cell's own tea.
+    if (_selection && _selection->contains(position))
         return {_selection->top(), _selection->count()};
     return {position, 1};
 }
@@ -343,6 +344,10 @@ QWidget *TeaData::createRow(QWidget *parent) {
         });
         connect(cell, &CellField::left, &_workbook, &CsvVm::closeTypingStep);
         cell->installEventFilter(this);
+        connect(cell, &CellField::entered, this, [this, row] {
+            if (_selection && !_selection->contains(row->position))
+                setSelection(std::nullopt);
+        });
     }
     return row;
 }

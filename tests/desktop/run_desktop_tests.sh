@@ -413,10 +413,51 @@ scenario_start_with_file() {
     wait_until 5 title_is "Teabrew - sample-settings.csv*" || fail "the typing went nowhere"
 }
 
+# Rows and teas by the keyboard alone: select two rows, duplicate them, edit a copy, move it up,
+# delete another row, add a tea and name it, take the name back, export.
+scenario_rows_by_keyboard() {
+    start_app || return 1
+    xdotool key --clearmodifiers ctrl+o
+    answer_dialog Open "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported" ||
+        return 1
+    xdotool windowfocus --sync "$win"
+    sleep 0.3
+    # From the first row's water temperature: rows 1 and 2 (file rows 6 and 7) selected.
+    xdotool key Down shift+space shift+Down
+    # Their copies come in below them, the first copy focused.
+    xdotool key shift+alt+Down
+    sleep 0.2
+    xdotool type --delay 10 91
+    # Escape leaves the selection; the edited copy moves up one, above the second original.
+    xdotool key Escape alt+Up
+    sleep 0.2
+    # The row below it now is the second original: deleted.
+    xdotool key Down ctrl+minus
+    sleep 0.2
+    # Back to the first cell, and from there to the tea table.
+    xdotool key ctrl+Home shift+Tab
+    sleep 0.2
+    # That is the last tea's name. A tea above it, index one more than the largest, its name
+    # focused: typed, and taken back.
+    xdotool key ctrl+plus
+    sleep 0.2
+    xdotool type --delay 10 Jade
+    xdotool key Return
+    sleep 0.2
+    xdotool key --clearmodifiers ctrl+z
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/rows.csv" || return 1
+    wait_until 10 test -s "$work/out/rows.csv" || fail "nothing was written" || return 1
+    cmp "$here/expected-rows-by-keyboard.csv" "$work/out/rows.csv" ||
+        fail "the exported file differs" || return 1
+}
+
 passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
-    start_with_file"
+    start_with_file rows_by_keyboard"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
