@@ -937,6 +937,13 @@ private Q_SLOTS:
         QTest::keyClick(cell, Qt::Key_Space, Qt::ShiftModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(f.grid().selection()->count(), 2);
+        // Shift and a click reach further, as in a spreadsheet.
+        QTest::mouseClick(f.field(3, 2), Qt::LeftButton, Qt::ShiftModifier);
+        QVERIFY(f.field(3, 2)->hasFocus());
+        QVERIFY(f.grid().selection());
+        QCOMPARE(f.grid().selection()->count(), 4);
+        QTest::mouseClick(f.field(1, 2), Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(f.grid().selection()->count(), 2);
         // Marked beside the slots and to a screen reader.
         QVERIFY(f.field(1, 0)->accessibleName().endsWith(QString::fromUtf8("已選取")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);

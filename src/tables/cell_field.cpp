@@ -68,7 +68,7 @@ bool CellField::event(QEvent *event) {
 void CellField::focusInEvent(QFocusEvent *event) {
     QLineEdit::focusInEvent(event);
     if (movesFocusWithinTheWindow(event->reason()))
-        Q_EMIT entered();
+        Q_EMIT entered(event->reason());
 }
 
 void CellField::focusOutEvent(QFocusEvent *event) {

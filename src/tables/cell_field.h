@@ -19,7 +19,7 @@ public:
     static QList<QStringList> blockCells(const QString &block);
 
 Q_SIGNALS:
-    void entered();
+    void entered(Qt::FocusReason reason);
     void left();
     // The user pasted text of several cells.
     void blockPasted(const QString &text);

@@ -238,6 +238,19 @@ void DataData::_onRowsChanged(const WorkbookChange &change) {
         focusCell(focusRow, column);
 }
 
+void DataData::_onRowEntered(int rowIndex, Qt::FocusReason reason) {
+    // Shift and a click in another row select the rows from the one typed in last to there, as
+    // in a spreadsheet; going to a row outside the selection otherwise leaves it.
+    if (reason == Qt::MouseFocusReason &&
+        (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) && _lastRow >= 0 &&
+        _lastRow != rowIndex && _lastRow < _list->rowCount()) {
+        setSelection(RowSelection{_selection ? _selection->anchor : _lastRow, rowIndex});
+    } else if (_selection && !_selection->contains(rowIndex)) {
+        setSelection(std::nullopt);
+    }
+    _lastRow = rowIndex;
+}
+
 void DataData::setSelection(const std::optional<RowSelection> &selection) {
     _selection = selection;
     _markRows();
@@ -371,11 +384,8 @@ QWidget *DataData::createRow(QWidget *parent) {
                                  _menuItems(row->rowIndex, cellEditor->column()));
                 });
         cellEditor->field()->installEventFilter(this);
-        // Going to a row outside the selection leaves it.
-        connect(&cellEditor->cellField(), &CellField::entered, this, [this, row] {
-            if (_selection && !_selection->contains(row->rowIndex))
-                setSelection(std::nullopt);
-        });
+        connect(&cellEditor->cellField(), &CellField::entered, this,
+                [this, row](Qt::FocusReason reason) { _onRowEntered(row->rowIndex, reason); });
     }
     return row;
 }

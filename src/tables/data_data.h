@@ -88,6 +88,7 @@ private:
     // The rows an action works on: the selection, or the row given.
     std::pair<int, int> _targetRows(int rowIndex) const;
     void _markRows();
+    void _onRowEntered(int rowIndex, Qt::FocusReason reason);
     void _showCell(CellEditor *editor, int rowIndex, bool fresh);
     void _buildTitleRow();
     void _retitle();
@@ -107,4 +108,6 @@ private:
     int _editorBindCount = 0;
     QWidget *_watchedWindow = nullptr;
     std::optional<RowSelection> _selection;
+    // The row a cell was last entered in.
+    int _lastRow = -1;
 };

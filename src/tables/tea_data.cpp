@@ -8,6 +8,7 @@
 #include "vm/translate_vm.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -215,6 +216,18 @@ void TeaData::_onTeasChanged(const WorkbookChange &change) {
         focusCell(focusTea, field);
 }
 
+void TeaData::_onTeaEntered(int position, Qt::FocusReason reason) {
+    // Shift and a click on another tea select the teas from the one typed in last to there.
+    if (reason == Qt::MouseFocusReason &&
+        (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) && _lastTea >= 0 &&
+        _lastTea != position && _lastTea < _list->rowCount()) {
+        setSelection(RowSelection{_selection ? _selection->anchor : _lastTea, position});
+    } else if (_selection && !_selection->contains(position)) {
+        setSelection(std::nullopt);
+    }
+    _lastTea = position;
+}
+
 void TeaData::setSelection(const std::optional<RowSelection> &selection) {
     _selection = selection;
     _markTeas();
@@ -344,10 +357,8 @@ QWidget *TeaData::createRow(QWidget *parent) {
         });
         connect(cell, &CellField::left, &_workbook, &CsvVm::closeTypingStep);
         cell->installEventFilter(this);
-        connect(cell, &CellField::entered, this, [this, row] {
-            if (_selection && !_selection->contains(row->position))
-                setSelection(std::nullopt);
-        });
+        connect(cell, &CellField::entered, this,
+                [this, row](Qt::FocusReason reason) { _onTeaEntered(row->position, reason); });
     }
     return row;
 }

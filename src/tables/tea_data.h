@@ -98,6 +98,7 @@ private:
     QList<CellMenuItem> _menuItems(int position, TeaField field);
     std::pair<int, int> _targetTeas(int position) const;
     void _markTeas();
+    void _onTeaEntered(int position, Qt::FocusReason reason);
     void _relabel();
     TitleCell *_buildIndexTitle(const QString &label);
     TitleCell *_buildNameTitle(const QString &label);
@@ -108,6 +109,7 @@ private:
     TeaNameVm &_teaNames;
     LazyList *_list = nullptr;
     std::optional<RowSelection> _selection;
+    int _lastTea = -1;
     QWidget *_titleRow = nullptr;
     TitleCell *_indexTitle = nullptr;
     TitleCell *_nameTitle = nullptr;
