@@ -3,11 +3,14 @@
 //
 //   bench_grid ui FILE        the home screen at 1024 x 600, shown, with the file imported
 //   bench_grid workbook FILE  a bare workbook without any window or widget
+//   bench_grid ops FILE       the home screen with the file imported: the structural operations
+//                             from their keys to the repaint, and undo of a large delete
 //
 // Memory is what the import adds to a process that has already imported the file cut to 100
 // settings rows, resident once each has settled: the editor gives the memory a finished
 // import freed back to the system after a moment of idleness, and the bare workbook does the
-// same at once. Output: one "key<TAB>value" line per measure.
+// same at once. Output: one "key<TAB>value" line per measure; the operations give one line per
+// repetition, so that their spread shows.
 
 #include "app/my_app.h"
 #include "platform/large_pages.h"
@@ -18,6 +21,8 @@
 #include "vm/csv_vm.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -27,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -261,13 +267,152 @@ int homeScreen(const QString &path) {
     return 0;
 }
 
+// A step's milliseconds, measured with the monotonic clock Qt uses for its own timers.
+template <typename Step> double elapsedMs(Step step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QByteArray digestOf(const QByteArray &text) {
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+}
+
+// The structural operations, each sent as its key to the focused field of the first row, the
+// middle one and the last, and timed from the key press until processEvents() has repainted the
+// window. Between repetitions the workbook's undo takes the operation back, unmeasured, so that
+// every repetition meets the same file. Then a delete of 100,000 selected rows in the middle,
+// and its undo until the repaint. Last, what the order of the rows and the rows added take.
+int operations(const QString &path) {
+    FakeFileDialogs dialogs;
+    dialogs.openAnswers.append(path);
+    LocalTextFiles files;
+    MyApp app(dialogs, files);
+    app.start();
+    AppWindow &window = app.window();
+    window.resize(1024, 600);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the window did not become active\n");
+    QCoreApplication::processEvents();
+    QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("importButton")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto &workbook = app.scope().get<CsvVm>();
+    auto *grid = window.findChild<DataData *>(QStringLiteral("settingsPane"));
+    const int rows = int(workbook.rows().size());
+    print("rows", rows);
+    const QByteArray fileBefore = digestOf(workbook.exportText());
+
+    PaintCounter paints;
+    grid->list().viewport()->installEventFilter(&paints);
+    struct Operation {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Operation operations[] = {
+        {"insert", Qt::Key_Plus, Qt::ControlModifier},
+        {"duplicate", Qt::Key_Down, Qt::ShiftModifier | Qt::AltModifier},
+        {"delete", Qt::Key_Minus, Qt::ControlModifier},
+        {"move_up", Qt::Key_Up, Qt::AltModifier},
+        {"move_down", Qt::Key_Down, Qt::AltModifier},
+    };
+    struct Place {
+        const char *name;
+        int row;
+    };
+    const Place places[] = {{"first", 0}, {"middle", rows / 2}, {"end", rows - 1}};
+    // The first row cannot move up, nor the last down: those keys do nothing and are not timed.
+    const auto moves = [&](const Operation &operation, const Place &place) {
+        return !(place.row == 0 && std::string(operation.name) == "move_up") &&
+               !(place.row == rows - 1 && std::string(operation.name) == "move_down");
+    };
+    // Every timed key made one step of the history, and repainted the list.
+    bool everyStep = true;
+    bool everyPaint = true;
+    const int repetitions = 7;
+    for (int repetition = -1; repetition < repetitions; ++repetition) {
+        for (const Place &place : places) {
+            for (const Operation &operation : operations) {
+                if (!moves(operation, place))
+                    continue;
+                grid->setSelection(std::nullopt);
+                grid->focusCell(place.row, SettingsField::WaterTemp);
+                QCoreApplication::processEvents();
+                QWidget *field = QApplication::focusWidget();
+                const int stepsBefore = workbook.history().index();
+                const int paintsBefore = paints.paints;
+                const double ms = elapsedMs([&] {
+                    QTest::keyClick(field, operation.key, operation.modifiers);
+                    QCoreApplication::processEvents();
+                });
+                const bool stepped = workbook.history().index() == stepsBefore + 1;
+                if (repetition >= 0) {
+                    const std::string key =
+                        std::string("op_") + operation.name + "_" + place.name + "_ms";
+                    print(key.c_str(), ms);
+                    everyStep = everyStep && stepped;
+                    everyPaint = everyPaint && paints.paints > paintsBefore;
+                }
+                if (stepped)
+                    workbook.undo();
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+
+    // 100,000 selected rows deleted from the middle, then the delete undone until the repaint.
+    const int bulk = std::min(100000, rows);
+    const int bulkFirst = (rows - bulk) / 2;
+    for (int repetition = -1; repetition < repetitions; ++repetition) {
+        grid->focusCell(bulkFirst, SettingsField::WaterTemp);
+        grid->setSelection(RowSelection{bulkFirst, bulkFirst + bulk - 1});
+        QCoreApplication::processEvents();
+        const double deleteMs = elapsedMs([&] {
+            grid->perform(RowAction::Delete, bulkFirst, SettingsField::WaterTemp);
+            QCoreApplication::processEvents();
+        });
+        const bool deleted = int(workbook.rows().size()) == rows - bulk;
+        const int paintsBefore = paints.paints;
+        const double undoMs = elapsedMs([&] {
+            workbook.undo();
+            QCoreApplication::processEvents();
+        });
+        if (repetition >= 0) {
+            print("bulk_delete_ms", deleteMs);
+            print("bulk_undo_ms", undoMs);
+            everyStep = everyStep && deleted && int(workbook.rows().size()) == rows;
+            everyPaint = everyPaint && paints.paints > paintsBefore;
+        }
+    }
+    grid->list().viewport()->removeEventFilter(&paints);
+
+    print("bulk_rows", bulk);
+    print("ops_stepped", everyStep ? 1 : 0);
+    print("ops_repainted", everyPaint ? 1 : 0);
+    print("ops_file_unchanged", digestOf(workbook.exportText()) == fileBefore ? 1 : 0);
+    // What the order and the added rows take, as allocated, and the part of it in use: four bytes
+    // an identity in the order and one per text of an added row.
+    const SettingsRows &order = workbook.rows();
+    const qint64 added = order.knownRowCount() - rows;
+    print("order_bytes_per_row", double(order.orderBytes()) / rows);
+    print("order_used_bytes_per_row",
+          double(qint64(sizeof(SettingsRows::RowId)) * rows +
+                 added * SettingsRows::fieldCount * qint64(sizeof(SettingsRows::ValueId))) /
+              rows);
+    print("added_rows", double(added));
+    return 0;
+}
+
 } // namespace
 
 // A benchmark that throws stops there, which is what it should do.
 int main(int argc, char **argv) { // NOLINT(bugprone-exception-escape)
     const QByteArray mode = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (mode != "ui" && mode != "workbook") {
-        std::fprintf(stderr, "usage: %s ui|workbook FILE\n", argv[0]);
+    if (mode != "ui" && mode != "workbook" && mode != "ops") {
+        std::fprintf(stderr, "usage: %s ui|workbook|ops FILE\n", argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[2]);
@@ -277,5 +422,7 @@ int main(int argc, char **argv) { // NOLINT(bugprone-exception-escape)
     }
     QApplication application(argc, argv);
     applyLightLook();
+    if (mode == "ops")
+        return operations(path);
     return homeScreen(path);
 }

@@ -14,7 +14,7 @@ def med(rows, mode, key):
     return statistics.median(values[(rows, mode, key)])
 
 
-sizes = sorted({rows for rows, _, _ in values})
+sizes = sorted({rows for rows, mode, _ in values if mode == "ui"})
 small, large = sizes[0], sizes[-1]
 
 print(f"{'rows':>8} {'key ms':>8} {'ratio':>6} {'page ms':>8} {'ratio':>6} "
@@ -59,9 +59,19 @@ most_notifications = max(max(values[(rows, "ui", prefix + "_notifications")])
                          for rows in sizes for prefix in ("key", "steady_key", "budget_key"))
 most_shown = max(max(values[(rows, "ui", prefix + "_editors_shown")])
                  for rows in sizes for prefix in ("key", "steady_key", "budget_key"))
-verdict(f"keystroke at {large} rows within 1.1x of {small}", key_ratio <= 1.1, f"{key_ratio:.2f}x")
+
+
+def round_ratios(key):
+    """The ratio of the large file to the small one in each round, which runs both."""
+    pairs = zip(values[(large, "ui", key)], values[(small, "ui", key)])
+    ratios = [big / little for big, little in pairs]
+    return f"rounds {min(ratios):.2f}-{max(ratios):.2f}x"
+
+
+verdict(f"keystroke at {large} rows within 1.1x of {small}", key_ratio <= 1.1,
+        f"{key_ratio:.2f}x ({round_ratios('key_ms')})")
 verdict(f"budget keystroke at {large} rows within 1.1x of {small}", budget_ratio <= 1.1,
-        f"{budget_ratio:.2f}x")
+        f"{budget_ratio:.2f}x ({round_ratios('budget_key_ms')})")
 verdict("one notification per keystroke", most_notifications <= 1,
         f"at most {most_notifications:.2f}")
 verdict("editors shown per keystroke at most the edited row's 8", most_shown <= 8,
@@ -73,3 +83,56 @@ verdict(f"memory growth {small} -> {large} rows within 2.5x the workbook's",
         f"{ui_growth / 1024:.1f} MiB vs {book_growth / 1024:.1f} MiB "
         f"({ui_growth / max(book_growth, 1):.2f}x)")
 verdict("at most 200 editor widgets", most_editors <= 200, f"at most {most_editors:.0f}")
+
+# The row operations on the large file, from the key to the repaint: every repetition of every
+# process counts, so that the spread shows.
+ops = sorted({rows for rows, mode, _ in values if mode == "ops"})
+operations = (("insert above", "insert"), ("duplicate below", "duplicate"), ("delete", "delete"),
+              ("move up", "move_up"), ("move down", "move_down"))
+places = ("first", "middle", "end")
+for rows in ops:
+    def samples(key):
+        return values[(rows, "ops", key)]
+
+    def cell(key):
+        if not samples(key):
+            return f"{'-':>7}{'':14}"
+        spread = f"({min(samples(key)):.2f}-{max(samples(key)):.2f})"
+        return f"{statistics.median(samples(key)):>7.2f} {spread:<13}"
+
+    runs = len(samples("rows"))
+    count = len(samples("op_insert_first_ms"))
+    print(f"\n{rows} rows, key to repaint: ms, median (min-max) of {count}, "
+          f"{runs} processes x {count // max(runs, 1)}")
+    print(f"{'operation':>20} " + " ".join(f"{place:>7}{'':14}" for place in places).rstrip())
+    for name, key in operations:
+        line = f"{name:>20} " + " ".join(cell(f"op_{key}_{place}_ms") for place in places)
+        print(line.rstrip())
+    bulk = f"{med(rows, 'ops', 'bulk_rows'):.0f} rows"
+    print(f"{'delete ' + bulk:>20} {cell('bulk_delete_ms')}".rstrip())
+    print(f"{'undo that delete':>20} {cell('bulk_undo_ms')}".rstrip())
+    print(f"identities: {med(rows, 'ops', 'order_bytes_per_row'):.3f} bytes a row allocated, "
+          f"{med(rows, 'ops', 'order_used_bytes_per_row'):.3f} in use "
+          f"({med(rows, 'ops', 'added_rows'):.0f} rows added)")
+    sane = all(min(samples(key)) >= 1
+               for key in ("ops_stepped", "ops_repainted", "ops_file_unchanged"))
+    print("every key made one step and repainted, and the undone file is unchanged:",
+          "yes" if sane else "NO")
+
+    op_keys = [f"op_{key}_{place}_ms" for _, key in operations for place in places
+               if samples(f"op_{key}_{place}_ms")]
+    slowest = max(op_keys, key=lambda key: statistics.median(samples(key)))
+    slowest_ms = statistics.median(samples(slowest))
+    worst = max(max(samples(key)) for key in op_keys)
+    verdict(f"each operation at {rows} rows within 16 ms", slowest_ms <= 16,
+            f"slowest {slowest[3:-3].replace('_', ' ')} {slowest_ms:.2f} ms, worst single {worst:.2f} ms")
+    undo_ms = statistics.median(samples("bulk_undo_ms"))
+    verdict(f"undo of the {bulk} delete within 100 ms", undo_ms <= 100,
+            f"{undo_ms:.2f} ms, worst {max(samples('bulk_undo_ms')):.2f} ms")
+    order_bytes = max(samples("order_bytes_per_row"))
+    verdict("identities at most 8 bytes a row", order_bytes <= 8, f"{order_bytes:.3f} bytes")
+
+loads = values[(0, "machine", "load_1min")]
+if loads:
+    print("\nload average (1 min), before each round and at the end: "
+          + " ".join(f"{load:.2f}" for load in loads))
