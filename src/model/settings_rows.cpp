@@ -58,6 +58,9 @@ void SettingsRows::makeOrder() {
 
 void SettingsRows::insertIds(qsizetype row, const std::vector<RowId> &ids) {
     makeOrder();
+    // Grown by an eighth, not doubled: the order stays near four bytes a row.
+    if (_order.size() + ids.size() > _order.capacity())
+        _order.reserve(_order.size() + ids.size() + _order.size() / 8);
     _order.insert(_order.begin() + row, ids.cbegin(), ids.cend());
 }
 

@@ -73,7 +73,8 @@ public:
     const std::vector<IdList> &blocks() const { return _blocks; }
     // What the order and the added rows take in memory.
     qint64 orderBytes() const {
-        return qint64(_order.capacity() * sizeof(RowId) + _added.capacity() * sizeof(ValueId));
+        return qint64(_order.capacity()) * qint64(sizeof(RowId)) +
+               qint64(_added.capacity()) * qint64(sizeof(ValueId));
     }
 
     friend bool operator==(const SettingsRows &a, const SettingsRows &b);

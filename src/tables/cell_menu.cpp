@@ -24,15 +24,24 @@ void showCellMenu(CellField &field, const QPoint &globalPosition, TranslateEnum 
         return item;
     };
     const bool readOnly = field.isReadOnly();
-    add(TranslateExtension::menuUndo(), QKeySequence::Undo,
-        field.isUndoAvailable() || history.canUndo(), [target, &workbook] {
+    // The workbook's step is named where the field has no typing of its own to take back.
+    const auto named = [](LocalizedText item, bool fieldFirst,
+                          const std::optional<LocalizedText> &step) {
+        if (!fieldFirst && step) {
+            item.zh += QStringLiteral(" ") + step->zh;
+            item.en += QStringLiteral(" ") + step->en;
+        }
+        return item;
+    };
+    add(named(TranslateExtension::menuUndo(), field.isUndoAvailable(), workbook.undoLabel()),
+        QKeySequence::Undo, field.isUndoAvailable() || history.canUndo(), [target, &workbook] {
             if (target && target->isUndoAvailable())
                 target->undo();
             else
                 workbook.undo();
         });
-    add(TranslateExtension::menuRedo(), QKeySequence::Redo,
-        field.isRedoAvailable() || history.canRedo(), [target, &workbook] {
+    add(named(TranslateExtension::menuRedo(), field.isRedoAvailable(), workbook.redoLabel()),
+        QKeySequence::Redo, field.isRedoAvailable() || history.canRedo(), [target, &workbook] {
             if (target && target->isRedoAvailable())
                 target->redo();
             else

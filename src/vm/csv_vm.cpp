@@ -323,46 +323,76 @@ void CsvVm::applyTeaText(TeaId id, TeaField field, const QString &text, bool rev
 
 int CsvVm::pasteSettings(int row, SettingsField field, const QList<QStringList> &texts) {
     int leftOut = 0;
-    inStep([&] {
-        _history.beginMacro(TranslateExtension::pasteStep().en);
-        for (qsizetype line = 0; line < texts.size(); ++line) {
-            const QStringList &cells = texts.at(line);
-            const int target = row + int(line);
-            for (qsizetype cell = 0; cell < cells.size(); ++cell) {
-                const int column = int(field) + int(cell);
-                if (target < 0 || target >= _rows.size() || column >= settingsFieldCount) {
-                    ++leftOut;
-                    continue;
-                }
-                // Each cell a step of its own inside the paste, so that none merges into another.
-                pushCellEdit(target, SettingsField(column), cells.at(cell), ++_typingStep);
+    auto *paste = new WorkbookStep(*this, TranslateExtension::pasteStep());
+    for (qsizetype line = 0; line < texts.size(); ++line) {
+        const QStringList &cells = texts.at(line);
+        const int target = row + int(line);
+        for (qsizetype cell = 0; cell < cells.size(); ++cell) {
+            const int column = int(field) + int(cell);
+            if (target < 0 || target >= _rows.size() || column >= settingsFieldCount) {
+                ++leftOut;
+                continue;
             }
+            addCellEdit(target, SettingsField(column), cells.at(cell), paste);
         }
-        _history.endMacro();
-    });
-    ++_typingStep;
+    }
+    pushSteps(paste);
     return leftOut;
 }
 
 int CsvVm::pasteTeas(int tea, TeaField field, const QList<QStringList> &texts) {
     int leftOut = 0;
-    inStep([&] {
-        _history.beginMacro(TranslateExtension::pasteStep().en);
-        for (qsizetype line = 0; line < texts.size(); ++line) {
-            const QStringList &cells = texts.at(line);
-            const int target = tea + int(line);
-            for (qsizetype cell = 0; cell < cells.size(); ++cell) {
-                const int column = int(field) + int(cell);
-                if (target < 0 || target >= teaCount() || column > int(TeaField::Name)) {
-                    ++leftOut;
-                    continue;
-                }
-                editTeaCell(target, TeaField(column), cells.at(cell), _importGeneration);
+    auto *paste = new WorkbookStep(*this, TranslateExtension::pasteStep());
+    for (qsizetype line = 0; line < texts.size(); ++line) {
+        const QStringList &cells = texts.at(line);
+        const int target = tea + int(line);
+        for (qsizetype cell = 0; cell < cells.size(); ++cell) {
+            const int column = int(field) + int(cell);
+            if (target < 0 || target >= teaCount() || column > int(TeaField::Name)) {
+                ++leftOut;
+                continue;
             }
+            const QString before = teaText(target, TeaField(column));
+            if (before != cells.at(cell))
+                new TeaCellEdit(*this, _teaOrder[size_t(target)], TeaField(column), before,
+                                cells.at(cell), paste);
         }
-        _history.endMacro();
-    });
+    }
+    pushSteps(paste);
     return leftOut;
+}
+
+void CsvVm::addCellEdit(int row, SettingsField field, const QString &text, WorkbookStep *parent) {
+    const QString before = settingsText(row, field);
+    if (before != text)
+        new SettingsCellEdit(*this, _rows.rowId(row), field, before, text, 0, parent);
+}
+
+void CsvVm::pushSteps(WorkbookStep *step) {
+    // A step of several cells is done as it is pushed; one that changes nothing is no step.
+    if (step->childCount() == 0) {
+        delete step;
+        return;
+    }
+    pushStep(step);
+    ++_typingStep;
+}
+
+std::optional<LocalizedText> CsvVm::undoLabel() const {
+    if (!_history.canUndo())
+        return std::nullopt;
+    if (const auto *step =
+            dynamic_cast<const WorkbookStep *>(_history.command(_history.index() - 1)))
+        return step->label();
+    return std::nullopt;
+}
+
+std::optional<LocalizedText> CsvVm::redoLabel() const {
+    if (!_history.canRedo())
+        return std::nullopt;
+    if (const auto *step = dynamic_cast<const WorkbookStep *>(_history.command(_history.index())))
+        return step->label();
+    return std::nullopt;
 }
 
 FieldMask CsvVm::checkRow(int row) const {
@@ -523,13 +553,10 @@ void CsvVm::fillDown(int first, int count, SettingsField field) {
     if (first < 0 || count < 2 || first + count > _rows.size())
         return;
     const QString text = settingsText(first, field);
-    inStep([&] {
-        _history.beginMacro(TranslateExtension::fillDownStep(count - 1).en);
-        for (int row = first + 1; row < first + count; ++row)
-            pushCellEdit(row, field, text, ++_typingStep);
-        _history.endMacro();
-    });
-    ++_typingStep;
+    auto *fill = new WorkbookStep(*this, TranslateExtension::fillDownStep(count - 1));
+    for (int row = first + 1; row < first + count; ++row)
+        addCellEdit(row, field, text, fill);
+    pushSteps(fill);
 }
 
 void CsvVm::insertTea(int tea) {

@@ -19,6 +19,7 @@
 
 class FileDialogs;
 class TextFiles;
+class WorkbookStep;
 
 // The workbook: the one settings file being edited, its pending edits until the next export,
 // and the validity registry of the checked cells. It owns every edit and its history: the tables
@@ -112,6 +113,9 @@ public:
     void redo();
     // The user left the cell being typed in: the next keystrokes are a step of their own.
     void closeTypingStep() { ++_typingStep; }
+    // What the next Undo and Redo would take back or do again, for their menu items.
+    std::optional<LocalizedText> undoLabel() const;
+    std::optional<LocalizedText> redoLabel() const;
 
     // Fills the cells from the one given to the right and down with rows of texts, as one step;
     // gives how many texts fell outside the grid.
@@ -199,6 +203,9 @@ private:
     // The results of a row's checked fields with the texts it holds now.
     FieldMask checkRow(int row) const;
     void pushCellEdit(int row, SettingsField field, const QString &text, int step);
+    // A cell edit as part of a step of several, done when that step is pushed.
+    void addCellEdit(int row, SettingsField field, const QString &text, WorkbookStep *parent);
+    void pushSteps(WorkbookStep *step);
     // Runs a change of the history and then tells what it changed, once.
     template <typename Step> void inStep(Step step);
     void pushStep(QUndoCommand *step);

@@ -2,14 +2,15 @@
 
 #include "vm/csv_vm.h"
 
-WorkbookStep::WorkbookStep(CsvVm &workbook, LocalizedText label)
-    : _workbook(workbook), _label(std::move(label)) {
+WorkbookStep::WorkbookStep(CsvVm &workbook, LocalizedText label, QUndoCommand *parent)
+    : QUndoCommand(parent), _workbook(workbook), _label(std::move(label)) {
     setText(_label.en);
 }
 
 SettingsCellEdit::SettingsCellEdit(CsvVm &workbook, quint32 row, SettingsField field,
-                                   QString before, QString after, int typingStep)
-    : WorkbookStep(workbook, TranslateExtension::cellEditStep()), _row(row), _field(field),
+                                   QString before, QString after, int typingStep,
+                                   QUndoCommand *parent)
+    : WorkbookStep(workbook, TranslateExtension::cellEditStep(), parent), _row(row), _field(field),
       _before(std::move(before)), _after(std::move(after)), _typingStep(typingStep) {}
 
 bool SettingsCellEdit::mergeWith(const QUndoCommand *other) {
@@ -31,8 +32,8 @@ void SettingsCellEdit::redo() {
 }
 
 TeaCellEdit::TeaCellEdit(CsvVm &workbook, quint32 tea, TeaField field, QString before,
-                         QString after)
-    : WorkbookStep(workbook, TranslateExtension::cellEditStep()), _tea(tea), _field(field),
+                         QString after, QUndoCommand *parent)
+    : WorkbookStep(workbook, TranslateExtension::cellEditStep(), parent), _tea(tea), _field(field),
       _before(std::move(before)), _after(std::move(after)) {}
 
 void TeaCellEdit::undo() {

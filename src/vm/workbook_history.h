@@ -16,7 +16,8 @@ class CsvVm;
 // every undo, also bring the user to where it happened.
 class WorkbookStep : public QUndoCommand {
 public:
-    WorkbookStep(CsvVm &workbook, LocalizedText label);
+    // With a parent it is a part of that step, done and undone with it.
+    WorkbookStep(CsvVm &workbook, LocalizedText label, QUndoCommand *parent = nullptr);
 
     const LocalizedText &label() const { return _label; }
 
@@ -39,7 +40,7 @@ private:
 class SettingsCellEdit : public WorkbookStep {
 public:
     SettingsCellEdit(CsvVm &workbook, quint32 row, SettingsField field, QString before,
-                     QString after, int typingStep);
+                     QString after, int typingStep, QUndoCommand *parent = nullptr);
 
     void undo() override;
     void redo() override;
@@ -57,7 +58,8 @@ private:
 // A tea's index or name.
 class TeaCellEdit : public WorkbookStep {
 public:
-    TeaCellEdit(CsvVm &workbook, quint32 tea, TeaField field, QString before, QString after);
+    TeaCellEdit(CsvVm &workbook, quint32 tea, TeaField field, QString before, QString after,
+                QUndoCommand *parent = nullptr);
 
     void undo() override;
     void redo() override;
