@@ -958,7 +958,12 @@ private Q_SLOTS:
         for (int row = 0; row < 4; ++row)
             QCOMPARE(f.workbook().settingsText(row, SettingsField::TeaSpecies),
                      QStringLiteral("0"));
+        // One step, named for the Undo item.
+        QCOMPARE(f.home().history().count(), 1);
+        QCOMPARE(f.workbook().undoLabel()->en, QStringLiteral("Fill down 3 rows"));
+        QCOMPARE(f.workbook().undoLabel()->zh, QString::fromUtf8("向下填滿 3 列"));
         f.home().undo();
+        QCOMPARE(f.workbook().redoLabel()->en, QStringLiteral("Fill down 3 rows"));
         // The copied rows come back as new rows above the one given.
         f.grid().setSelection(std::nullopt);
         f.grid().perform(RowAction::InsertCopiedAbove, 3, SettingsField::WaterTemp);
