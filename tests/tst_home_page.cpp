@@ -13,6 +13,20 @@
 #include <QSignalSpy>
 #include <QThread>
 
+namespace {
+
+// What a system in dark mode hands the program.
+QPalette darkPalette() {
+    QPalette dark;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x20, 0x20, 0x20));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xF0, 0xF0, 0xF0));
+    return dark;
+}
+
+} // namespace
+
 class TestHomePage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -391,13 +405,7 @@ private Q_SLOTS:
 
     void lightLookHoldsUnderADarkSystemPalette() {
         const QPalette before = QApplication::palette();
-        QPalette dark;
-        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            dark.setColor(role, QColor(0x20, 0x20, 0x20));
-        for (QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            dark.setColor(role, QColor(0xF0, 0xF0, 0xF0));
-        QApplication::setPalette(dark);
+        QApplication::setPalette(darkPalette());
         applyLightLook();
         {
             AppFixture fixture;
@@ -445,15 +453,8 @@ private Q_SLOTS:
     void progressPanelIsOpaqueInLightAndDarkPalettes() {
         QFETCH(bool, dark);
         const QPalette before = QApplication::palette();
-        if (dark) {
-            QPalette palette;
-            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-                palette.setColor(role, QColor(0x20, 0x20, 0x20));
-            for (QPalette::ColorRole role :
-                 {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                palette.setColor(role, QColor(0xF0, 0xF0, 0xF0));
-            QApplication::setPalette(palette);
-        }
+        if (dark)
+            QApplication::setPalette(darkPalette());
         {
             AppFixture fixture;
             // As the window preparation leaves it: a transparent ground.

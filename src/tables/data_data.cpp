@@ -280,30 +280,21 @@ std::pair<int, int> DataData::_targetRows(int rowIndex) const {
 }
 
 void DataData::perform(RowAction action, int rowIndex, SettingsField column) {
-    const int rowCount = int(_workbook.rows().size());
     const int page = qMax(1, _list->viewport()->height() / LazyList::rowHeight - 1);
-    const auto extend = [&](int by) {
-        RowSelection selection = _selection.value_or(RowSelection{rowIndex, rowIndex});
-        selection.end = std::clamp(selection.end + by, 0, rowCount - 1);
-        setSelection(selection);
-        focusCell(selection.end, column);
-    };
+    if (const auto selected =
+            selectionAfter(action, _selection, rowIndex, int(_workbook.rows().size()), page)) {
+        setSelection(selected);
+        if (action != RowAction::SelectRow)
+            focusCell(selected->end, column);
+        return;
+    }
     const auto [first, count] = _targetRows(rowIndex);
     switch (action) {
     case RowAction::SelectRow:
-        setSelection(RowSelection{rowIndex, rowIndex});
-        break;
     case RowAction::ExtendUp:
-        extend(-1);
-        break;
     case RowAction::ExtendDown:
-        extend(1);
-        break;
     case RowAction::ExtendPageUp:
-        extend(-page);
-        break;
     case RowAction::ExtendPageDown:
-        extend(page);
         break;
     case RowAction::InsertAbove:
         _workbook.insertRow(first);

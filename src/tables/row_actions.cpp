@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr Qt::KeyboardModifiers keypadFree(Qt::KeyboardModifiers modifiers) {
@@ -65,6 +67,33 @@ std::optional<RowAction> rowActionOf(const QKeyEvent &key, bool rowsSelected) {
     if (rowsSelected && key.matches(QKeySequence::Cut))
         return RowAction::CutRows;
     return std::nullopt;
+}
+
+std::optional<RowSelection> selectionAfter(RowAction action,
+                                           const std::optional<RowSelection> &selection, int row,
+                                           int rowCount, int page) {
+    int by = 0;
+    switch (action) {
+    case RowAction::SelectRow:
+        return RowSelection{row, row};
+    case RowAction::ExtendUp:
+        by = -1;
+        break;
+    case RowAction::ExtendDown:
+        by = 1;
+        break;
+    case RowAction::ExtendPageUp:
+        by = -page;
+        break;
+    case RowAction::ExtendPageDown:
+        by = page;
+        break;
+    default:
+        return std::nullopt;
+    }
+    RowSelection extended = selection.value_or(RowSelection{row, row});
+    extended.end = std::clamp(extended.end + by, 0, std::max(0, rowCount - 1));
+    return extended;
 }
 
 QList<QKeySequence> keysOf(RowAction action) {

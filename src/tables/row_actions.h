@@ -42,3 +42,9 @@ struct RowSelection {
     int count() const { return (anchor < end ? end - anchor : anchor - end) + 1; }
     bool contains(int row) const { return row >= top() && row < top() + count(); }
 };
+
+// What a selecting action makes of the selection, from the row given, in a table of rowCount
+// rows that shows `page` at a time; none for an action that does not select.
+std::optional<RowSelection> selectionAfter(RowAction action,
+                                           const std::optional<RowSelection> &selection, int row,
+                                           int rowCount, int page);

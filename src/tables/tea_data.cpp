@@ -256,30 +256,21 @@ std::pair<int, int> TeaData::_targetTeas(int position) const {
 void TeaData::perform(RowAction action, int position, TeaField field) {
     // What is being typed counts first.
     commitFocusedCell();
-    const int teaCount = _workbook.teaCount();
     const int page = qMax(1, _list->viewport()->height() / LazyList::rowHeight - 1);
-    const auto extend = [&](int by) {
-        RowSelection selection = _selection.value_or(RowSelection{position, position});
-        selection.end = std::clamp(selection.end + by, 0, teaCount - 1);
-        setSelection(selection);
-        focusCell(selection.end, field);
-    };
+    if (const auto selected =
+            selectionAfter(action, _selection, position, _workbook.teaCount(), page)) {
+        setSelection(selected);
+        if (action != RowAction::SelectRow)
+            focusCell(selected->end, field);
+        return;
+    }
     const auto [first, count] = _targetTeas(position);
     switch (action) {
     case RowAction::SelectRow:
-        setSelection(RowSelection{position, position});
-        break;
     case RowAction::ExtendUp:
-        extend(-1);
-        break;
     case RowAction::ExtendDown:
-        extend(1);
-        break;
     case RowAction::ExtendPageUp:
-        extend(-page);
-        break;
     case RowAction::ExtendPageDown:
-        extend(page);
         break;
     case RowAction::InsertAbove:
         _workbook.insertTea(first);
