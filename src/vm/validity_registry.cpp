@@ -97,7 +97,7 @@ void ValidityRegistry::moveRows(int row, int count, int to) {
 }
 
 void ValidityRegistry::recountFrom(int row) {
-    const size_t firstBlock = size_t(row / blockRows);
+    const auto firstBlock = size_t(row / blockRows);
     qint64 failing = _teaFailures;
     for (size_t block = 0; block < firstBlock && block < _blockFailures.size(); ++block)
         failing += _blockFailures[block];
