@@ -562,7 +562,7 @@ void CsvVm::fillDown(int first, int count, SettingsField field) {
 void CsvVm::insertTea(int tea) {
     if (tea < 0 || tea > teaCount())
         return;
-    qint64 largest = 0;
+    qint64 largest = _teas->isEmpty() ? 0 : std::numeric_limits<qint64>::min();
     for (const TeaModel &model : *_teas)
         largest = std::max(largest, model.index);
     _savedTeas.append(
