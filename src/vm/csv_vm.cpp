@@ -439,8 +439,10 @@ void CsvVm::shiftRows(int first, int count, int to, bool reveal) {
 }
 
 void CsvVm::putTeas(int tea, const std::vector<TeaId> &ids, const std::vector<quint8> &results,
-                    bool reveal) {
+                    const PendingEdits &edits, bool reveal) {
     _teaOrder.insert(_teaOrder.begin() + tea, ids.cbegin(), ids.cend());
+    for (auto edit = edits.cbegin(); edit != edits.cend(); ++edit)
+        _modifiedTeas.insert(edit.key(), edit.value());
     _validity.insertTeas(tea, results);
     refreshTeas();
     WorkbookChange change{WorkbookChange::Kind::TeasInserted, {}, {}};
@@ -450,8 +452,15 @@ void CsvVm::putTeas(int tea, const std::vector<TeaId> &ids, const std::vector<qu
     notify(std::move(change));
 }
 
-std::vector<quint8> CsvVm::takeTeas(int tea, int count, bool reveal) {
+std::vector<quint8> CsvVm::takeTeas(int tea, int count, PendingEdits &edits, bool reveal) {
     const auto first = _teaOrder.begin() + tea;
+    edits.clear();
+    for (auto id = first; id != first + count; ++id) {
+        if (const auto pending = _modifiedTeas.find(*id); pending != _modifiedTeas.end()) {
+            edits.insert(*id, *pending);
+            _modifiedTeas.erase(pending);
+        }
+    }
     _teaOrder.erase(first, first + count);
     std::vector<quint8> results = _validity.removeTeas(tea, count);
     refreshTeas();
@@ -562,12 +571,12 @@ void CsvVm::fillDown(int first, int count, SettingsField field) {
 void CsvVm::insertTea(int tea) {
     if (tea < 0 || tea > teaCount())
         return;
-    qint64 largest = 0;
+    qint64 largest = _teas->isEmpty() ? 0 : std::numeric_limits<qint64>::min();
     for (const TeaModel &model : *_teas)
         largest = std::max(largest, model.index);
     _savedTeas.append(
         TeaModel{largest < std::numeric_limits<qint64>::max() ? largest + 1 : largest, QString()});
-    pushStep(new TeasInsertion(*this, tea, {TeaId(_savedTeas.size() - 1)}, {0},
+    pushStep(new TeasInsertion(*this, tea, {TeaId(_savedTeas.size() - 1)}, {0}, {},
                                TranslateExtension::insertTeasStep(1)));
 }
 
@@ -576,17 +585,18 @@ void CsvVm::duplicateTeas(int first, int count) {
         return;
     std::vector<TeaId> ids;
     std::vector<quint8> results;
+    PendingEdits edits;
     for (int tea = first; tea < first + count; ++tea) {
         const TeaId original = _teaOrder[size_t(tea)];
         _savedTeas.append(_savedTeas.at(qsizetype(original)));
         const auto copy = TeaId(_savedTeas.size() - 1);
-        if (const auto edits = _modifiedTeas.constFind(original); edits != _modifiedTeas.cend())
-            _modifiedTeas.insert(copy, *edits);
+        if (const auto pending = _modifiedTeas.constFind(original); pending != _modifiedTeas.cend())
+            edits.insert(copy, *pending);
         ids.push_back(copy);
         results.push_back(_validity.teaIndexResult(tea) == false ? 1 : 0);
     }
     pushStep(new TeasInsertion(*this, first + count, std::move(ids), std::move(results),
-                               TranslateExtension::duplicateTeasStep(count)));
+                               std::move(edits), TranslateExtension::duplicateTeasStep(count)));
 }
 
 std::optional<LocalizedText> CsvVm::removeTeas(int first, int count) {

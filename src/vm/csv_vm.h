@@ -193,9 +193,11 @@ private:
                  bool reveal);
     std::vector<FieldMask> takeRows(int row, int count, bool reveal);
     void shiftRows(int first, int count, int to, bool reveal);
+    // Teas taken out take their pending edits with them, into the step that holds them: an
+    // export applies only the teas in the order, and edits of teas out of it are not pending.
     void putTeas(int tea, const std::vector<TeaId> &ids, const std::vector<quint8> &results,
-                 bool reveal);
-    std::vector<quint8> takeTeas(int tea, int count, bool reveal);
+                 const PendingEdits &edits, bool reveal);
+    std::vector<quint8> takeTeas(int tea, int count, PendingEdits &edits, bool reveal);
     void shiftTeas(int first, int count, int to, bool reveal);
     // The teas as they stand, into the one shared list.
     void refreshTeas();

@@ -85,29 +85,30 @@ void RowsMove::redo() {
 }
 
 TeasInsertion::TeasInsertion(CsvVm &workbook, int tea, std::vector<quint32> ids,
-                             std::vector<quint8> results, LocalizedText label)
+                             std::vector<quint8> results,
+                             QMap<quint32, QMap<QString, QString>> edits, LocalizedText label)
     : WorkbookStep(workbook, std::move(label)), _tea(tea), _ids(std::move(ids)),
-      _results(std::move(results)) {}
+      _results(std::move(results)), _edits(std::move(edits)) {}
 
 void TeasInsertion::undo() {
-    _results = _workbook.takeTeas(_tea, int(_ids.size()), true);
+    _results = _workbook.takeTeas(_tea, int(_ids.size()), _edits, true);
 }
 
 void TeasInsertion::redo() {
-    _workbook.putTeas(_tea, _ids, _results, takeFirstRedo());
+    _workbook.putTeas(_tea, _ids, _results, _edits, takeFirstRedo());
 }
 
 TeasRemoval::TeasRemoval(CsvVm &workbook, int tea, int count, LocalizedText label)
     : WorkbookStep(workbook, std::move(label)), _tea(tea), _count(count) {}
 
 void TeasRemoval::undo() {
-    _workbook.putTeas(_tea, _ids, _results, true);
+    _workbook.putTeas(_tea, _ids, _results, _edits, true);
 }
 
 void TeasRemoval::redo() {
     const bool again = takeFirstRedo();
     _ids.assign(_workbook._teaOrder.begin() + _tea, _workbook._teaOrder.begin() + _tea + _count);
-    _results = _workbook.takeTeas(_tea, _count, again);
+    _results = _workbook.takeTeas(_tea, _count, _edits, again);
 }
 
 TeasMove::TeasMove(CsvVm &workbook, int tea, int count, int to, LocalizedText label)

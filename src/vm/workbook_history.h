@@ -4,6 +4,7 @@
 #include "model/settings_field.h"
 #include "vm/brewing_rules.h"
 
+#include <QMap>
 #include <QString>
 #include <QUndoCommand>
 
@@ -119,7 +120,7 @@ private:
 class TeasInsertion : public WorkbookStep {
 public:
     TeasInsertion(CsvVm &workbook, int tea, std::vector<quint32> ids, std::vector<quint8> results,
-                  LocalizedText label);
+                  QMap<quint32, QMap<QString, QString>> edits, LocalizedText label);
 
     void undo() override;
     void redo() override;
@@ -128,6 +129,8 @@ private:
     int _tea;
     std::vector<quint32> _ids;
     std::vector<quint8> _results;
+    // The pending edits of the teas while they are out of the order.
+    QMap<quint32, QMap<QString, QString>> _edits;
 };
 
 class TeasRemoval : public WorkbookStep {
@@ -142,6 +145,8 @@ private:
     int _count;
     std::vector<quint32> _ids;
     std::vector<quint8> _results;
+    // The pending edits of the teas while they are out of the order.
+    QMap<quint32, QMap<QString, QString>> _edits;
 };
 
 class TeasMove : public WorkbookStep {
