@@ -196,13 +196,16 @@ void CsvVm::clearModifiedValues() {
 }
 
 void CsvVm::markModified(int row, const QString &columnKey, const QString &text) {
-    const quint32 id = row >= 0 && row < _rows.size() ? _rows.rowId(row) : quint32(row);
-    _modifiedValues[id][columnKey] = text;
+    // A row that does not exist has no identity to keep the edit under.
+    if (row < 0 || row >= _rows.size())
+        return;
+    _modifiedValues[_rows.rowId(row)][columnKey] = text;
 }
 
 void CsvVm::markModifiedTea(int tea, const QString &teaKey, const QString &text) {
-    const quint32 id = tea >= 0 && tea < teaCount() ? _teaOrder[size_t(tea)] : quint32(tea);
-    _modifiedTeas[id][teaKey] = text;
+    if (tea < 0 || tea >= teaCount())
+        return;
+    _modifiedTeas[_teaOrder[size_t(tea)]][teaKey] = text;
     refreshTeas();
 }
 
@@ -303,7 +306,7 @@ bool CsvVm::editTeaCell(int tea, TeaField field, const QString &text, quint64 im
     if (importGeneration != _importGeneration || tea < 0 || tea >= teaCount() ||
         text == teaText(tea, field))
         return false;
-    _history.push(new TeaCellEdit(*this, _teaOrder[size_t(tea)], field, teaText(tea, field), text));
+    pushStep(new TeaCellEdit(*this, _teaOrder[size_t(tea)], field, teaText(tea, field), text));
     return true;
 }
 

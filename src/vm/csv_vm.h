@@ -98,7 +98,8 @@ public:
 
     void applyModifiedValues();
     void clearModifiedValues();
-    // Record a pending edit as given, without a check, a step or a notification.
+    // Record a pending edit as given, without a check, a step or a notification; a row or tea
+    // that does not exist takes none.
     void markModified(int row, const QString &columnKey, const QString &text);
     void markModifiedTea(int tea, const QString &teaKey, const QString &text);
     // Whether cells hold texts that differ from the file as last read or written.
