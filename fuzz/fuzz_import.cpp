@@ -116,6 +116,9 @@ Expected expectedImport(QByteArray bytes) {
     }
     std::optional<fuzz::RefPosition> unclosed;
     const QList<QList<RefCell>> rows = fuzz::referenceRows(view(bytes), &unclosed);
+    // A lone quote after the last row opens no cell and starts no row: it swallowed nothing.
+    if (unclosed && unclosed->row > rows.size())
+        unclosed.reset();
     Expected out = expectedLayout(bytes, rows);
     const bool breaksAfter =
         rows.size() < 5 || (out.finding && unclosed && out.findingRow >= unclosed->row);
