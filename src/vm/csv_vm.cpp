@@ -274,14 +274,19 @@ void CsvVm::pushCellEdit(int row, SettingsField field, const QString &text, int 
     if (before == text)
         return;
     // The step's first redo records the edit.
-    pushStep(new SettingsCellEdit(*this, _rows.rowId(row), field, before, text, step));
+    pushStep(new SettingsCellEdit(*this, _rows.rowId(row), row, field, before, text, step));
 }
 
-void CsvVm::applySettingsText(RowId id, SettingsField field, const QString &text, bool reveal) {
-    const auto position = _rows.position(id);
-    if (!position)
-        return;
-    const int row = int(*position);
+void CsvVm::applySettingsText(RowId id, SettingsField field, const QString &text, bool reveal,
+                              int &where) {
+    // Where the row stood last is where it stands still, unless rows moved: then it is searched.
+    if (where < 0 || where >= _rows.size() || _rows.rowId(where) != id) {
+        const auto position = _rows.position(id);
+        if (!position)
+            return;
+        where = int(*position);
+    }
+    const int row = where;
     WorkbookChange change{WorkbookChange::Kind::Edited, {}, {}};
     change.reveal = reveal;
     const bool textChanged = recordSettingsText(row, field, text);
@@ -368,7 +373,7 @@ int CsvVm::pasteTeas(int tea, TeaField field, const QList<QStringList> &texts) {
 void CsvVm::addCellEdit(int row, SettingsField field, const QString &text, WorkbookStep *parent) {
     const QString before = settingsText(row, field);
     if (before != text)
-        new SettingsCellEdit(*this, _rows.rowId(row), field, before, text, 0, parent);
+        new SettingsCellEdit(*this, _rows.rowId(row), row, field, before, text, 0, parent);
 }
 
 void CsvVm::pushSteps(WorkbookStep *step) {

@@ -188,7 +188,9 @@ private:
     friend class TeasMove;
 
     // What the steps of the history do, each notifying once.
-    void applySettingsText(RowId id, SettingsField field, const QString &text, bool reveal);
+    // `where` is where the row stood last, and is kept up to date.
+    void applySettingsText(RowId id, SettingsField field, const QString &text, bool reveal,
+                           int &where);
     void applyTeaText(TeaId id, TeaField field, const QString &text, bool reveal);
     void putRows(int row, const std::vector<RowId> &ids, const std::vector<FieldMask> &masks,
                  bool reveal);

@@ -7,11 +7,12 @@ WorkbookStep::WorkbookStep(CsvVm &workbook, LocalizedText label, QUndoCommand *p
     setText(_label.en);
 }
 
-SettingsCellEdit::SettingsCellEdit(CsvVm &workbook, quint32 row, SettingsField field,
+SettingsCellEdit::SettingsCellEdit(CsvVm &workbook, quint32 row, int position, SettingsField field,
                                    QString before, QString after, int typingStep,
                                    QUndoCommand *parent)
-    : WorkbookStep(workbook, TranslateExtension::cellEditStep(), parent), _row(row), _field(field),
-      _before(std::move(before)), _after(std::move(after)), _typingStep(typingStep) {}
+    : WorkbookStep(workbook, TranslateExtension::cellEditStep(), parent), _row(row),
+      _position(position), _field(field), _before(std::move(before)), _after(std::move(after)),
+      _typingStep(typingStep) {}
 
 bool SettingsCellEdit::mergeWith(const QUndoCommand *other) {
     const auto *next = static_cast<const SettingsCellEdit *>(other);
@@ -24,11 +25,11 @@ bool SettingsCellEdit::mergeWith(const QUndoCommand *other) {
 }
 
 void SettingsCellEdit::undo() {
-    _workbook.applySettingsText(_row, _field, _before, true);
+    _workbook.applySettingsText(_row, _field, _before, true, _position);
 }
 
 void SettingsCellEdit::redo() {
-    _workbook.applySettingsText(_row, _field, _after, takeFirstRedo());
+    _workbook.applySettingsText(_row, _field, _after, takeFirstRedo(), _position);
 }
 
 TeaCellEdit::TeaCellEdit(CsvVm &workbook, quint32 tea, TeaField field, QString before,

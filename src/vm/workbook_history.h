@@ -40,8 +40,9 @@ private:
 // The text of a settings cell. Keystrokes in one cell are one step until the user leaves it.
 class SettingsCellEdit : public WorkbookStep {
 public:
-    SettingsCellEdit(CsvVm &workbook, quint32 row, SettingsField field, QString before,
-                     QString after, int typingStep, QUndoCommand *parent = nullptr);
+    // `position` is where the row stands now: a keystroke finds its row without a search.
+    SettingsCellEdit(CsvVm &workbook, quint32 row, int position, SettingsField field,
+                     QString before, QString after, int typingStep, QUndoCommand *parent = nullptr);
 
     void undo() override;
     void redo() override;
@@ -50,6 +51,7 @@ public:
 
 private:
     quint32 _row;
+    int _position;
     SettingsField _field;
     QString _before;
     QString _after;
