@@ -239,15 +239,12 @@ void DataData::_onRowsChanged(const WorkbookChange &change) {
 }
 
 void DataData::_onRowEntered(int rowIndex, Qt::FocusReason reason) {
-    // Shift and a click in another row select the rows from the one typed in last to there, as
-    // in a spreadsheet; going to a row outside the selection otherwise leaves it.
-    if (reason == Qt::MouseFocusReason &&
-        (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) && _lastRow >= 0 &&
-        _lastRow != rowIndex && _lastRow < _list->rowCount()) {
-        setSelection(RowSelection{_selection ? _selection->anchor : _lastRow, rowIndex});
-    } else if (_selection && !_selection->contains(rowIndex)) {
-        setSelection(std::nullopt);
-    }
+    const auto selection =
+        selectionOnEntering(_selection, rowIndex, _lastRow, _list->rowCount(),
+                            reason == Qt::MouseFocusReason &&
+                                (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
+    if (selection != _selection)
+        setSelection(selection);
     _lastRow = rowIndex;
 }
 

@@ -69,6 +69,16 @@ std::optional<RowAction> rowActionOf(const QKeyEvent &key, bool rowsSelected) {
     return std::nullopt;
 }
 
+std::optional<RowSelection> selectionOnEntering(const std::optional<RowSelection> &selection,
+                                                int row, int lastRow, int rowCount,
+                                                bool shiftClick) {
+    if (shiftClick && lastRow >= 0 && lastRow != row && lastRow < rowCount)
+        return RowSelection{selection ? selection->anchor : lastRow, row};
+    if (selection && !selection->contains(row))
+        return std::nullopt;
+    return selection;
+}
+
 std::optional<RowSelection> selectionAfter(RowAction action,
                                            const std::optional<RowSelection> &selection, int row,
                                            int rowCount, int page) {

@@ -41,7 +41,18 @@ struct RowSelection {
     int top() const { return anchor < end ? anchor : end; }
     int count() const { return (anchor < end ? end - anchor : anchor - end) + 1; }
     bool contains(int row) const { return row >= top() && row < top() + count(); }
+    friend bool operator==(const RowSelection &a, const RowSelection &b) {
+        return a.anchor == b.anchor && a.end == b.end;
+    }
+    friend bool operator!=(const RowSelection &a, const RowSelection &b) { return !(a == b); }
 };
+
+// What going into a row makes of the selection: Shift with a click selects from the row gone
+// into last to this one, as in a spreadsheet; going to a row outside the selection otherwise
+// leaves it.
+std::optional<RowSelection> selectionOnEntering(const std::optional<RowSelection> &selection,
+                                                int row, int lastRow, int rowCount,
+                                                bool shiftClick);
 
 // What a selecting action makes of the selection, from the row given, in a table of rowCount
 // rows that shows `page` at a time; none for an action that does not select.

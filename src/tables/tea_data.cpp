@@ -217,14 +217,12 @@ void TeaData::_onTeasChanged(const WorkbookChange &change) {
 }
 
 void TeaData::_onTeaEntered(int position, Qt::FocusReason reason) {
-    // Shift and a click on another tea select the teas from the one typed in last to there.
-    if (reason == Qt::MouseFocusReason &&
-        (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) && _lastTea >= 0 &&
-        _lastTea != position && _lastTea < _list->rowCount()) {
-        setSelection(RowSelection{_selection ? _selection->anchor : _lastTea, position});
-    } else if (_selection && !_selection->contains(position)) {
-        setSelection(std::nullopt);
-    }
+    const auto selection =
+        selectionOnEntering(_selection, position, _lastTea, _list->rowCount(),
+                            reason == Qt::MouseFocusReason &&
+                                (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
+    if (selection != _selection)
+        setSelection(selection);
     _lastTea = position;
 }
 
