@@ -978,6 +978,14 @@ private Q_SLOTS:
         QCOMPARE(f.workbook().rows().size(), 4);
         f.home().undo();
         QCOMPARE(f.workbook().rows().size(), 6);
+        // Rows from elsewhere are checked as they come in, and show what fails.
+        auto *failing = new QMimeData();
+        failing->setData("text/csv", "1,100,300,10,10,10,10,x\r\n90,5,300,10,10,10,10,y");
+        QGuiApplication::clipboard()->setMimeData(failing);
+        f.grid().perform(RowAction::InsertCopiedAbove, 0, SettingsField::WaterTemp);
+        QCOMPARE(f.shownError(0, 0), QString::fromUtf8("溫度：80~99度"));
+        QCOMPARE(f.shownError(1, 3), QString::fromUtf8("不可超過浸泡時間"));
+        QCOMPARE(f.workbook().failingCount(), 5);
     }
 
     void deletingTheLastTeaIsRefusedWithAWord() {

@@ -403,13 +403,20 @@ std::optional<LocalizedText> CsvVm::redoLabel() const {
     return std::nullopt;
 }
 
-FieldMask CsvVm::checkRow(int row) const {
+FieldMask CsvVm::checkTexts(const DataModel &row) {
+    // The rules a file's rows are read with: the ranges, and the four times that share the
+    // soaking-time budget and so fail or pass together.
     FieldMask failing = 0;
     for (const SettingsFieldInfo &info : settingsFields()) {
-        const auto result = checkSettingsText(row, info.field, settingsText(row, info.field));
-        if (result == false)
+        if (info.rule == FieldRule::Range &&
+            !isInRange(row.field(int(info.field)), info.low, info.high))
             failing |= FieldMask(1U << unsigned(info.field));
     }
+    std::array<std::optional<Number>, 4> times;
+    for (size_t at = 0; at < timeFields.size(); ++at)
+        times[at] = readNumber(row.field(int(timeFields[at])));
+    if (!fitsSoakingTime(readNumber(row.field(int(SettingsField::SoakingTime))), times))
+        failing |= timeFieldBits();
     return failing;
 }
 
@@ -500,12 +507,8 @@ void CsvVm::insertRow(int row) {
     if (row < 0 || row > _rows.size())
         return;
     // Empty text fails every rule: the new row's checked cells fail until they are filled.
-    FieldMask failing = 0;
-    for (const SettingsFieldInfo &info : settingsFields()) {
-        if (info.rule != FieldRule::None)
-            failing |= FieldMask(1U << unsigned(info.field));
-    }
-    pushStep(new RowsInsertion(*this, row, {_rows.addRow(DataModel())}, {failing},
+    const DataModel empty;
+    pushStep(new RowsInsertion(*this, row, {_rows.addRow(empty)}, {checkTexts(empty)},
                                TranslateExtension::insertRowsStep(1)));
 }
 
@@ -513,25 +516,19 @@ void CsvVm::insertRowTexts(int row, const QList<QStringList> &texts) {
     if (row < 0 || row > _rows.size() || texts.isEmpty())
         return;
     std::vector<RowId> ids;
+    std::vector<FieldMask> masks;
     ids.reserve(size_t(texts.size()));
+    masks.reserve(size_t(texts.size()));
     for (const QStringList &cells : texts) {
         DataModel model;
         for (int field = 0; field < settingsFieldCount && field < cells.size(); ++field)
             model.field(field) = cells.at(field);
         ids.push_back(_rows.addRow(model));
+        masks.push_back(checkTexts(model));
     }
-    // Checked as they stand once they are in place.
-    auto *step = new RowsInsertion(*this, row, ids, std::vector<FieldMask>(ids.size(), 0),
-                                   TranslateExtension::insertRowsStep(int(ids.size())));
-    pushStep(step);
-    std::vector<FieldMask> masks;
-    masks.reserve(ids.size());
-    for (int at = row; at < row + int(ids.size()); ++at)
-        masks.push_back(checkRow(at));
-    _validity.removeRows(row, int(ids.size()));
-    _validity.insertRows(row, masks);
-    step->setMasks(masks);
-    notify(WorkbookChange{WorkbookChange::Kind::Edited, {}, {}});
+    const auto count = int(ids.size());
+    pushStep(new RowsInsertion(*this, row, std::move(ids), std::move(masks),
+                               TranslateExtension::insertRowsStep(count)));
 }
 
 void CsvVm::duplicateRows(int first, int count) {

@@ -205,8 +205,8 @@ private:
     // The teas as they stand, into the one shared list.
     void refreshTeas();
     std::optional<int> teaPosition(TeaId id) const;
-    // The results of a row's checked fields with the texts it holds now.
-    FieldMask checkRow(int row) const;
+    // The failing fields of a row with these texts, by the rules its file is read with.
+    static FieldMask checkTexts(const DataModel &row);
     void pushCellEdit(int row, SettingsField field, const QString &text, int step);
     // A cell edit as part of a step of several, done when that step is pushed.
     void addCellEdit(int row, SettingsField field, const QString &text, WorkbookStep *parent);

@@ -82,7 +82,6 @@ public:
 
     void undo() override;
     void redo() override;
-    void setMasks(std::vector<FieldMask> masks) { _masks = std::move(masks); }
 
 private:
     int _row;
