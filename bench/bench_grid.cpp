@@ -112,6 +112,18 @@ int workbookOnly(const QString &path) {
     return 0;
 }
 
+// The window at its start size, shown and active, as a user meets it.
+AppWindow &showActive(MyApp &app) {
+    AppWindow &window = app.window();
+    window.resize(1024, 600);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the window did not become active\n");
+    QCoreApplication::processEvents();
+    return window;
+}
+
 int homeScreen(const QString &path) {
     FakeFileDialogs dialogs;
     QTemporaryDir dir;
@@ -120,13 +132,7 @@ int homeScreen(const QString &path) {
     LocalTextFiles files;
     MyApp app(dialogs, files);
     app.start();
-    AppWindow &window = app.window();
-    window.resize(1024, 600);
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        std::fprintf(stderr, "the window did not become active\n");
-    QCoreApplication::processEvents();
+    AppWindow &window = showActive(app);
 
     // Counted over the whole window, spare (hidden) row widgets included.
     int mostEditors = 0;
@@ -290,13 +296,7 @@ int operations(const QString &path) {
     LocalTextFiles files;
     MyApp app(dialogs, files);
     app.start();
-    AppWindow &window = app.window();
-    window.resize(1024, 600);
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        std::fprintf(stderr, "the window did not become active\n");
-    QCoreApplication::processEvents();
+    AppWindow &window = showActive(app);
     QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("importButton")), Qt::LeftButton);
     QCoreApplication::processEvents();
     auto &workbook = app.scope().get<CsvVm>();
