@@ -251,6 +251,9 @@ private Q_SLOTS:
         QSignalSpy checked(&f.workbook(), &CsvVm::changed);
         QLineEdit *species = f.field(3, 7);
         QVERIFY(qobject_cast<BuildTeaType *>(f.grid().editor(3, 7)));
+        // A field not being typed in shows the start of its text.
+        QCOMPARE(species->cursorPosition(), 0);
+        species->end(false);
         QTest::keyClicks(species, "x"); // not focused: nothing handed on
         QCOMPARE(f.workbook().pendingValue(3, "teaSpecies"), std::nullopt);
         f.type(species, "y");
@@ -490,6 +493,7 @@ private Q_SLOTS:
         TablesFixture f;
         f.importBytes(fixture("three-teas.csv"));
         TeaCell *name = f.teaTable().cell(0, 1);
+        name->end(false);
         QTest::keyClicks(name, "typed"); // not committed
         f.type(f.field(0, 0), "9");
         QCOMPARE(f.teaTable().cell(0, 1), name);

@@ -49,6 +49,9 @@ const RuleTexts &ruleTexts(const QString &validityKey) {
 QString asText(int value) {
     return QString::number(value);
 }
+QString asText(qint64 value) {
+    return QString::number(value);
+}
 const QString &asText(const QString &value) {
     return value;
 }
@@ -335,6 +338,73 @@ LocalizedText TranslateExtension::shortcutsTitle() {
 }
 LocalizedText TranslateExtension::nextFailing() {
     return both("下一個", "Next");
+}
+LocalizedText TranslateExtension::changedWas(const QString &before) {
+    return formatted("已變更，原為「%1」", "changed, was %1", before);
+}
+LocalizedText TranslateExtension::newRow() {
+    return both("新增", "new");
+}
+LocalizedText TranslateExtension::findMatch() {
+    return both("符合尋找的文字", "matches the text found");
+}
+LocalizedText TranslateExtension::settingsPlace(int row, const LocalizedText &column) {
+    return LocalizedText{QString::fromUtf8("第 %1 列 · %2").arg(row).arg(column.zh),
+                         QStringLiteral("Row %1 · %2").arg(row).arg(column.en)};
+}
+LocalizedText TranslateExtension::teaPlace(int row, int cell, const LocalizedText &column) {
+    return LocalizedText{
+        QString::fromUtf8("第 %1 列第 %2 格 · %3").arg(row).arg(cell).arg(column.zh),
+        QStringLiteral("Row %1, cell %2 · %3").arg(row).arg(cell).arg(column.en)};
+}
+LocalizedText TranslateExtension::allValuesPass() {
+    return both("所有值皆通過檢查", "All values pass");
+}
+LocalizedText TranslateExtension::wrappedToFirstFailing() {
+    return both("已回到第一個錯誤值", "Went back to the first failing value.");
+}
+LocalizedText TranslateExtension::wrappedToLastFailing() {
+    return both("已回到最後一個錯誤值", "Went back to the last failing value.");
+}
+LocalizedText TranslateExtension::goToRow() {
+    return both("跳至列", "Go to row");
+}
+LocalizedText TranslateExtension::goToRowPrompt(int first, int last) {
+    return LocalizedText{QString::fromUtf8("列號（%1–%2）").arg(first).arg(last),
+                         QStringLiteral("Row number (%1–%2)").arg(first).arg(last)};
+}
+LocalizedText TranslateExtension::noSuchRow(const QString &typed, int first, int last) {
+    return LocalizedText{
+        QString::fromUtf8("沒有第 %1 列：設定列為第 %2 到 %3 列").arg(typed).arg(first).arg(last),
+        QStringLiteral("There is no row %1: the settings rows are %2 to %3.")
+            .arg(typed)
+            .arg(first)
+            .arg(last)};
+}
+LocalizedText TranslateExtension::reviewChanges() {
+    return both("檢視變更", "Review changes");
+}
+LocalizedText TranslateExtension::reviewChoice() {
+    return both("檢視…", "Review...");
+}
+LocalizedText TranslateExtension::reviewButton(qint64 changes) {
+    return formatted("檢視 %1 項變更", changes == 1 ? "Review %1 change" : "Review %1 changes",
+                     changes);
+}
+LocalizedText TranslateExtension::findLabel() {
+    return both("尋找", "Find");
+}
+LocalizedText TranslateExtension::replaceLabel() {
+    return both("取代", "Replace");
+}
+LocalizedText TranslateExtension::nextMatchLabel() {
+    return both("下一個符合", "Next match");
+}
+LocalizedText TranslateExtension::previousMatchLabel() {
+    return both("上一個符合", "Previous match");
+}
+LocalizedText TranslateExtension::closeBar() {
+    return both("關閉", "Close");
 }
 
 LocalizedText TranslateExtension::cannotRead(const QString &path, const QString &reason) {

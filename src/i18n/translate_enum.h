@@ -112,6 +112,29 @@ public:
     // A cell's name for assistive technology: its row and cell in the file, and its column.
     static LocalizedText cellName(int row, int cell, const LocalizedText &column);
     static LocalizedText nextFailing();
+    // Marks in the tables, for assistive technology and beside a row.
+    static LocalizedText changedWas(const QString &before);
+    static LocalizedText newRow();
+    static LocalizedText findMatch();
+    // Where the focused cell is, rows as the file will be written.
+    static LocalizedText settingsPlace(int row, const LocalizedText &column);
+    static LocalizedText teaPlace(int row, int cell, const LocalizedText &column);
+    static LocalizedText allValuesPass();
+    static LocalizedText wrappedToFirstFailing();
+    static LocalizedText wrappedToLastFailing();
+    // Going to a row by its number.
+    static LocalizedText goToRow();
+    static LocalizedText goToRowPrompt(int first, int last);
+    static LocalizedText noSuchRow(const QString &typed, int first, int last);
+    // The review of changes, where it is opened from.
+    static LocalizedText reviewChanges();
+    static LocalizedText reviewChoice();
+    static LocalizedText reviewButton(qint64 changes);
+    static LocalizedText findLabel();
+    static LocalizedText replaceLabel();
+    static LocalizedText nextMatchLabel();
+    static LocalizedText previousMatchLabel();
+    static LocalizedText closeBar();
 
     // Why a file could not be imported or written; rows and cells count from 1.
     static LocalizedText cannotRead(const QString &path, const QString &reason);

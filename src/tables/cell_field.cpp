@@ -1,5 +1,7 @@
 #include "tables/cell_field.h"
 
+#include "tables/error_color.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -7,6 +9,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
 
 namespace {
 
@@ -24,6 +29,83 @@ bool isForeignText(const QMimeData *data, const QObject *source, const QObject *
 
 CellField::CellField(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(true);
+    connect(this, &QLineEdit::textChanged, this, &CellField::_refreshToolTip);
+}
+
+void CellField::showText(const QString &text) {
+    setText(text);
+    // A line edit shows the end of what it was given; the start says more of a name.
+    if (!hasFocus())
+        setCursorPosition(0);
+}
+
+void CellField::setToolTipNote(const QString &note) {
+    if (note == _toolTipNote)
+        return;
+    _toolTipNote = note;
+    _refreshToolTip();
+}
+
+void CellField::_refreshToolTip() {
+    // The room a line edit leaves its text: its frame and inner margin on each side.
+    const QMargins margins = textMargins();
+    const int room = contentsRect().width() - margins.left() - margins.right() - 6;
+    const bool cutOff = fontMetrics().horizontalAdvance(text()) > room;
+    QStringList parts;
+    if (cutOff)
+        parts << text();
+    if (!_toolTipNote.isEmpty())
+        parts << _toolTipNote;
+    const QString tip = parts.join(u'\n');
+    if (tip != toolTip())
+        setToolTip(tip);
+}
+
+void CellField::setMarks(const CellMarks &marks) {
+    if (marks == _marks)
+        return;
+    _marks = marks;
+    update();
+}
+
+void CellField::paintEvent(QPaintEvent *event) {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    paintMarks(painter);
+}
+
+void CellField::resizeEvent(QResizeEvent *event) {
+    QLineEdit::resizeEvent(event);
+    _refreshToolTip();
+}
+
+void CellField::paintMarks(QPainter &painter) const {
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    if (_marks.failing) {
+        painter.setPen(QPen(errorColor(palette()), 2));
+        painter.drawRoundedRect(box, 4, 4);
+    }
+    if (_marks.found) {
+        QPen dashes(foundColor(palette()), 2, Qt::DashLine);
+        painter.setPen(dashes);
+        painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), 3, 3);
+    }
+    if (_marks.changed) {
+        // A corner folded down, as on a page that was written on.
+        constexpr qreal corner = 9;
+        QPainterPath fold;
+        fold.moveTo(box.topLeft());
+        fold.lineTo(box.left() + corner, box.top());
+        fold.lineTo(box.left(), box.top() + corner);
+        fold.closeSubpath();
+        painter.setPen(QPen(palette().color(QPalette::Base), 1));
+        painter.setBrush(palette().color(QPalette::Highlight));
+        painter.drawPath(fold);
+    }
+    painter.restore();
 }
 
 void CellField::pasteText(const QString &text) {
@@ -67,14 +149,33 @@ bool CellField::event(QEvent *event) {
 
 void CellField::focusInEvent(QFocusEvent *event) {
     QLineEdit::focusInEvent(event);
+    // Tab selects the text and a click then puts the cursor where it points; coming back from
+    // a prompt finds the cursor where it was, and any other way in, at the end.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+        movesFocusWithinTheWindow(reason)) {
+        if (_leftAt && _leftAt->text == text()) {
+            if (_leftAt->selectionLength > 0)
+                setSelection(_leftAt->selectionStart, _leftAt->selectionLength);
+            else
+                setCursorPosition(_leftAt->cursor);
+        } else if (!hasSelectedText()) {
+            end(false);
+        }
+    }
+    _leftAt.reset();
     if (movesFocusWithinTheWindow(event->reason()))
         Q_EMIT entered(event->reason());
 }
 
 void CellField::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    if (movesFocusWithinTheWindow(event->reason()))
+    if (movesFocusWithinTheWindow(event->reason())) {
+        // Left alone, the field shows the start of its text.
+        _leftAt = LeftAt{text(), cursorPosition(), selectionStart(), selectedText().size()};
+        setCursorPosition(0);
         Q_EMIT left();
+    }
 }
 
 void CellField::keyPressEvent(QKeyEvent *event) {

@@ -2,6 +2,26 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
+class QPainter;
+
+// What a cell shows of itself beside its text. Each mark is a shape as well as a colour, and is
+// drawn over the field, so that nothing moves.
+struct CellMarks {
+    // Its value fails its check: a thick outline.
+    bool failing = false;
+    // It holds another text than the file: a corner cut off.
+    bool changed = false;
+    // It matches the text being found: a dashed outline.
+    bool found = false;
+
+    friend bool operator==(const CellMarks &a, const CellMarks &b) {
+        return a.failing == b.failing && a.changed == b.changed && a.found == b.found;
+    }
+    friend bool operator!=(const CellMarks &a, const CellMarks &b) { return !(a == b); }
+};
+
 // The one-line field of a table cell. It tells its owner when the user enters and leaves it; a
 // window that only stops being active (a dialog over it, the window closing) or a popup of the
 // field's own leaves the field where it is, so that is no leaving. Every way of pasting (the key,
@@ -18,6 +38,14 @@ public:
     // The texts of a pasted block, row by row and cell by cell.
     static QList<QStringList> blockCells(const QString &block);
 
+    // Shows a text the workbook holds. A field that is not being typed in shows the start of a
+    // text too long for it, and the whole text as its tooltip.
+    void showText(const QString &text);
+    // What the tooltip says beside a text that is cut off, such as the cell's error.
+    void setToolTipNote(const QString &note);
+    void setMarks(const CellMarks &marks);
+    const CellMarks &marks() const { return _marks; }
+
 Q_SIGNALS:
     void entered(Qt::FocusReason reason);
     void left();
@@ -27,6 +55,10 @@ Q_SIGNALS:
     void menuRequested(const QPoint &globalPosition);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // Draws the marks; a cell that paints more of its own calls it last.
+    void paintMarks(QPainter &painter) const;
     // Undo and Redo go to the field while it has typing of its own to take back; then on to the
     // window's shortcuts, which take back the workbook's steps.
     bool event(QEvent *event) override;
@@ -40,4 +72,18 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    void _refreshToolTip();
+
+    CellMarks _marks;
+    QString _toolTipNote;
+    // Where the cursor stood when the field was left, to find it there on coming back.
+    struct LeftAt {
+        QString text;
+        int cursor;
+        int selectionStart;
+        qsizetype selectionLength;
+    };
+    std::optional<LeftAt> _leftAt;
 };

@@ -47,24 +47,34 @@ public:
     int rowIndex = -1;
     quint64 importGeneration = 0;
     std::array<CellEditor *, DataModel::fieldCount> editors{};
-    // Shown beside the slots, never over them: a bar and a word, not a colour alone.
+    // Shown beside the slots, never over them: a bar and words, not a colour alone.
     QString selectedMark;
+    QString newMark;
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        if (selectedMark.isEmpty())
+        if (selectedMark.isEmpty() && newMark.isEmpty())
             return;
         QPainter painter(this);
         const QColor highlight = palette().color(QPalette::Highlight);
-        QColor tint = highlight;
-        tint.setAlpha(60);
-        painter.fillRect(rect(), tint);
         const int slotsEnd = editors.back()->geometry().right() + 1;
-        painter.fillRect(QRect(slotsEnd, 0, 4, height()), highlight);
+        QStringList words;
+        if (!selectedMark.isEmpty()) {
+            QColor tint = highlight;
+            tint.setAlpha(60);
+            painter.fillRect(rect(), tint);
+            painter.fillRect(QRect(slotsEnd, 0, 4, height()), highlight);
+            words << QStringLiteral("\u2714 ") + selectedMark;
+        }
+        if (!newMark.isEmpty()) {
+            // A new row's bar is hatched, a selected one's solid.
+            painter.fillRect(QRect(slotsEnd + 4, 0, 4, height()),
+                             QBrush(highlight, Qt::BDiagPattern));
+            words << QStringLiteral("\u271A ") + newMark;
+        }
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRect(slotsEnd + 10, 0, width() - slotsEnd - 10, height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("\u2714 ") + selectedMark);
+        painter.drawText(QRect(slotsEnd + 12, 0, width() - slotsEnd - 12, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, words.join(QStringLiteral("  ")));
     }
 };
 
@@ -248,6 +258,14 @@ void DataData::_onRowEntered(int rowIndex, Qt::FocusReason reason) {
     _lastRow = rowIndex;
 }
 
+void DataData::setFindMatcher(CellMatcher matcher) {
+    _findMatcher = std::move(matcher);
+    for (int row : _list->liveRows()) {
+        for (CellEditor *cellEditor : static_cast<DataRow *>(_list->rowWidget(row))->editors)
+            _showCell(cellEditor, row, false);
+    }
+}
+
 void DataData::setSelection(const std::optional<RowSelection> &selection) {
     _selection = selection;
     _markRows();
@@ -389,8 +407,12 @@ void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
     const QString mark = _selection && _selection->contains(rowIndex)
                              ? TranslateExtension::selectedRow().in(_translate.language())
                              : QString();
-    if (mark != dataRow->selectedMark) {
+    const QString newMark = _workbook.isNewRow(rowIndex)
+                                ? TranslateExtension::newRow().in(_translate.language())
+                                : QString();
+    if (mark != dataRow->selectedMark || newMark != dataRow->newMark) {
         dataRow->selectedMark = mark;
+        dataRow->newMark = newMark;
         dataRow->update();
     }
     for (CellEditor *cellEditor : dataRow->editors)
@@ -413,8 +435,21 @@ void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
             .in(language);
     if (_selection && _selection->contains(rowIndex))
         name += QStringLiteral(", ") + TranslateExtension::selectedRow().in(language);
+    const auto before = _workbook.settingsChangedFrom(rowIndex, column);
+    const bool found = _findMatcher && _findMatcher(rowIndex, int(column));
+    cellEditor->cellField().setMarks(CellMarks{error.has_value(), before.has_value(), found});
+    // What the marks show, said.
+    QStringList description;
+    if (error)
+        description << *error;
+    if (before)
+        description << TranslateExtension::changedWas(*before).in(language);
+    if (_workbook.isNewRow(rowIndex))
+        description << TranslateExtension::newRow().in(language);
+    if (found)
+        description << TranslateExtension::findMatch().in(language);
     cellEditor->field()->setAccessibleName(name);
-    cellEditor->field()->setAccessibleDescription(error.value_or(QString()));
+    cellEditor->field()->setAccessibleDescription(description.join(QStringLiteral("; ")));
     ++_editorBindCount;
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -73,6 +74,10 @@ public:
     void setSelection(const std::optional<RowSelection> &selection);
     // Does what a key or a menu item asks, from the cell given: with no rows selected, on its row.
     void perform(RowAction action, int rowIndex, SettingsField column);
+    // Which cells match the text being found, by row and int(SettingsField); none when nothing
+    // is being found.
+    using CellMatcher = std::function<bool(int rowIndex, int column)>;
+    void setFindMatcher(CellMatcher matcher);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -110,4 +115,5 @@ private:
     std::optional<RowSelection> _selection;
     // The row a cell was last entered in.
     int _lastRow = -1;
+    CellMatcher _findMatcher;
 };

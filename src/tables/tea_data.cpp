@@ -36,20 +36,28 @@ public:
     quint64 importGeneration = 0;
     TeaCell *index = nullptr;
     TeaCell *name = nullptr;
-    // Shown beside the cells, never over them: a bar and a tick, not a colour alone.
+    // Shown beside the cells, never over them: a bar and a sign, not a colour alone.
     bool selected = false;
+    bool isNew = false;
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        if (!selected)
+        if (!selected && !isNew)
             return;
         QPainter painter(this);
         const QColor highlight = palette().color(QPalette::Highlight);
         const int cellsEnd = indexWidth + nameWidth;
-        painter.fillRect(QRect(cellsEnd, 0, 4, height()), highlight);
+        // A selected tea's bar is solid, a new one's hatched.
+        painter.fillRect(QRect(cellsEnd, 0, 4, height()),
+                         selected ? QBrush(highlight) : QBrush(highlight, Qt::BDiagPattern));
         painter.setPen(palette().color(QPalette::WindowText));
+        QString signs;
+        if (selected)
+            signs += QStringLiteral("\u2714");
+        if (isNew)
+            signs += QStringLiteral("\u271A");
         painter.drawText(QRect(cellsEnd + 6, 0, width() - cellsEnd - 6, height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u2714"));
+                         Qt::AlignLeft | Qt::AlignVCenter, signs);
     }
 };
 
@@ -69,13 +77,13 @@ TeaCell::TeaCell(QWidget *parent) : CellField(parent) {
 }
 
 void TeaCell::remake(const QString &text, const std::optional<QString> &error) {
-    setText(text);
+    showText(text);
     _setErrorText(error);
 }
 
 void TeaCell::showRecorded(const QString &text, const std::optional<QString> &error) {
     if (!hasFocus() && this->text() != text)
-        setText(text);
+        showText(text);
     _setErrorText(error);
 }
 
@@ -89,7 +97,7 @@ void TeaCell::_setErrorText(const std::optional<QString> &errorText) {
     _errorText = errorText;
     // The text moves up to leave the error room at the bottom of the box.
     setTextMargins(4, 0, 4, _errorText ? errorHeight : 0);
-    setToolTip(_errorText.value_or(QString()));
+    setToolTipNote(_errorText.value_or(QString()));
     update();
 }
 
@@ -99,7 +107,7 @@ void TeaCell::paintEvent(QPaintEvent *event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(_errorText ? errorColor() : QColor(Qt::black), 1));
+    painter.setPen(QPen(_errorText ? errorColor(palette()) : QColor(Qt::black), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     if (_errorText) {
         // A narrow cell shows what fits; the tooltip has the whole text.
@@ -110,6 +118,7 @@ void TeaCell::paintEvent(QPaintEvent *event) {
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(small).elidedText(*_errorText, Qt::ElideRight, area.width()));
     }
+    paintMarks(painter);
 }
 
 TeaData::TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QWidget *parent)
@@ -224,6 +233,15 @@ void TeaData::_onTeaEntered(int position, Qt::FocusReason reason) {
     if (selection != _selection)
         setSelection(selection);
     _lastTea = position;
+}
+
+void TeaData::setFindMatcher(CellMatcher matcher) {
+    _findMatcher = std::move(matcher);
+    for (int position : _list->liveRows()) {
+        auto *row = static_cast<TeaRow *>(_list->rowWidget(position));
+        _showCell(row->index, position, TeaField::Index, false);
+        _showCell(row->name, position, TeaField::Name, false);
+    }
 }
 
 void TeaData::setSelection(const std::optional<RowSelection> &selection) {
@@ -361,8 +379,10 @@ void TeaData::bindRow(QWidget *row, int position, bool fresh) {
     teaRow->position = position;
     teaRow->importGeneration = _workbook.importGeneration();
     const bool selected = _selection && _selection->contains(position);
-    if (selected != teaRow->selected) {
+    const bool isNew = _workbook.isNewTea(position);
+    if (selected != teaRow->selected || isNew != teaRow->isNew) {
         teaRow->selected = selected;
+        teaRow->isNew = isNew;
         teaRow->update();
     }
     _showCell(teaRow->index, position, TeaField::Index, fresh);
@@ -387,8 +407,20 @@ void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh)
                        .in(language);
     if (_selection && _selection->contains(position))
         name += QStringLiteral(", ") + TranslateExtension::selectedRow().in(language);
+    const auto before = _workbook.teaChangedFrom(position, field);
+    const bool found = _findMatcher && _findMatcher(position, int(field));
+    cell->setMarks(CellMarks{error.has_value(), before.has_value(), found});
+    QStringList description;
+    if (error)
+        description << *error;
+    if (before)
+        description << TranslateExtension::changedWas(*before).in(language);
+    if (_workbook.isNewTea(position))
+        description << TranslateExtension::newRow().in(language);
+    if (found)
+        description << TranslateExtension::findMatch().in(language);
     cell->setAccessibleName(name);
-    cell->setAccessibleDescription(error.value_or(QString()));
+    cell->setAccessibleDescription(description.join(QStringLiteral("; ")));
 }
 
 void TeaData::onCellChanged(int position, TeaField key, const QString &text,

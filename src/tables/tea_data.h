@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class CsvVm;
@@ -78,6 +79,10 @@ public:
     void setSelection(const std::optional<RowSelection> &selection);
     // Does what a key or a menu item asks, from the cell given: with no teas selected, on its tea.
     void perform(RowAction action, int position, TeaField field);
+    // Which cells match the text being found, by tea and int(TeaField); none when nothing is
+    // being found.
+    using CellMatcher = std::function<bool(int position, int column)>;
+    void setFindMatcher(CellMatcher matcher);
 
 Q_SIGNALS:
     // A pasted block had texts for cells beyond the table, left out.
@@ -110,6 +115,7 @@ private:
     LazyList *_list = nullptr;
     std::optional<RowSelection> _selection;
     int _lastTea = -1;
+    CellMatcher _findMatcher;
     QWidget *_titleRow = nullptr;
     TitleCell *_indexTitle = nullptr;
     TitleCell *_nameTitle = nullptr;

@@ -100,6 +100,8 @@ void CsvVm::importFrom(const QString &path) {
     _validity.load(int(_rows.size()), int(_savedTeas.size()), std::move(file.rowFailures));
     _importWarning = std::move(file.warning);
     _filePath = path;
+    _fileRowCount = _rows.knownRowCount();
+    _fileTeaCount = _savedTeas.size();
     ++_importGeneration;
     notify(WorkbookChange{WorkbookChange::Kind::Reloaded, {}, {}});
 }
@@ -135,6 +137,8 @@ void CsvVm::exportTo(const QString &path) {
     clearModifiedValues();
     _history.setClean();
     _filePath = path;
+    _fileRowCount = _rows.knownRowCount();
+    _fileTeaCount = _savedTeas.size();
     notify(WorkbookChange{WorkbookChange::Kind::Saved, {}, {}});
 }
 
@@ -241,6 +245,34 @@ QString CsvVm::teaText(int tea, TeaField field) const {
             return *edit;
     }
     return storedTeaText(_savedTeas.at(qsizetype(id)), field);
+}
+
+std::optional<QString> CsvVm::settingsChangedFrom(int row, SettingsField field) const {
+    if (row < 0 || row >= _rows.size())
+        return std::nullopt;
+    const RowId id = _rows.rowId(row);
+    const auto edits = _modifiedValues.constFind(id);
+    if (edits == _modifiedValues.cend() || !edits->contains(fieldInfo(field).key))
+        return std::nullopt;
+    return _rows.textOf(id, field);
+}
+
+std::optional<QString> CsvVm::teaChangedFrom(int tea, TeaField field) const {
+    if (tea < 0 || tea >= teaCount())
+        return std::nullopt;
+    const TeaId id = _teaOrder[size_t(tea)];
+    const auto edits = _modifiedTeas.constFind(id);
+    if (edits == _modifiedTeas.cend() || !edits->contains(teaKey(field)))
+        return std::nullopt;
+    return storedTeaText(_savedTeas.at(qsizetype(id)), field);
+}
+
+bool CsvVm::isNewRow(int row) const {
+    return row >= 0 && row < _rows.size() && qsizetype(_rows.rowId(row)) >= _fileRowCount;
+}
+
+bool CsvVm::isNewTea(int tea) const {
+    return tea >= 0 && tea < teaCount() && qsizetype(_teaOrder[size_t(tea)]) >= _fileTeaCount;
 }
 
 std::optional<int> CsvVm::teaPosition(TeaId id) const {

@@ -92,6 +92,12 @@ public:
     // What a cell holds now: its pending text if it has one, else the stored text.
     QString settingsText(int row, SettingsField field) const;
     QString teaText(int tea, TeaField field) const;
+    // What a cell held in the file as last read or written, where it holds something else now.
+    std::optional<QString> settingsChangedFrom(int row, SettingsField field) const;
+    std::optional<QString> teaChangedFrom(int tea, TeaField field) const;
+    // Whether a row or tea came in after the file was last read or written.
+    bool isNewRow(int row) const;
+    bool isNewTea(int tea) const;
     // The error text a cell shows now, none while it passes or was never checked.
     std::optional<QString> settingsError(int row, SettingsField field) const;
     std::optional<LocalizedText> teaError(int tea, TeaField field) const;
@@ -244,6 +250,9 @@ private:
     QString _filePath;
     std::optional<LocalizedText> _importWarning;
     quint64 _importGeneration = 0;
+    // The rows and teas known when the file was last read or written; later ones are new.
+    qsizetype _fileRowCount = 0;
+    qsizetype _fileTeaCount = 0;
     WorkbookChange _lastChange;
     QUndoStack _history;
     // Keystrokes in one cell merge into one step until the cell is left.

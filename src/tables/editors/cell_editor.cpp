@@ -20,7 +20,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setPen(errorColor());
+        painter.setPen(errorColor(palette()));
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text());
     }
 };
@@ -63,13 +63,13 @@ void CellEditor::resizeEvent(QResizeEvent *event) {
 }
 
 void CellEditor::remake(const QString &text, const std::optional<QString> &error) {
-    _controller->setText(text);
+    _controller->showText(text);
     _setErrorText(error);
 }
 
 void CellEditor::showRecorded(const QString &text, const std::optional<QString> &error) {
     if (!_controller->hasFocus() && _controller->text() != text)
-        _controller->setText(text);
+        _controller->showText(text);
     _setErrorText(error);
 }
 
@@ -89,4 +89,5 @@ void CellEditor::_setErrorText(const std::optional<QString> &errorText) {
     _errorLabel->setVisible(_errorText.has_value());
     // A slot narrower than the text cuts it; the tooltip has it whole.
     setToolTip(_errorText.value_or(QString()));
+    _controller->setToolTipNote(_errorText.value_or(QString()));
 }
