@@ -1131,6 +1131,87 @@ private Q_SLOTS:
 
     // The whole path a user takes.
 
+    // A changed, failing or new cell is marked, and says so to a screen reader.
+    void cellsMarkWhatChangedFailsAndIsNew() {
+        TablesFixture f;
+        f.importBytes(manyRows(4, {1}));
+        const auto marks = [&](int row, int slot) {
+            return f.grid().editor(row, slot)->cellField().marks();
+        };
+        QVERIFY(marks(1, 0).failing);
+        QVERIFY(!marks(0, 0).failing && !marks(0, 0).changed);
+        f.type(f.field(0, 0), "5");
+        QVERIFY(marks(0, 0).changed && marks(0, 0).failing);
+        QVERIFY(f.field(0, 0)->accessibleDescription().contains(
+            TranslateExtension::changedWas("90").zh));
+        // Typed back to what the file holds, it is no change.
+        QTest::keyClick(f.field(0, 0), Qt::Key_Backspace);
+        QVERIFY(!marks(0, 0).changed && !marks(0, 0).failing);
+
+        TeaCell *index = f.teaTable().cell(0, 0);
+        f.type(index, "x");
+        f.field(2, 2)->setFocus(Qt::MouseFocusReason);
+        QVERIFY(index->marks().failing && index->marks().changed);
+        QVERIFY(index->accessibleDescription().contains(TranslateExtension::changedWas("1").zh));
+
+        f.grid().perform(RowAction::InsertAbove, 2, SettingsField::WaterTemp);
+        QVERIFY(f.field(2, 0)->accessibleDescription().contains(TranslateExtension::newRow().zh));
+        QVERIFY(!f.field(3, 0)->accessibleDescription().contains(TranslateExtension::newRow().zh));
+        f.home().undo();
+        QVERIFY(!f.field(2, 0)->accessibleDescription().contains(TranslateExtension::newRow().zh));
+    }
+
+    // A name too long for its cell shows its start, and the whole of it as the tooltip.
+    void cutOffTextShowsItsStartAndTooltip() {
+        TablesFixture f;
+        const QString longName = QStringLiteral("a very long name of a tea from far away");
+        f.importBytes(QByteArray(manyTeas(2)).replace("tea 2", longName.toUtf8()));
+        TeaCell *name = f.teaTable().cell(1, 1);
+        QCOMPARE(name->cursorPosition(), 0);
+        QCOMPARE(name->toolTip(), longName);
+        QCOMPARE(f.teaTable().cell(0, 1)->toolTip(), QString());
+        f.type(name, "!");
+        f.field(0, 0)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(name->cursorPosition(), 0);
+        QCOMPARE(name->toolTip(), longName + "!");
+    }
+
+    // The status line tells where the focused cell is, that all values pass, and that F8 went
+    // round; Ctrl+G goes to a row by its number.
+    void statusLineTellsWhereYouAre() {
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        StatusLine &status = f.home().statusLine();
+        QCOMPARE(status.text(), TranslateExtension::allValuesPass().zh);
+        f.field(2, 1)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(status.place(), QString::fromUtf8("第 7 列 · 浸泡時間"));
+        f.teaTable().cell(1, 1)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(status.place(), QString::fromUtf8("第 3 列第 2 格 · 名稱"));
+        f.click("translateToggle");
+        QCOMPARE(status.place(), QStringLiteral("Row 3, cell 2 · Name"));
+        f.click("translateToggle");
+
+        f.importBytes(manyRows(6, {1, 3}), "failing.csv");
+        f.field(3, 0)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(f.field(3, 0), Qt::Key_F8);
+        QCOMPARE(f.grid().focusedCell(), std::make_pair(1, SettingsField::WaterTemp));
+        QCOMPARE(status.text(), TranslateExtension::wrappedToFirstFailing().zh);
+
+        f.field(0, 2)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(f.field(0, 2), Qt::Key_G, Qt::ControlModifier);
+        auto *goTo = f.find<QLineEdit>("goToRowField");
+        QVERIFY(goTo && goTo->hasFocus());
+        QTest::keyClicks(goTo, "99");
+        QTest::keyClick(goTo, Qt::Key_Return);
+        QCOMPARE(status.text(), TranslateExtension::noSuchRow("99", 5, 10).zh);
+        QVERIFY(goTo->hasFocus());
+        goTo->clear();
+        QTest::keyClicks(goTo, "9");
+        QTest::keyClick(goTo, Qt::Key_Return);
+        QCOMPARE(f.grid().focusedCell(), std::make_pair(4, SettingsField::TotalWater));
+        QVERIFY(!goTo->isVisible());
+    }
+
     void importEditExportByteForByte() {
         TablesFixture f;
         f.importBytes(fixture("three-teas.csv"));

@@ -2,6 +2,7 @@
 
 #include "i18n/user_facing_error.h"
 #include "page/alert_overlay.h"
+#include "page/go_to_bar.h"
 #include "page/status_line.h"
 #include "page/toolbar_button.h"
 #include "tables/data_data.h"
@@ -11,6 +12,7 @@
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -63,10 +66,13 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     _teaTable = new TeaData(_workbook, _translate, _teaNames, this);
     _settingsGrid = new DataData(_workbook, _translate, _teaNames, this);
     _statusLine = new StatusLine(_workbook, _translate, this);
+    _goToBar = new GoToBar(_translate, this);
+    // The bars and panels open under the grid: its rows lose height, never a slot's place.
     auto *settingsColumn = new QVBoxLayout();
     settingsColumn->setContentsMargins(0, 0, 0, 0);
     settingsColumn->setSpacing(0);
     settingsColumn->addWidget(_settingsGrid, 1);
+    settingsColumn->addWidget(_goToBar);
     settingsColumn->addWidget(_statusLine);
     body->addWidget(_teaTable, 1);
     body->addLayout(settingsColumn, 4);
@@ -90,6 +96,13 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     connect(_teaTable, &TeaData::said, this, say);
     connect(_statusLine, &StatusLine::previousRequested, this, [this] { goToFailing(false); });
     connect(_statusLine, &StatusLine::nextRequested, this, [this] { goToFailing(true); });
+    connect(_goToBar, &GoToBar::chosen, this, [this](const QString &typed) {
+        if (goToRow(typed))
+            _goToBar->hide();
+    });
+    connect(_goToBar, &GoToBar::closed, this, &HomePage::_restoreFocus);
+    connect(qApp, &QApplication::focusChanged, this, &HomePage::_showPlace);
+    connect(&_workbook, &CsvVm::changed, this, &HomePage::_showPlace);
     _addShortcuts();
 }
 
@@ -129,6 +142,9 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
         {{QKeySequence(Qt::SHIFT | Qt::Key_F8)},
          TranslateExtension::previousFailingLabel(),
          [](HomePage &home) { home.goToFailing(false); }},
+        {{QKeySequence(Qt::CTRL | Qt::Key_G)},
+         TranslateExtension::goToRow(),
+         &HomePage::openGoToRow},
         {standard({QKeySequence::Close, QKeySequence::Quit}), TranslateExtension::closeLabel(),
          [](HomePage &home) { home.window()->close(); }},
         {{QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)},
@@ -212,10 +228,75 @@ void HomePage::_focusFailing(const std::optional<CheckedCell> &from, bool forwar
     const auto target = _workbook.nextFailing(from, forward);
     if (!target)
         return;
+    // Past the last one the search starts again from the first, and says so.
+    const auto order = [](const CheckedCell &cell) {
+        return std::make_tuple(int(cell.table), cell.position, int(cell.field));
+    };
+    if (from && (forward ? order(*target) <= order(*from) : order(*target) >= order(*from)))
+        _say(forward ? TranslateExtension::wrappedToFirstFailing()
+                     : TranslateExtension::wrappedToLastFailing());
     if (target->table == CheckedCell::Table::Teas)
         _teaTable->focusCell(target->position, TeaField::Index);
     else
         _settingsGrid->focusCell(target->position, target->field);
+}
+
+void HomePage::_say(const LocalizedText &message) {
+    _statusLine->showMessage(message.in(_translate.language()));
+}
+
+void HomePage::_showPlace() {
+    // Rows as the file will be written: the teas' indexes in row 2, their names in row 3, the
+    // settings from row 5 on.
+    std::optional<LocalizedText> place;
+    if (const auto cell = _settingsGrid->focusedCell()) {
+        if (cell->first >= 0)
+            place = TranslateExtension::settingsPlace(
+                cell->first + 5, TranslateExtension::columnTitle(fieldInfo(cell->second).title));
+    } else if (const auto tea = _teaTable->focusedCell()) {
+        const bool index = tea->second == TeaField::Index;
+        if (tea->first >= 0)
+            place = TranslateExtension::teaPlace(index ? 2 : 3, tea->first + 1,
+                                                 index ? TranslateExtension::indexTitle()
+                                                       : TranslateExtension::nameTitle());
+    }
+    _statusLine->setPlace(place);
+}
+
+void HomePage::_rememberFocus() {
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused) && !_goToBar->isAncestorOf(focused)) {
+        _focusBeforeBar = focused;
+        if (const auto cell = _settingsGrid->focusedCell())
+            _columnBeforeBar = cell->second;
+    }
+}
+
+void HomePage::_restoreFocus() {
+    if (_focusBeforeBar && _focusBeforeBar->isVisible())
+        _focusBeforeBar->setFocus(Qt::OtherFocusReason);
+    else if (!_workbook.rows().isEmpty())
+        _settingsGrid->focusCell(0, _columnBeforeBar);
+}
+
+void HomePage::openGoToRow() {
+    if (_workbook.rows().isEmpty())
+        return;
+    _rememberFocus();
+    _goToBar->open(5, int(_workbook.rows().size()) + 4);
+}
+
+bool HomePage::goToRow(const QString &typed) {
+    const int rows = int(_workbook.rows().size());
+    bool isNumber = false;
+    const int row = typed.trimmed().toInt(&isNumber);
+    if (!isNumber || row < 5 || row >= rows + 5) {
+        _say(TranslateExtension::noSuchRow(typed.trimmed(), 5, rows + 4));
+        return false;
+    }
+    const auto focused = _settingsGrid->focusedCell();
+    _settingsGrid->focusCell(row - 5, focused ? focused->second : _columnBeforeBar);
+    return true;
 }
 
 void HomePage::_relabel() {

@@ -4,6 +4,7 @@
 #include "vm/validity_registry.h"
 
 #include <QKeySequence>
+#include <QPointer>
 
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 
 class CsvVm;
 class DataData;
+class GoToBar;
 class QUndoStack;
 class StatusLine;
 class TeaData;
@@ -44,6 +46,12 @@ public:
     void undo();
     void redo();
     QUndoStack &history() const;
+    // Asks for a row number and goes there.
+    void openGoToRow();
+    // Goes to the settings row the file will write as this row, counted from 1; false, with a
+    // word in the status line, where there is none.
+    bool goToRow(const QString &typed);
+    StatusLine &statusLine() const { return *_statusLine; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -74,6 +82,12 @@ private:
     bool _alertShown() const;
     void _showShortcuts();
     void _focusFailing(const std::optional<CheckedCell> &from, bool forward);
+    // The status line tells where the focused cell is.
+    void _showPlace();
+    void _say(const LocalizedText &message);
+    // A bar takes the keyboard; closing it gives it back.
+    void _rememberFocus();
+    void _restoreFocus();
 
     CsvVm &_workbook;
     TranslateVm &_translate;
@@ -84,5 +98,9 @@ private:
     TeaData *_teaTable = nullptr;
     DataData *_settingsGrid = nullptr;
     StatusLine *_statusLine = nullptr;
+    GoToBar *_goToBar = nullptr;
+    // Where the keyboard was before a bar took it, and the column it was in.
+    QPointer<QWidget> _focusBeforeBar;
+    SettingsField _columnBeforeBar = SettingsField::WaterTemp;
     bool _focusFirstCellOnShow = false;
 };

@@ -4,6 +4,7 @@
 #include "vm/translate_vm.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +27,11 @@ StatusLine::StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(6);
+    // The place of the focused cell comes first, where the eye finds it at once.
+    _place = new QLabel(this);
+    _place->setObjectName(QStringLiteral("statusPlace"));
+    _place->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(_place);
     _label = new QLabel(this);
     _label->setObjectName(QStringLiteral("statusText"));
     _label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -46,8 +52,16 @@ StatusLine::StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent)
     _next->setFocusPolicy(Qt::NoFocus);
     _next->setToolTip(QStringLiteral("F8"));
     _next->setText(TranslateExtension::nextFailing().zh);
+    _review = new QToolButton(this);
+    _review->setObjectName(QStringLiteral("reviewChanges"));
+    _review->setFocusPolicy(Qt::NoFocus);
+    _review->setToolTip(
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R).toString(QKeySequence::NativeText));
+    _review->setText(TranslateExtension::reviewChanges().zh);
+    layout->addWidget(_review);
     layout->addWidget(_previous);
     layout->addWidget(_next);
+    connect(_review, &QToolButton::clicked, this, &StatusLine::reviewRequested);
     connect(_previous, &QToolButton::clicked, this, &StatusLine::previousRequested);
     connect(_next, &QToolButton::clicked, this, &StatusLine::nextRequested);
 
@@ -73,6 +87,22 @@ void StatusLine::showMessage(const QString &message) {
     _refresh();
 }
 
+void StatusLine::setPlace(const std::optional<LocalizedText> &place) {
+    _placeText = place;
+    _showPlace();
+}
+
+QString StatusLine::place() const {
+    return _place->text();
+}
+
+void StatusLine::_showPlace() {
+    const QString text = _placeText ? _placeText->in(_translate.language()) : QString();
+    if (_place->text() != text)
+        _place->setText(text);
+    _place->setVisible(!text.isEmpty());
+}
+
 void StatusLine::_refresh() {
     const TranslateEnum language = _translate.language();
     QStringList parts;
@@ -85,7 +115,8 @@ void StatusLine::_refresh() {
         parts << TranslateExtension::valuesFail(_workbook.failingCount(), row, cell,
                                                 columnTitle(*first))
                      .in(language);
-    }
+    } else if (_workbook.hasFile())
+        parts << TranslateExtension::allValuesPass().in(language);
     if (const auto &warning = _workbook.importWarning())
         parts << warning->in(language);
     // Every keystroke comes here: only what changed is set, so that nothing is laid out anew.
@@ -96,7 +127,12 @@ void StatusLine::_refresh() {
         _language = language;
         _previous->setText(TranslateExtension::previousFailing().in(language));
         _next->setText(TranslateExtension::nextFailing().in(language));
+        _review->setText(TranslateExtension::reviewChanges().in(language));
+        _showPlace();
     }
+    const bool modified = _workbook.isModified();
+    if (_review->isEnabled() != modified)
+        _review->setEnabled(modified);
     // Enabled rather than shown, so that the line keeps its layout as values fail and pass.
     if (_previous->isEnabled() != first.has_value()) {
         _previous->setEnabled(first.has_value());

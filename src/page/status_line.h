@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class CsvVm;
 class QLabel;
 class QTimer;
@@ -24,20 +26,28 @@ public:
     QString text() const;
     // Shows a message in place of the rest for a few seconds.
     void showMessage(const QString &message);
+    // Where the focused cell is, in both languages; none when no cell has the focus.
+    void setPlace(const std::optional<LocalizedText> &place);
+    QString place() const;
 
 Q_SIGNALS:
     void previousRequested();
     void nextRequested();
+    void reviewRequested();
 
 private:
     void _refresh();
+    void _showPlace();
 
     CsvVm &_workbook;
     TranslateVm &_translate;
+    QLabel *_place = nullptr;
     QLabel *_label = nullptr;
+    QToolButton *_review = nullptr;
     QToolButton *_previous = nullptr;
     QToolButton *_next = nullptr;
     QTimer *_messageTimer = nullptr;
     QString _message;
+    std::optional<LocalizedText> _placeText;
     TranslateEnum _language = TranslateEnum::zh;
 };

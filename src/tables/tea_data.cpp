@@ -453,10 +453,17 @@ void TeaData::commitFocusedCell() {
 }
 
 std::optional<int> TeaData::focusedTea() const {
+    if (const auto cell = focusedCell())
+        return cell->first;
+    return std::nullopt;
+}
+
+std::optional<std::pair<int, TeaField>> TeaData::focusedCell() const {
     auto *focused = qobject_cast<TeaCell *>(window()->focusWidget());
     if (!focused || !isAncestorOf(focused))
         return std::nullopt;
-    return static_cast<TeaRow *>(focused->parentWidget())->position;
+    auto *row = static_cast<TeaRow *>(focused->parentWidget());
+    return std::make_pair(row->position, focused == row->index ? TeaField::Index : TeaField::Name);
 }
 
 void TeaData::focusCell(int position, TeaField field) {

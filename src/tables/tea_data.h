@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class CsvVm;
 struct CellMenuItem;
@@ -62,6 +63,7 @@ public:
     void commitFocusedCell();
     // The tea whose cell is being typed in, if it is one of this table's.
     std::optional<int> focusedTea() const;
+    std::optional<std::pair<int, TeaField>> focusedCell() const;
     // Brings the tea into view, focuses the cell and selects its text.
     void focusCell(int position, TeaField field);
     // The same after an undo or redo changed the cell: it shows what the workbook holds.
