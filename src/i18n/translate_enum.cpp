@@ -387,15 +387,23 @@ LocalizedText TranslateExtension::reviewChanges() {
 LocalizedText TranslateExtension::reviewChoice() {
     return both("檢視…", "Review...");
 }
-LocalizedText TranslateExtension::reviewButton(qint64 changes) {
-    return formatted("檢視 %1 項變更", changes == 1 ? "Review %1 change" : "Review %1 changes",
-                     changes);
+LocalizedText TranslateExtension::changesTab(qint64 entries) {
+    return formatted("變更（%1）", "Changes (%1)", entries);
 }
-LocalizedText TranslateExtension::findLabel() {
-    return both("尋找", "Find");
+LocalizedText TranslateExtension::failingTab(qint64 entries) {
+    return formatted("錯誤值（%1）", "Failing values (%1)", entries);
 }
-LocalizedText TranslateExtension::replaceLabel() {
-    return both("取代", "Replace");
+LocalizedText TranslateExtension::revertChange() {
+    return both("還原這項", "Revert");
+}
+LocalizedText TranslateExtension::revertAllChanges() {
+    return both("全部還原", "Revert all");
+}
+LocalizedText TranslateExtension::matchCount(qint64 count) {
+    return formatted("共 %1 個符合", count == 1 ? "%1 match" : "%1 matches", count);
+}
+LocalizedText TranslateExtension::replaceBarLabel() {
+    return both("尋找並取代", "Find and replace");
 }
 LocalizedText TranslateExtension::nextMatchLabel() {
     return both("下一個符合", "Next match");

@@ -129,9 +129,12 @@ public:
     // The review of changes, where it is opened from.
     static LocalizedText reviewChanges();
     static LocalizedText reviewChoice();
-    static LocalizedText reviewButton(qint64 changes);
-    static LocalizedText findLabel();
-    static LocalizedText replaceLabel();
+    static LocalizedText changesTab(qint64 entries);
+    static LocalizedText failingTab(qint64 entries);
+    static LocalizedText revertChange();
+    static LocalizedText revertAllChanges();
+    static LocalizedText matchCount(qint64 count);
+    static LocalizedText replaceBarLabel();
     static LocalizedText nextMatchLabel();
     static LocalizedText previousMatchLabel();
     static LocalizedText closeBar();

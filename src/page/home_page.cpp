@@ -2,7 +2,9 @@
 
 #include "i18n/user_facing_error.h"
 #include "page/alert_overlay.h"
+#include "page/find_bar.h"
 #include "page/go_to_bar.h"
+#include "page/review_panel.h"
 #include "page/status_line.h"
 #include "page/toolbar_button.h"
 #include "tables/data_data.h"
@@ -15,10 +17,12 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,11 +71,15 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     _settingsGrid = new DataData(_workbook, _translate, _teaNames, this);
     _statusLine = new StatusLine(_workbook, _translate, this);
     _goToBar = new GoToBar(_translate, this);
+    _findBar = new FindBar(_workbook, _translate, this);
+    _reviewPanel = new ReviewPanel(_workbook, _translate, this);
     // The bars and panels open under the grid: its rows lose height, never a slot's place.
     auto *settingsColumn = new QVBoxLayout();
     settingsColumn->setContentsMargins(0, 0, 0, 0);
     settingsColumn->setSpacing(0);
     settingsColumn->addWidget(_settingsGrid, 1);
+    settingsColumn->addWidget(_reviewPanel);
+    settingsColumn->addWidget(_findBar);
     settingsColumn->addWidget(_goToBar);
     settingsColumn->addWidget(_statusLine);
     body->addWidget(_teaTable, 1);
@@ -101,6 +109,28 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
             _goToBar->hide();
     });
     connect(_goToBar, &GoToBar::closed, this, &HomePage::_restoreFocus);
+    _countTimer = new QTimer(this);
+    _countTimer->setSingleShot(true);
+    _countTimer->setInterval(150);
+    connect(_countTimer, &QTimer::timeout, this, &HomePage::_countMatches);
+    connect(_statusLine, &StatusLine::reviewRequested, this, &HomePage::openReview);
+    connect(_reviewPanel, &ReviewPanel::closed, this, &HomePage::_restoreFocus);
+    connect(_reviewPanel, &ReviewPanel::entryActivated, this, [this](const ReviewEntry &entry) {
+        // The panel stays open beside the cell, to go on with the next entry.
+        if (entry.table == CheckedCell::Table::Teas)
+            _teaTable->focusCell(entry.position, TeaField(entry.column));
+        else if (entry.table == CheckedCell::Table::Settings)
+            _settingsGrid->focusCell(entry.position, SettingsField(entry.column));
+    });
+    connect(_findBar, &FindBar::searchChanged, this, &HomePage::_onSearchChanged);
+    connect(_findBar, &FindBar::nextRequested, this, &HomePage::findNext);
+    connect(_findBar, &FindBar::replaceRequested, this, &HomePage::replaceCurrent);
+    connect(_findBar, &FindBar::replaceAllRequested, this, &HomePage::replaceAll);
+    connect(_findBar, &FindBar::closed, this, &HomePage::_onFindClosed);
+    connect(&_workbook, &CsvVm::changed, this, [this] {
+        if (_findBar->finder())
+            _countTimer->start();
+    });
     connect(qApp, &QApplication::focusChanged, this, &HomePage::_showPlace);
     connect(&_workbook, &CsvVm::changed, this, &HomePage::_showPlace);
     _addShortcuts();
@@ -142,9 +172,24 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
         {{QKeySequence(Qt::SHIFT | Qt::Key_F8)},
          TranslateExtension::previousFailingLabel(),
          [](HomePage &home) { home.goToFailing(false); }},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+         TranslateExtension::reviewChanges(),
+         &HomePage::openReview},
         {{QKeySequence(Qt::CTRL | Qt::Key_G)},
          TranslateExtension::goToRow(),
          &HomePage::openGoToRow},
+        {standard({QKeySequence::Find}),
+         TranslateExtension::findLabel(),
+         [](HomePage &home) { home.openFind(false); }},
+        {{QKeySequence(Qt::CTRL | Qt::Key_H)},
+         TranslateExtension::replaceBarLabel(),
+         [](HomePage &home) { home.openFind(true); }},
+        {{QKeySequence(Qt::Key_F3)},
+         TranslateExtension::nextMatchLabel(),
+         [](HomePage &home) { home.findNext(true); }},
+        {{QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+         TranslateExtension::previousMatchLabel(),
+         [](HomePage &home) { home.findNext(false); }},
         {standard({QKeySequence::Close, QKeySequence::Quit}), TranslateExtension::closeLabel(),
          [](HomePage &home) { home.window()->close(); }},
         {{QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)},
@@ -265,7 +310,8 @@ void HomePage::_showPlace() {
 
 void HomePage::_rememberFocus() {
     QWidget *focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused) && !_goToBar->isAncestorOf(focused)) {
+    if (focused && isAncestorOf(focused) && !_goToBar->isAncestorOf(focused) &&
+        !_findBar->isAncestorOf(focused) && !_reviewPanel->isAncestorOf(focused)) {
         _focusBeforeBar = focused;
         if (const auto cell = _settingsGrid->focusedCell())
             _columnBeforeBar = cell->second;
@@ -299,6 +345,131 @@ bool HomePage::goToRow(const QString &typed) {
     return true;
 }
 
+void HomePage::openReview() {
+    // What the cell being typed in shows is among the changes.
+    commitTyping();
+    if (!_reviewPanel->isVisible())
+        _rememberFocus();
+    _reviewPanel->open();
+}
+
+void HomePage::openFind(bool replacing) {
+    if (!_findBar->isVisible())
+        _rememberFocus();
+    // A text selected in a cell is what to find.
+    if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        field && isAncestorOf(field) && !_findBar->isAncestorOf(field) &&
+        field->hasSelectedText() && field->selectedText() != field->text())
+        _findBar->findField()->setText(field->selectedText());
+    _findBar->open(replacing);
+}
+
+FoundMark HomePage::_foundMark(const FoundCell &cell) const {
+    const CellFinder *finder = _findBar->finder();
+    if (!finder || !finder->matches(cell))
+        return FoundMark::None;
+    return _findBar->current() == cell ? FoundMark::Current : FoundMark::Match;
+}
+
+void HomePage::_onSearchChanged() {
+    if (!_findBar->finder()) {
+        _settingsGrid->setFindMatcher({});
+        _teaTable->setFindMatcher({});
+        _statusLine->setSearchSummary(std::nullopt);
+        return;
+    }
+    _settingsGrid->setFindMatcher([this](int row, int column) {
+        return _foundMark(FoundCell{CheckedCell::Table::Settings, row, column});
+    });
+    _teaTable->setFindMatcher([this](int tea, int column) {
+        return _foundMark(FoundCell{CheckedCell::Table::Teas, tea, column});
+    });
+    _countMatches();
+}
+
+void HomePage::_countMatches() {
+    _countTimer->stop();
+    const CellFinder *finder = _findBar->finder();
+    if (!finder)
+        return;
+    const qint64 count = finder->count();
+    const auto &current = _findBar->current();
+    if (count == 0)
+        _statusLine->setSearchSummary(TranslateExtension::noMatchFor(finder->text()));
+    else if (current && finder->matches(*current))
+        _statusLine->setSearchSummary(
+            TranslateExtension::matchOrdinal(finder->ordinal(*current), count));
+    else
+        _statusLine->setSearchSummary(TranslateExtension::matchCount(count));
+}
+
+void HomePage::findNext(bool forward) {
+    const CellFinder *finder = _findBar->finder();
+    if (!finder) {
+        openFind(false);
+        return;
+    }
+    commitTyping();
+    // From the cell being typed in, or else from the match shown.
+    std::optional<FoundCell> from = _findBar->current();
+    if (const auto cell = _settingsGrid->focusedCell())
+        from = FoundCell{CheckedCell::Table::Settings, cell->first, int(cell->second)};
+    else if (const auto tea = _teaTable->focusedCell())
+        from = FoundCell{CheckedCell::Table::Teas, tea->first, int(tea->second)};
+    const auto target = finder->next(from, forward);
+    _findBar->setCurrent(target);
+    _onSearchChanged();
+    if (!target)
+        return;
+    const bool keepKeyboard = _findBar->hasKeyboard();
+    if (target->table == CheckedCell::Table::Teas) {
+        if (keepKeyboard)
+            _teaTable->scrollToTea(target->position);
+        else
+            _teaTable->focusCell(target->position, TeaField(target->column));
+    } else if (keepKeyboard) {
+        _settingsGrid->scrollToCell(target->position, SettingsField(target->column));
+    } else {
+        _settingsGrid->focusCell(target->position, SettingsField(target->column));
+    }
+}
+
+void HomePage::replaceCurrent() {
+    const CellFinder *finder = _findBar->finder();
+    if (!finder)
+        return;
+    commitTyping();
+    const auto &current = _findBar->current();
+    if (current && finder->matches(*current))
+        _workbook.replaceInCell(*current, finder->text(), _findBar->replacement(),
+                                _findBar->sensitivity());
+    findNext(true);
+}
+
+void HomePage::replaceAll() {
+    const CellFinder *finder = _findBar->finder();
+    if (!finder)
+        return;
+    commitTyping();
+    const qint64 replaced = _workbook.replaceAll(finder->text(), _findBar->replacement(),
+                                                 _findBar->sensitivity(), _findBar->scope());
+    _countMatches();
+    _say(TranslateExtension::cellsReplaced(replaced));
+}
+
+void HomePage::_onFindClosed() {
+    const auto current = _findBar->current();
+    _findBar->setCurrent(std::nullopt);
+    _onSearchChanged();
+    // The keyboard lands on the match shown, or goes back where it was.
+    if (current && current->table == CheckedCell::Table::Teas)
+        _teaTable->focusCell(current->position, TeaField(current->column));
+    else if (current)
+        _settingsGrid->focusCell(current->position, SettingsField(current->column));
+    else
+        _restoreFocus();
+}
+
 void HomePage::_relabel() {
     const TranslateExtension labels = _translate.labels();
     _importButton->setText(labels.import());
@@ -320,9 +491,15 @@ void HomePage::confirmDiscardingEdits(const LocalizedText &question,
         return;
     }
     const TranslateEnum language = _translate.language();
-    // Enter keeps the edits; Export writes them first and goes on once they are written.
-    AlertOverlay::open(this, QString(), question.in(language),
+    // The prompt says what would be lost, and offers to look at it first. Enter keeps the
+    // edits; Export writes them first and goes on once they are written.
+    const WorkbookReview review(_workbook);
+    const QString lost =
+        WorkbookReview::summary(review.changeCount(), review.changedRowCount()).in(language);
+    AlertOverlay::open(this, QString(), question.in(language) + QStringLiteral("\n") + lost,
                        {{TranslateExtension::cancel().in(language), {}, true},
+                        {TranslateExtension::reviewChoice().in(language),
+                         [this] { openReview(); }},
                         {TranslateExtension(language).export_(),
                          [this, proceed] {
                              if (_export())

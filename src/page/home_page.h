@@ -1,6 +1,7 @@
 #pragma once
 
 #include "i18n/translate_enum.h"
+#include "tables/cell_field.h"
 #include "vm/validity_registry.h"
 
 #include <QKeySequence>
@@ -14,7 +15,11 @@
 
 class CsvVm;
 class DataData;
+class FindBar;
 class GoToBar;
+class QTimer;
+class ReviewPanel;
+struct FoundCell;
 class QUndoStack;
 class StatusLine;
 class TeaData;
@@ -52,6 +57,17 @@ public:
     // word in the status line, where there is none.
     bool goToRow(const QString &typed);
     StatusLine &statusLine() const { return *_statusLine; }
+    // Opens the review of every change an export would write, and of the failing values.
+    void openReview();
+    ReviewPanel &reviewPanel() const { return *_reviewPanel; }
+    // Opens the find bar, with its replace line or without.
+    void openFind(bool replacing);
+    // Shows the match after (or before) the one shown, or the cell being typed in; from the
+    // find bar the keyboard stays there, from elsewhere it goes to the match.
+    void findNext(bool forward);
+    // Replaces the text in the match shown and shows the next; replaces in every match.
+    void replaceCurrent();
+    void replaceAll();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -85,6 +101,10 @@ private:
     // The status line tells where the focused cell is.
     void _showPlace();
     void _say(const LocalizedText &message);
+    void _onSearchChanged();
+    void _countMatches();
+    void _onFindClosed();
+    FoundMark _foundMark(const FoundCell &cell) const;
     // A bar takes the keyboard; closing it gives it back.
     void _rememberFocus();
     void _restoreFocus();
@@ -99,6 +119,10 @@ private:
     DataData *_settingsGrid = nullptr;
     StatusLine *_statusLine = nullptr;
     GoToBar *_goToBar = nullptr;
+    FindBar *_findBar = nullptr;
+    ReviewPanel *_reviewPanel = nullptr;
+    // Counting the matches waits for a pause in the changes.
+    QTimer *_countTimer = nullptr;
     // Where the keyboard was before a bar took it, and the column it was in.
     QPointer<QWidget> _focusBeforeBar;
     SettingsField _columnBeforeBar = SettingsField::WaterTemp;

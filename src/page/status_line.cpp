@@ -87,6 +87,11 @@ void StatusLine::showMessage(const QString &message) {
     _refresh();
 }
 
+void StatusLine::setSearchSummary(const std::optional<LocalizedText> &summary) {
+    _searchSummary = summary;
+    _refresh();
+}
+
 void StatusLine::setPlace(const std::optional<LocalizedText> &place) {
     _placeText = place;
     _showPlace();
@@ -106,6 +111,8 @@ void StatusLine::_showPlace() {
 void StatusLine::_refresh() {
     const TranslateEnum language = _translate.language();
     QStringList parts;
+    if (_searchSummary)
+        parts << _searchSummary->in(language);
     const auto first = _workbook.nextFailing(std::nullopt, true);
     if (first) {
         // Rows and cells as the file counts them.

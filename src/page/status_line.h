@@ -29,6 +29,8 @@ public:
     // Where the focused cell is, in both languages; none when no cell has the focus.
     void setPlace(const std::optional<LocalizedText> &place);
     QString place() const;
+    // How many cells match the text being found; none while nothing is being found.
+    void setSearchSummary(const std::optional<LocalizedText> &summary);
 
 Q_SIGNALS:
     void previousRequested();
@@ -49,5 +51,6 @@ private:
     QTimer *_messageTimer = nullptr;
     QString _message;
     std::optional<LocalizedText> _placeText;
+    std::optional<LocalizedText> _searchSummary;
     TranslateEnum _language = TranslateEnum::zh;
 };

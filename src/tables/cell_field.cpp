@@ -88,9 +88,10 @@ void CellField::paintMarks(QPainter &painter) const {
         painter.setPen(QPen(errorColor(palette()), 2));
         painter.drawRoundedRect(box, 4, 4);
     }
-    if (_marks.found) {
-        QPen dashes(foundColor(palette()), 2, Qt::DashLine);
-        painter.setPen(dashes);
+    if (_marks.found != FoundMark::None) {
+        const bool current = _marks.found == FoundMark::Current;
+        painter.setPen(QPen(foundColor(palette()), current ? 3 : 2,
+                            current ? Qt::SolidLine : Qt::DashLine));
         painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), 3, 3);
     }
     if (_marks.changed) {

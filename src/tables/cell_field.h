@@ -6,6 +6,9 @@
 
 class QPainter;
 
+// How a cell stands to the text being found.
+enum class FoundMark : quint8 { None, Match, Current };
+
 // What a cell shows of itself beside its text. Each mark is a shape as well as a colour, and is
 // drawn over the field, so that nothing moves.
 struct CellMarks {
@@ -13,8 +16,8 @@ struct CellMarks {
     bool failing = false;
     // It holds another text than the file: a corner cut off.
     bool changed = false;
-    // It matches the text being found: a dashed outline.
-    bool found = false;
+    // It matches the text being found: a dashed outline; the match being shown, a solid one.
+    FoundMark found = FoundMark::None;
 
     friend bool operator==(const CellMarks &a, const CellMarks &b) {
         return a.failing == b.failing && a.changed == b.changed && a.found == b.found;

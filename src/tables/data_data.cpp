@@ -436,7 +436,7 @@ void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
     if (_selection && _selection->contains(rowIndex))
         name += QStringLiteral(", ") + TranslateExtension::selectedRow().in(language);
     const auto before = _workbook.settingsChangedFrom(rowIndex, column);
-    const bool found = _findMatcher && _findMatcher(rowIndex, int(column));
+    const FoundMark found = _findMatcher ? _findMatcher(rowIndex, int(column)) : FoundMark::None;
     cellEditor->cellField().setMarks(CellMarks{error.has_value(), before.has_value(), found});
     // What the marks show, said.
     QStringList description;
@@ -446,7 +446,7 @@ void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
         description << TranslateExtension::changedWas(*before).in(language);
     if (_workbook.isNewRow(rowIndex))
         description << TranslateExtension::newRow().in(language);
-    if (found)
+    if (found != FoundMark::None)
         description << TranslateExtension::findMatch().in(language);
     cellEditor->field()->setAccessibleName(name);
     cellEditor->field()->setAccessibleDescription(description.join(QStringLiteral("; ")));
@@ -475,6 +475,11 @@ void DataData::focusCell(int rowIndex, SettingsField column) {
     _sideways->ensureWidgetVisible(cellEditor, 0, 0);
     cellEditor->field()->setFocus(Qt::ShortcutFocusReason);
     cellEditor->field()->selectAll();
+}
+
+void DataData::scrollToCell(int rowIndex, SettingsField column) {
+    if (_list->ensureRowVisible(rowIndex))
+        _sideways->ensureWidgetVisible(editor(rowIndex, int(column)), 0, 0);
 }
 
 void DataData::revealCell(int rowIndex, SettingsField column) {

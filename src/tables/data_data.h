@@ -2,6 +2,7 @@
 
 #include "model/settings_field.h"
 #include "model/text_row.h"
+#include "tables/cell_field.h"
 #include "tables/lazy_list.h"
 #include "tables/row_actions.h"
 
@@ -61,6 +62,8 @@ public:
     std::optional<std::pair<int, SettingsField>> focusedCell() const;
     // Brings the cell into view, sideways too, focuses its field and selects its text.
     void focusCell(int rowIndex, SettingsField column);
+    // Brings the cell into view and leaves the keyboard where it is.
+    void scrollToCell(int rowIndex, SettingsField column);
     // The same after an undo or redo changed the cell: it shows what the workbook holds.
     void revealCell(int rowIndex, SettingsField column);
     // Fills the cells from the one given to the right and down with a block of texts, tabs
@@ -74,9 +77,9 @@ public:
     void setSelection(const std::optional<RowSelection> &selection);
     // Does what a key or a menu item asks, from the cell given: with no rows selected, on its row.
     void perform(RowAction action, int rowIndex, SettingsField column);
-    // Which cells match the text being found, by row and int(SettingsField); none when nothing
+    // How each cell stands to the text being found, by row and int(SettingsField); none when nothing
     // is being found.
-    using CellMatcher = std::function<bool(int rowIndex, int column)>;
+    using CellMatcher = std::function<FoundMark(int rowIndex, int column)>;
     void setFindMatcher(CellMatcher matcher);
 
 protected:

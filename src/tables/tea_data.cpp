@@ -408,7 +408,7 @@ void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh)
     if (_selection && _selection->contains(position))
         name += QStringLiteral(", ") + TranslateExtension::selectedRow().in(language);
     const auto before = _workbook.teaChangedFrom(position, field);
-    const bool found = _findMatcher && _findMatcher(position, int(field));
+    const FoundMark found = _findMatcher ? _findMatcher(position, int(field)) : FoundMark::None;
     cell->setMarks(CellMarks{error.has_value(), before.has_value(), found});
     QStringList description;
     if (error)
@@ -417,7 +417,7 @@ void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh)
         description << TranslateExtension::changedWas(*before).in(language);
     if (_workbook.isNewTea(position))
         description << TranslateExtension::newRow().in(language);
-    if (found)
+    if (found != FoundMark::None)
         description << TranslateExtension::findMatch().in(language);
     cell->setAccessibleName(name);
     cell->setAccessibleDescription(description.join(QStringLiteral("; ")));
@@ -464,6 +464,10 @@ std::optional<std::pair<int, TeaField>> TeaData::focusedCell() const {
         return std::nullopt;
     auto *row = static_cast<TeaRow *>(focused->parentWidget());
     return std::make_pair(row->position, focused == row->index ? TeaField::Index : TeaField::Name);
+}
+
+void TeaData::scrollToTea(int position) {
+    _list->ensureRowVisible(position);
 }
 
 void TeaData::focusCell(int position, TeaField field) {

@@ -68,6 +68,8 @@ public:
     void focusCell(int position, TeaField field);
     // The same after an undo or redo changed the cell: it shows what the workbook holds.
     void revealCell(int position, TeaField field);
+    // Brings the tea into view and leaves the keyboard where it is.
+    void scrollToTea(int position);
     // Fills the cells from the one given to the right and down with a block of texts, tabs
     // between cells and line breaks between rows, as one step; what falls outside is left out.
     void pasteBlock(int position, TeaField field, const QString &block);
@@ -81,9 +83,9 @@ public:
     void setSelection(const std::optional<RowSelection> &selection);
     // Does what a key or a menu item asks, from the cell given: with no teas selected, on its tea.
     void perform(RowAction action, int position, TeaField field);
-    // Which cells match the text being found, by tea and int(TeaField); none when nothing is
+    // How each cell stands to the text being found, by tea and int(TeaField); none when nothing is
     // being found.
-    using CellMatcher = std::function<bool(int position, int column)>;
+    using CellMatcher = std::function<FoundMark(int position, int column)>;
     void setFindMatcher(CellMatcher matcher);
 
 Q_SIGNALS:

@@ -454,10 +454,37 @@ scenario_rows_by_keyboard() {
         fail "the exported file differs" || return 1
 }
 
+# Two cells edited, the review opened with its key, the first change reverted there, then
+# exported: the file holds the other change only.
+scenario_review_revert_export() {
+    start_app "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported" ||
+        return 1
+    sleep 0.3
+    # The first water temperature, and Tab on to the soaking time beside it.
+    xdotool type --delay 10 93
+    xdotool key Tab
+    xdotool type --delay 10 200
+    wait_until 5 title_is "Teabrew - sample-settings.csv*" || fail "the edits went nowhere" ||
+        return 1
+    xdotool key --clearmodifiers ctrl+shift+r
+    sleep 0.5
+    # The list has the keyboard, its first entry chosen: the water temperature, reverted.
+    xdotool key Delete
+    sleep 0.3
+    xdotool key Escape
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/reviewed.csv" || return 1
+    wait_until 10 test -s "$work/out/reviewed.csv" || fail "nothing was written" || return 1
+    cmp "$here/expected-review-revert.csv" "$work/out/reviewed.csv" ||
+        fail "the exported file differs" || return 1
+}
+
 passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
-    start_with_file rows_by_keyboard"
+    start_with_file rows_by_keyboard review_revert_export"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "vm/cell_finder.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class CsvVm;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TranslateVm;
+
+// The lines under the grid that find a text in the cells and replace it. It keeps the search
+// and the match being shown; its owner moves through the tables.
+class FindBar : public QWidget {
+    Q_OBJECT
+public:
+    FindBar(CsvVm &workbook, TranslateVm &translate, QWidget *parent = nullptr);
+
+    // Shows the bar, with the replace line or without, and puts the keyboard in its find field.
+    void open(bool replacing);
+    // The search as typed; none while the bar is closed or its text is empty.
+    const CellFinder *finder() const { return isVisible() ? _finder.get() : nullptr; }
+    QString replacement() const;
+    Qt::CaseSensitivity sensitivity() const;
+    FindScope scope() const;
+    const std::optional<FoundCell> &current() const { return _current; }
+    void setCurrent(const std::optional<FoundCell> &cell) { _current = cell; }
+    // Whether the keyboard is in one of the bar's fields.
+    bool hasKeyboard() const;
+
+    QLineEdit *findField() const { return _findField; }
+    QLineEdit *replaceField() const { return _replaceField; }
+
+Q_SIGNALS:
+    // The text, the case or the columns changed: the tables mark their cells anew.
+    void searchChanged();
+    void nextRequested(bool forward);
+    void replaceRequested();
+    void replaceAllRequested();
+    void closed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void _relabel();
+    void _search();
+
+    CsvVm &_workbook;
+    TranslateVm &_translate;
+    std::unique_ptr<CellFinder> _finder;
+    std::optional<FoundCell> _current;
+    QLabel *_findLabel = nullptr;
+    QLineEdit *_findField = nullptr;
+    QPushButton *_previous = nullptr;
+    QPushButton *_next = nullptr;
+    QCheckBox *_matchCase = nullptr;
+    QComboBox *_columns = nullptr;
+    QPushButton *_close = nullptr;
+    QLabel *_replaceLabel = nullptr;
+    QLineEdit *_replaceField = nullptr;
+    QPushButton *_replace = nullptr;
+    QPushButton *_replaceAll = nullptr;
+};
