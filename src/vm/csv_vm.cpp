@@ -295,11 +295,11 @@ void CsvVm::applySettingsText(RowId id, SettingsField field, const QString &text
     if (textChanged || resultChanged || reveal)
         change.settingsCells.append({row, field});
     // The four times share the soaking-time budget: what one edit mends or breaks shows in all.
+    // The row holds the text now, so one check of the budget is theirs.
     if (field == SettingsField::SoakingTime || isTimeField(field)) {
+        const bool fits = isTimeField(field) ? *result : isWithinSoakingTime(row, field, text);
         for (SettingsField other : timeFields) {
-            if (other == field)
-                continue;
-            if (storeResult(row, other, *checkSettingsText(row, other, settingsText(row, other))))
+            if (other != field && storeResult(row, other, fits))
                 change.settingsCells.append({row, other});
         }
     }
