@@ -39,6 +39,7 @@ template <typename Step> double millisecondsOf(Step step) {
 
 template <typename Step> double medianMilliseconds(Step step) {
     std::vector<double> times;
+    times.reserve(runs);
     for (int run = 0; run < runs; ++run)
         times.push_back(millisecondsOf(step));
     std::sort(times.begin(), times.end());
@@ -130,6 +131,8 @@ int replaces(const QString &path) {
         std::vector<double> replaceMs;
         std::vector<double> undoMs;
         std::vector<double> redoMs;
+        for (auto *times : {&replaceMs, &undoMs, &redoMs})
+            times->reserve(runs);
         qint64 cells = 0;
         for (int run = 0; run < runs; ++run) {
             replaceMs.push_back(millisecondsOf([&] {

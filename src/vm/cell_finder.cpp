@@ -71,7 +71,7 @@ bool scanTable(Table table, int rowCount, std::pair<int, int> columns, int row, 
 
 CellFinder::CellFinder(const CsvVm &workbook, QString text, Qt::CaseSensitivity sensitivity,
                        FindScope scope)
-    : _workbook(workbook), _text(std::move(text)), _sensitivity(sensitivity), _scope(scope) {}
+    : _workbook(&workbook), _text(std::move(text)), _sensitivity(sensitivity), _scope(scope) {}
 
 std::pair<int, int> CellFinder::columnsOf(CheckedCell::Table table) const {
     const int columns = table == Table::Teas ? teaFieldCount : settingsFieldCount;
@@ -83,12 +83,12 @@ std::pair<int, int> CellFinder::columnsOf(CheckedCell::Table table) const {
 }
 
 void CellFinder::matchNewValues() const {
-    const std::vector<QString> &values = _workbook.rows().values();
+    const std::vector<QString> &values = _workbook->rows().values();
     // An import brings a table of its own; otherwise values are only ever added.
-    if (_matchedGeneration != _workbook.importGeneration() || values.size() < _matchedValues) {
+    if (_matchedGeneration != _workbook->importGeneration() || values.size() < _matchedValues) {
         _valueMatches.clear();
         _matchedValues = 0;
-        _matchedGeneration = _workbook.importGeneration();
+        _matchedGeneration = _workbook->importGeneration();
     }
     if (_matchedValues == values.size())
         return;
@@ -107,14 +107,14 @@ bool CellFinder::matches(const FoundCell &cell) const {
     if (cell.column < firstColumn || cell.column > lastColumn)
         return false;
     if (cell.table == Table::Teas) {
-        return cell.position >= 0 && cell.position < _workbook.teaCount() &&
-               textMatches(_workbook.teaText(cell.position, TeaField(cell.column)));
+        return cell.position >= 0 && cell.position < _workbook->teaCount() &&
+               textMatches(_workbook->teaText(cell.position, TeaField(cell.column)));
     }
-    const SettingsRows &rows = _workbook.rows();
+    const SettingsRows &rows = _workbook->rows();
     if (cell.position < 0 || cell.position >= rows.size())
         return false;
     const SettingsRows::RowId id = rows.rowId(cell.position);
-    const CsvVm::PendingEdits &pending = _workbook.modifiedValues();
+    const CsvVm::PendingEdits &pending = _workbook->modifiedValues();
     if (const auto edits = pending.constFind(id); edits != pending.cend()) {
         const auto edit = edits->constFind(fieldInfo(SettingsField(cell.column)).key);
         if (edit != edits->cend())
@@ -126,9 +126,9 @@ bool CellFinder::matches(const FoundCell &cell) const {
 
 template <typename Visit>
 bool CellFinder::scanRows(int row, int field, int last, bool forward, Visit visit) const {
-    const SettingsRows &rows = _workbook.rows();
+    const SettingsRows &rows = _workbook->rows();
     matchNewValues();
-    const PendingRows pending(_workbook.modifiedValues(), rows.knownRowCount());
+    const PendingRows pending(_workbook->modifiedValues(), rows.knownRowCount());
     const auto rowMatches = [this, &rows, &pending](int position) {
         const SettingsRows::RowId id = rows.rowId(position);
         const SettingsRows::ValueId *ids = rows.idsOf(id);
@@ -150,10 +150,10 @@ template <typename Visit>
 bool CellFinder::scanTeas(int tea, int field, int last, bool forward, Visit visit) const {
     const auto rowMatches = [this](int position) {
         return [this, position](int at) {
-            return textMatches(_workbook.teaText(position, TeaField(at)));
+            return textMatches(_workbook->teaText(position, TeaField(at)));
         };
     };
-    return scanTable(Table::Teas, _workbook.teaCount(), columnsOf(Table::Teas), tea, field, last,
+    return scanTable(Table::Teas, _workbook->teaCount(), columnsOf(Table::Teas), tea, field, last,
                      forward, rowMatches, visit);
 }
 
@@ -167,7 +167,7 @@ std::optional<FoundCell> CellFinder::next(const std::optional<FoundCell> &from,
         return true;
     };
     const auto sizeOf = [this](Table table) {
-        return table == Table::Teas ? _workbook.teaCount() : int(_workbook.rows().size());
+        return table == Table::Teas ? _workbook->teaCount() : int(_workbook->rows().size());
     };
     // From a row and column of a table, through the row `last`.
     const auto scan = [&](Table table, int row, int column, int last) {
@@ -199,8 +199,8 @@ std::optional<FoundCell> CellFinder::next(const std::optional<FoundCell> &from,
 template <typename Visit> bool CellFinder::forEachMatchIn(Visit visit) const {
     if (isEmpty())
         return false;
-    return scanTeas(0, 0, _workbook.teaCount() - 1, true, visit) ||
-           scanRows(0, 0, int(_workbook.rows().size()) - 1, true, visit);
+    return scanTeas(0, 0, _workbook->teaCount() - 1, true, visit) ||
+           scanRows(0, 0, int(_workbook->rows().size()) - 1, true, visit);
 }
 
 qint64 CellFinder::count() const {

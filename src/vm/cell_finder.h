@@ -82,7 +82,8 @@ private:
     // Every match in file order, until `visit` returns true.
     template <typename Visit> bool forEachMatchIn(Visit visit) const;
 
-    const CsvVm &_workbook;
+    // A pointer, so that a finder can be assigned another.
+    const CsvVm *_workbook;
     QString _text;
     Qt::CaseSensitivity _sensitivity;
     FindScope _scope;
