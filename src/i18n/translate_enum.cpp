@@ -519,3 +519,45 @@ LocalizedText TranslateExtension::unknownCommand(const QString &argument) {
 LocalizedText TranslateExtension::cannotStartWithTwoFiles() {
     return both("編輯器一次只能開啟一個檔案", "The editor opens one file at a time.");
 }
+
+// Find and replace.
+LocalizedText TranslateExtension::replaceStep() {
+    return both("取代", "Replace");
+}
+LocalizedText TranslateExtension::replaceAllStep() {
+    return both("全部取代", "Replace all");
+}
+LocalizedText TranslateExtension::matchOrdinal(qint64 ordinal, qint64 count) {
+    return formatted("第 %1 個，共 %2 個符合", count == 1 ? "%1 of %2 match" : "%1 of %2 matches",
+                     ordinal, count);
+}
+LocalizedText TranslateExtension::noMatchFor(const QString &text) {
+    return formatted("找不到「%1」", "No match for “%1”", text);
+}
+LocalizedText TranslateExtension::cellsReplaced(qint64 cells) {
+    return formatted("已取代 %1 格", cells == 1 ? "Replaced %1 cell" : "Replaced %1 cells", cells);
+}
+LocalizedText TranslateExtension::findLabel() {
+    return both("尋找", "Find");
+}
+LocalizedText TranslateExtension::replaceWithLabel() {
+    return both("取代為", "Replace with");
+}
+LocalizedText TranslateExtension::findNextLabel() {
+    return both("下一個", "Next");
+}
+LocalizedText TranslateExtension::findPreviousLabel() {
+    return both("上一個", "Previous");
+}
+LocalizedText TranslateExtension::replaceLabel() {
+    return both("取代", "Replace");
+}
+LocalizedText TranslateExtension::replaceAllLabel() {
+    return both("全部取代", "Replace all");
+}
+LocalizedText TranslateExtension::matchCaseLabel() {
+    return both("大小寫須相符", "Match case");
+}
+LocalizedText TranslateExtension::allColumnsLabel() {
+    return both("所有欄", "All columns");
+}

@@ -160,6 +160,24 @@ public:
     static LocalizedText unclosedQuoteWarning(int row, int cell);
     static LocalizedText loneQuoteAfterLastRow(int row);
     static LocalizedText ownerNotKept();
+    // Find and replace.
+    // The steps of the history.
+    static LocalizedText replaceStep();
+    static LocalizedText replaceAllStep();
+    // The status line: which match is shown among how many, that nothing matches, how many
+    // cells a replace changed.
+    static LocalizedText matchOrdinal(qint64 ordinal, qint64 count);
+    static LocalizedText noMatchFor(const QString &text);
+    static LocalizedText cellsReplaced(qint64 cells);
+    // The find bar.
+    static LocalizedText findLabel();
+    static LocalizedText replaceWithLabel();
+    static LocalizedText findNextLabel();
+    static LocalizedText findPreviousLabel();
+    static LocalizedText replaceLabel();
+    static LocalizedText replaceAllLabel();
+    static LocalizedText matchCaseLabel();
+    static LocalizedText allColumnsLabel();
 
 private:
     TranslateEnum _language;

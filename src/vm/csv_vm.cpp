@@ -327,11 +327,11 @@ void CsvVm::applySettingsText(RowId id, SettingsField field, const QString &text
     if (textChanged || resultChanged || reveal)
         change.settingsCells.append({row, field});
     // The four times share the soaking-time budget: what one edit mends or breaks shows in all.
+    // The row holds the text now, so one check of the budget is theirs.
     if (field == SettingsField::SoakingTime || isTimeField(field)) {
+        const bool fits = isTimeField(field) ? *result : isWithinSoakingTime(row, field, text);
         for (SettingsField other : timeFields) {
-            if (other == field)
-                continue;
-            if (storeResult(row, other, *checkSettingsText(row, other, settingsText(row, other))))
+            if (other != field && storeResult(row, other, fits))
                 change.settingsCells.append({row, other});
         }
     }
@@ -400,6 +400,55 @@ int CsvVm::pasteTeas(int tea, TeaField field, const QList<QStringList> &texts) {
     }
     pushSteps(paste);
     return leftOut;
+}
+
+bool CsvVm::replaceInCell(const FoundCell &cell, const QString &text, const QString &with,
+                          Qt::CaseSensitivity sensitivity) {
+    auto *replace = new WorkbookStep(*this, TranslateExtension::replaceStep());
+    const bool changed = addReplacement(cell, text, with, sensitivity, replace);
+    pushSteps(replace);
+    return changed;
+}
+
+qint64 CsvVm::replaceAll(const QString &text, const QString &with, Qt::CaseSensitivity sensitivity,
+                         FindScope scope) {
+    auto *replace = new WorkbookStep(*this, TranslateExtension::replaceAllStep());
+    qint64 changed = 0;
+    // The cells are only gathered here: the workbook changes once the step is pushed.
+    CellFinder(*this, text, sensitivity, scope).forEachMatch([&](const FoundCell &cell) {
+        if (addReplacement(cell, text, with, sensitivity, replace))
+            ++changed;
+    });
+    pushSteps(replace);
+    return changed;
+}
+
+bool CsvVm::addReplacement(const FoundCell &cell, const QString &text, const QString &with,
+                           Qt::CaseSensitivity sensitivity, WorkbookStep *parent) {
+    // An empty text would be found between every two characters.
+    if (text.isEmpty() || cell.column < 0)
+        return false;
+    if (cell.table == CheckedCell::Table::Teas) {
+        if (cell.position < 0 || cell.position >= teaCount() || cell.column > int(TeaField::Name))
+            return false;
+        const auto field = TeaField(cell.column);
+        const QString before = teaText(cell.position, field);
+        const QString after = QString(before).replace(text, with, sensitivity);
+        if (after == before)
+            return false;
+        new TeaCellEdit(*this, _teaOrder[size_t(cell.position)], field, before, after, parent);
+        return true;
+    }
+    if (cell.position < 0 || cell.position >= _rows.size() || cell.column >= settingsFieldCount)
+        return false;
+    const auto field = SettingsField(cell.column);
+    const QString before = settingsText(cell.position, field);
+    QString after = QString(before).replace(text, with, sensitivity);
+    if (after == before)
+        return false;
+    new SettingsCellEdit(*this, _rows.rowId(cell.position), cell.position, field, before,
+                         std::move(after), 0, parent);
+    return true;
 }
 
 void CsvVm::addCellEdit(int row, SettingsField field, const QString &text, WorkbookStep *parent) {

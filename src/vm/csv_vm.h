@@ -5,6 +5,7 @@
 #include "model/settings_rows.h"
 #include "model/text_row.h"
 #include "platform/long_work.h"
+#include "vm/cell_finder.h"
 #include "vm/tea_list.h"
 #include "vm/validity_registry.h"
 #include "vm/view_model.h"
@@ -128,6 +129,14 @@ public:
     // gives how many texts fell outside the grid.
     int pasteSettings(int row, SettingsField field, const QList<QStringList> &texts);
     int pasteTeas(int tea, TeaField field, const QList<QStringList> &texts);
+    // Find and replace (see CellFinder), each one step, none when nothing changes; the cells are
+    // edited as a paste edits them. Replaces every occurrence of the text in the cell with
+    // `with`; true when the cell changed.
+    bool replaceInCell(const FoundCell &cell, const QString &text, const QString &with,
+                       Qt::CaseSensitivity sensitivity);
+    // Replaces in every matching cell of the scope; gives how many cells changed.
+    qint64 replaceAll(const QString &text, const QString &with, Qt::CaseSensitivity sensitivity,
+                      FindScope scope = {});
 
     // Structural changes, each one step. Rows and teas are given as a first position and a
     // count; a refusal says why in both languages, and changes nothing.
@@ -216,6 +225,9 @@ private:
     void pushCellEdit(int row, SettingsField field, const QString &text, int step);
     // A cell edit as part of a step of several, done when that step is pushed.
     void addCellEdit(int row, SettingsField field, const QString &text, WorkbookStep *parent);
+    // The cell's text with the text replaced, as part of a step; true when it changes.
+    bool addReplacement(const FoundCell &cell, const QString &text, const QString &with,
+                        Qt::CaseSensitivity sensitivity, WorkbookStep *parent);
     void pushSteps(WorkbookStep *step);
     // Runs a change of the history and then tells what it changed, once.
     template <typename Step> void inStep(Step step);

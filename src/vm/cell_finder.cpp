@@ -1,0 +1,231 @@
+#include "vm/cell_finder.h"
+
+#include "vm/csv_vm.h"
+
+#include <algorithm>
+
+namespace {
+
+using Table = CheckedCell::Table;
+
+constexpr int teaFieldCount = 2;
+
+// The rows with pending edits, by identity, so that a scan looks up the edits of those rows
+// alone.
+class PendingRows {
+public:
+    PendingRows(const CsvVm::PendingEdits &pending, qsizetype knownRows) : _pending(pending) {
+        if (pending.isEmpty())
+            return;
+        _marked.assign(size_t(knownRows), false);
+        for (auto edits = pending.cbegin(); edits != pending.cend(); ++edits) {
+            // An edit kept against a longer file has no row here.
+            if (qsizetype(edits.key()) < knownRows)
+                _marked[edits.key()] = true;
+        }
+    }
+
+    // The pending edits of a row, none when it has none.
+    const QMap<QString, QString> *of(SettingsRows::RowId id) const {
+        if (_marked.empty() || !_marked[id])
+            return nullptr;
+        return &*_pending.constFind(id);
+    }
+
+private:
+    const CsvVm::PendingEdits &_pending;
+    std::vector<bool> _marked;
+};
+
+// Goes through the cells of a table from a row and column on (or back), through the row
+// `last`, until `visit` takes one; true when it did. `rowMatches(row)` gives what tells, column
+// by column, whether a cell of the row matches.
+template <typename RowMatches, typename Visit>
+bool scanTable(Table table, int rowCount, std::pair<int, int> columns, int row, int column,
+               int last, bool forward, RowMatches rowMatches, Visit visit) {
+    const auto [firstColumn, lastColumn] = columns;
+    if (firstColumn > lastColumn || rowCount == 0)
+        return false;
+    if (forward && row < 0) {
+        row = 0;
+        column = firstColumn;
+    } else if (!forward && row >= rowCount) {
+        row = rowCount - 1;
+        column = lastColumn;
+    }
+    last = forward ? std::min(last, rowCount - 1) : std::max(last, 0);
+    const int step = forward ? 1 : -1;
+    for (; forward ? row <= last : row >= last; row += step) {
+        const auto matchesAt = rowMatches(row);
+        for (int at = forward ? std::max(column, firstColumn) : std::min(column, lastColumn);
+             at >= firstColumn && at <= lastColumn; at += step) {
+            if (matchesAt(at) && visit(FoundCell{table, row, at}))
+                return true;
+        }
+        column = forward ? firstColumn : lastColumn;
+    }
+    return false;
+}
+
+} // namespace
+
+CellFinder::CellFinder(const CsvVm &workbook, QString text, Qt::CaseSensitivity sensitivity,
+                       FindScope scope)
+    : _workbook(&workbook), _text(std::move(text)), _sensitivity(sensitivity), _scope(scope) {}
+
+std::pair<int, int> CellFinder::columnsOf(CheckedCell::Table table) const {
+    const int columns = table == Table::Teas ? teaFieldCount : settingsFieldCount;
+    if (!_scope.table)
+        return {0, columns - 1};
+    if (*_scope.table != table || _scope.column < 0 || _scope.column >= columns)
+        return {0, -1};
+    return {_scope.column, _scope.column};
+}
+
+void CellFinder::matchNewValues() const {
+    const std::vector<QString> &values = _workbook->rows().values();
+    // An import brings a table of its own; otherwise values are only ever added.
+    if (_matchedGeneration != _workbook->importGeneration() || values.size() < _matchedValues) {
+        _valueMatches.clear();
+        _matchedValues = 0;
+        _matchedGeneration = _workbook->importGeneration();
+    }
+    if (_matchedValues == values.size())
+        return;
+    _valueMatches.resize((values.size() + 63) / 64, 0);
+    for (size_t value = _matchedValues; value < values.size(); ++value) {
+        if (textMatches(values[value]))
+            _valueMatches[value / 64] |= quint64(1) << (value % 64);
+    }
+    _matchedValues = values.size();
+}
+
+bool CellFinder::matches(const FoundCell &cell) const {
+    if (isEmpty())
+        return false;
+    const auto [firstColumn, lastColumn] = columnsOf(cell.table);
+    if (cell.column < firstColumn || cell.column > lastColumn)
+        return false;
+    if (cell.table == Table::Teas) {
+        return cell.position >= 0 && cell.position < _workbook->teaCount() &&
+               textMatches(_workbook->teaText(cell.position, TeaField(cell.column)));
+    }
+    const SettingsRows &rows = _workbook->rows();
+    if (cell.position < 0 || cell.position >= rows.size())
+        return false;
+    const SettingsRows::RowId id = rows.rowId(cell.position);
+    const CsvVm::PendingEdits &pending = _workbook->modifiedValues();
+    if (const auto edits = pending.constFind(id); edits != pending.cend()) {
+        const auto edit = edits->constFind(fieldInfo(SettingsField(cell.column)).key);
+        if (edit != edits->cend())
+            return textMatches(*edit);
+    }
+    matchNewValues();
+    return valueMatches(rows.idsOf(id)[cell.column]);
+}
+
+template <typename Visit>
+bool CellFinder::scanRows(int row, int field, int last, bool forward, Visit visit) const {
+    const SettingsRows &rows = _workbook->rows();
+    matchNewValues();
+    const PendingRows pending(_workbook->modifiedValues(), rows.knownRowCount());
+    const auto rowMatches = [this, &rows, &pending](int position) {
+        const SettingsRows::RowId id = rows.rowId(position);
+        const SettingsRows::ValueId *ids = rows.idsOf(id);
+        const QMap<QString, QString> *edits = pending.of(id);
+        return [this, ids, edits](int at) {
+            if (edits) {
+                const auto edit = edits->constFind(fieldInfo(SettingsField(at)).key);
+                if (edit != edits->cend())
+                    return textMatches(*edit);
+            }
+            return valueMatches(ids[at]);
+        };
+    };
+    return scanTable(Table::Settings, int(rows.size()), columnsOf(Table::Settings), row, field,
+                     last, forward, rowMatches, visit);
+}
+
+template <typename Visit>
+bool CellFinder::scanTeas(int tea, int field, int last, bool forward, Visit visit) const {
+    const auto rowMatches = [this](int position) {
+        return [this, position](int at) {
+            return textMatches(_workbook->teaText(position, TeaField(at)));
+        };
+    };
+    return scanTable(Table::Teas, _workbook->teaCount(), columnsOf(Table::Teas), tea, field, last,
+                     forward, rowMatches, visit);
+}
+
+std::optional<FoundCell> CellFinder::next(const std::optional<FoundCell> &from,
+                                          bool forward) const {
+    std::optional<FoundCell> found;
+    if (isEmpty())
+        return found;
+    const auto take = [&found](const FoundCell &cell) {
+        found = cell;
+        return true;
+    };
+    const auto sizeOf = [this](Table table) {
+        return table == Table::Teas ? _workbook->teaCount() : int(_workbook->rows().size());
+    };
+    // From a row and column of a table, through the row `last`.
+    const auto scan = [&](Table table, int row, int column, int last) {
+        return table == Table::Teas ? scanTeas(row, column, last, forward, take)
+                                    : scanRows(row, column, last, forward, take);
+    };
+    // A whole table, from its start (or its end).
+    const auto whole = [&](Table table) {
+        const int columns = table == Table::Teas ? teaFieldCount : settingsFieldCount;
+        return forward ? scan(table, 0, 0, sizeOf(table) - 1)
+                       : scan(table, sizeOf(table) - 1, columns - 1, 0);
+    };
+    if (!from) {
+        if (!whole(forward ? Table::Teas : Table::Settings))
+            whole(forward ? Table::Settings : Table::Teas);
+        return found;
+    }
+    // The rest of its table, the other table, then round to the cell's own row.
+    const Table own = from->table;
+    const int last = sizeOf(own) - 1;
+    if (scan(own, from->position, from->column + (forward ? 1 : -1), forward ? last : 0) ||
+        whole(own == Table::Teas ? Table::Settings : Table::Teas))
+        return found;
+    const int columns = own == Table::Teas ? teaFieldCount : settingsFieldCount;
+    scan(own, forward ? 0 : last, forward ? 0 : columns - 1, from->position);
+    return found;
+}
+
+template <typename Visit> bool CellFinder::forEachMatchIn(Visit visit) const {
+    if (isEmpty())
+        return false;
+    return scanTeas(0, 0, _workbook->teaCount() - 1, true, visit) ||
+           scanRows(0, 0, int(_workbook->rows().size()) - 1, true, visit);
+}
+
+qint64 CellFinder::count() const {
+    qint64 found = 0;
+    forEachMatchIn([&found](const FoundCell &) {
+        ++found;
+        return false;
+    });
+    return found;
+}
+
+qint64 CellFinder::ordinal(const FoundCell &cell) const {
+    if (!matches(cell))
+        return 0;
+    qint64 ordinal = 0;
+    forEachMatchIn([&ordinal, &cell](const FoundCell &found) {
+        ++ordinal;
+        return found == cell;
+    });
+    return ordinal;
+}
+
+void CellFinder::forEachMatch(const std::function<void(const FoundCell &)> &visit) const {
+    forEachMatchIn([&visit](const FoundCell &cell) {
+        visit(cell);
+        return false;
+    });
+}

@@ -1,0 +1,387 @@
+#include "i18n/translate_enum.h"
+#include "platform/text_file.h"
+#include "support/fake_file_dialogs.h"
+#include "support/temp_files.h"
+#include "vm/cell_finder.h"
+#include "vm/csv_vm.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+struct Workbook {
+    FakeFileDialogs dialogs;
+    LocalTextFiles files;
+    CsvVm vm{dialogs, files};
+    QTemporaryDir dir;
+
+    void load(const QByteArray &bytes, const QString &name = QStringLiteral("in.csv")) {
+        vm.importFrom(writeTempFile(dir, name, bytes));
+    }
+};
+
+// Teas 1 Oolong, 2 Green and 13 "No. 13 Oolong"; the rows are told apart by their species.
+const QByteArray fourRows = "h\r\n"
+                            "1,2,13\r\n"
+                            "Oolong,Green,No. 13 Oolong\r\n"
+                            "t\r\n"
+                            "85,100,300,25,25,25,25,Oolong\r\n"
+                            "90,200,400,10,10,25,10,Green\r\n"
+                            "95,300,500,50,50,50,50,oolong high\r\n"
+                            "80,400,600,0,0,0,0,D\r\n"
+                            "f";
+
+using Table = CheckedCell::Table;
+using Change = std::function<void(Workbook &)>;
+
+// "tea 2 name", "row 0 waterTemp".
+QString nameOf(Table table, int position, int column) {
+    if (table == Table::Teas)
+        return QStringLiteral("tea %1 %2").arg(position).arg(teaKey(TeaField(column)));
+    return QStringLiteral("row %1 %2").arg(position).arg(fieldInfo(SettingsField(column)).key);
+}
+QString nameOf(const FoundCell &cell) {
+    return nameOf(cell.table, cell.position, cell.column);
+}
+
+FoundCell cellNamed(const QString &name) {
+    const QStringList parts = name.split(u' ');
+    if (parts.at(0) == QLatin1String("tea"))
+        return {Table::Teas, parts.at(1).toInt(), parts.at(2) == QLatin1String("index") ? 0 : 1};
+    return {Table::Settings, parts.at(1).toInt(), int(*settingsFieldOfKey(parts.at(2)))};
+}
+
+// "" everywhere, "teas index" or "rows restTime1" one column.
+FindScope scopeNamed(const QString &name) {
+    if (name.isEmpty())
+        return {};
+    const QStringList parts = name.split(u' ');
+    if (parts.at(0) == QLatin1String("teas"))
+        return {Table::Teas, parts.at(1) == QLatin1String("index") ? 0 : 1};
+    return {Table::Settings, int(*settingsFieldOfKey(parts.at(1)))};
+}
+
+QStringList split(const QString &names) {
+    return names.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+}
+
+// Every cell in file order, and past the end of each table a cell that is not there.
+std::vector<FoundCell> everyCell(const CsvVm &vm) {
+    std::vector<FoundCell> cells;
+    for (int tea = 0; tea <= vm.teaCount(); ++tea) {
+        for (int column = 0; column < 2; ++column)
+            cells.push_back({Table::Teas, tea, column});
+    }
+    for (int row = 0; row <= int(vm.rows().size()); ++row) {
+        for (int column = 0; column < settingsFieldCount; ++column)
+            cells.push_back({Table::Settings, row, column});
+    }
+    return cells;
+}
+
+// Every cell with its text, one line each.
+QStringList textsOf(const CsvVm &vm) {
+    QStringList lines;
+    for (const FoundCell &cell : everyCell(vm)) {
+        const bool exists = cell.table == Table::Teas ? cell.position < vm.teaCount()
+                                                      : cell.position < vm.rows().size();
+        if (!exists)
+            continue;
+        lines << nameOf(cell) + QStringLiteral(": ") +
+                     (cell.table == Table::Teas
+                          ? vm.teaText(cell.position, TeaField(cell.column))
+                          : vm.settingsText(cell.position, SettingsField(cell.column)));
+    }
+    return lines;
+}
+
+// The lines of `after` that differ from those of `before`, joined as the tables give them.
+QString changedLines(const QStringList &before, const QStringList &after) {
+    QStringList changed;
+    for (qsizetype line = 0; line < after.size(); ++line) {
+        if (line >= before.size() || before.at(line) != after.at(line))
+            changed << after.at(line);
+    }
+    return changed.join(QStringLiteral(", "));
+}
+
+QString failingCells(const CsvVm &vm) {
+    QStringList names;
+    for (auto cell = vm.nextFailing(std::nullopt, true); cell; cell = vm.nextFailing(cell, true)) {
+        const QString name = cell->table == Table::Teas
+                                 ? nameOf(Table::Teas, cell->position, 0)
+                                 : nameOf(Table::Settings, cell->position, int(cell->field));
+        if (!names.isEmpty() && names.first() == name)
+            break;
+        names << name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// Everything an undo must give back: texts, pending edits, results, the file it would write.
+QStringList stateOf(const CsvVm &vm) {
+    QStringList lines = textsOf(vm);
+    for (int row = 0; row < int(vm.rows().size()); ++row) {
+        for (const SettingsFieldInfo &info : settingsFields()) {
+            lines
+                << QStringLiteral("row %1 %2 pending %3 valid %4")
+                       .arg(row)
+                       .arg(info.key, vm.pendingValue(row, info.key).value_or("-"),
+                            QVariant(vm.validity(info.validityKey, row).value_or(true)).toString());
+        }
+    }
+    lines << failingCells(vm);
+    lines << QString::fromUtf8(vm.exportText());
+    return lines;
+}
+
+void edit(Workbook &book, int row, SettingsField field, const QString &text) {
+    book.vm.closeTypingStep();
+    book.vm.editSettingsCell(row, field, text, book.vm.importGeneration());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestFind : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void searches_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("found");
+        const Change none = [](Workbook &) {};
+        using F = SettingsField;
+        // clang-format off
+        QTest::newRow("teas and rows, any case") << none << "oolong" << false << ""
+            << "tea 0 name, tea 2 name, row 0 teaSpecies, row 2 teaSpecies";
+        QTest::newRow("case kept") << none << "Oolong" << true << ""
+            << "tea 0 name, tea 2 name, row 0 teaSpecies";
+        QTest::newRow("index before name, field by field") << none << "1" << false << ""
+            << "tea 0 index, tea 2 index, tea 2 name, row 0 soakingTime, row 1 restTime1, row 1 stirringTime1, row 1 stirringTime2";
+        QTest::newRow("one settings column") << none << "1" << false << "rows stirringTime1"
+            << "row 1 stirringTime1";
+        QTest::newRow("one tea column") << none << "1" << false << "teas index"
+            << "tea 0 index, tea 2 index";
+        QTest::newRow("no match") << none << "oolong tea" << false << "" << "";
+        QTest::newRow("empty text finds nothing") << none << "" << false << "" << "";
+        QTest::newRow("pending edits by their text") << Change([](Workbook &book) {
+                edit(book, 3, F::WaterTemp, "81");
+                edit(book, 0, F::SoakingTime, "200");
+                book.vm.editTeaCell(1, TeaField::Index, "21", book.vm.importGeneration());
+            }) << "1" << false << ""
+            << "tea 0 index, tea 1 index, tea 2 index, tea 2 name, row 1 restTime1, row 1 stirringTime1, row 1 stirringTime2, row 3 waterTemp";
+        QTest::newRow("rows moved and deleted") << Change([](Workbook &book) {
+                book.vm.moveRows(0, 1, 1);
+                book.vm.removeRows(2, 1);
+            }) << "oolong" << false << ""
+            << "tea 0 name, tea 2 name, row 1 teaSpecies";
+        QTest::newRow("teas moved and deleted") << Change([](Workbook &book) {
+                book.vm.moveTeas(0, 1, 1);
+                book.vm.removeTeas(0, 1);
+            }) << "oolong" << false << ""
+            << "tea 0 name, tea 1 name, row 0 teaSpecies, row 2 teaSpecies";
+        QTest::newRow("rows with values new since") << Change([](Workbook &book) {
+                book.vm.insertRowTexts(1, {{"85", "100", "300", "0", "0", "0", "0", "Oolong tip"}});
+            }) << "oolong" << false << ""
+            << "tea 0 name, tea 2 name, row 0 teaSpecies, row 1 teaSpecies, row 3 teaSpecies";
+        QTest::newRow("edits exported") << Change([](Workbook &book) {
+                edit(book, 3, F::TeaSpecies, "Oolong too");
+                edit(book, 0, F::TeaSpecies, "Assam");
+                book.vm.exportTo(book.dir.filePath(QStringLiteral("out.csv")));
+            }) << "oolong" << false << ""
+            << "tea 0 name, tea 2 name, row 2 teaSpecies, row 3 teaSpecies";
+        QTest::newRow("another file imported") << Change([](Workbook &book) {
+                book.load("h\r\n5\r\nassam\r\nt\r\n"
+                          "81,101,301,1,2,3,4,Assam\r\n82,102,302,5,6,7,8,oolong\r\n"
+                          "83,103,303,9,11,12,13,Oolong\r\nf", QStringLiteral("other.csv"));
+            }) << "oolong" << false << "" << "row 1 teaSpecies, row 2 teaSpecies";
+        // clang-format on
+    }
+    void searches() {
+        QFETCH(Change, change);
+        QFETCH(QString, text);
+        QFETCH(bool, matchCase);
+        QFETCH(QString, scope);
+        QFETCH(QString, found);
+        Workbook book;
+        book.load(fourRows);
+        const CellFinder finder(book.vm, text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive,
+                                scopeNamed(scope));
+        // The finder has matched the values as they were loaded; it reads the workbook anew.
+        finder.count();
+        change(book);
+
+        const QStringList expected = split(found);
+        QStringList visited;
+        finder.forEachMatch([&visited](const FoundCell &cell) { visited << nameOf(cell); });
+        QCOMPARE(visited, expected);
+        QCOMPARE(finder.count(), qint64(expected.size()));
+        QCOMPARE(finder.isEmpty(), text.isEmpty());
+
+        // From every cell, and from none, the next and previous matches in file order, round
+        // the end of the file; each match with its place among them.
+        const std::vector<FoundCell> cells = everyCell(book.vm);
+        const auto nameAt = [&](size_t at) { return nameOf(cells[at]); };
+        const auto nameOr = [](const std::optional<FoundCell> &cell) {
+            return cell ? nameOf(*cell) : QStringLiteral("none");
+        };
+        const QString first = expected.isEmpty() ? QStringLiteral("none") : expected.first();
+        const QString last = expected.isEmpty() ? QStringLiteral("none") : expected.last();
+        QCOMPARE(nameOr(finder.next(std::nullopt, true)), first);
+        QCOMPARE(nameOr(finder.next(std::nullopt, false)), last);
+        for (size_t at = 0; at < cells.size(); ++at) {
+            const FoundCell &cell = cells[at];
+            const auto place = expected.indexOf(nameAt(at));
+            QCOMPARE(finder.matches(cell), place >= 0);
+            QCOMPARE(finder.ordinal(cell), qint64(place + 1));
+            QString after = first;
+            for (size_t later = at + 1; later < cells.size(); ++later) {
+                if (expected.contains(nameAt(later))) {
+                    after = nameAt(later);
+                    break;
+                }
+            }
+            QString before = last;
+            for (size_t earlier = at; earlier-- > 0;) {
+                if (expected.contains(nameAt(earlier))) {
+                    before = nameAt(earlier);
+                    break;
+                }
+            }
+            QCOMPARE(nameOr(finder.next(cell, true)), after);
+            QCOMPARE(nameOr(finder.next(cell, false)), before);
+        }
+    }
+
+    void replaceInCell_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("failing");
+        // clang-format off
+        QTest::newRow("settings value") << "row 0 waterTemp" << "8" << "9" << false << "row 0 waterTemp: 95" << "";
+        QTest::newRow("a value that fails") << "row 0 waterTemp" << "5" << "50" << false << "row 0 waterTemp: 850" << "row 0 waterTemp";
+        QTest::newRow("a time over the budget fails the four") << "row 0 restTime1" << "2" << "20" << false
+            << "row 0 restTime1: 205" << "row 0 restTime1, row 0 stirringTime1, row 0 restTime2, row 0 stirringTime2";
+        QTest::newRow("the soaking time checks the times again") << "row 0 soakingTime" << "100" << "10" << false
+            << "row 0 soakingTime: 10" << "row 0 restTime1, row 0 stirringTime1, row 0 restTime2, row 0 stirringTime2";
+        QTest::newRow("every occurrence, any case") << "tea 2 name" << "o" << "0" << false << "tea 2 name: N0. 13 00l0ng" << "";
+        QTest::newRow("tea index no integer") << "tea 2 index" << "3" << "x" << false << "tea 2 index: 1x" << "tea 2 index";
+        QTest::newRow("tea index still an integer") << "tea 2 index" << "3" << "" << false << "tea 2 index: 1" << "";
+        QTest::newRow("case kept finds nothing") << "tea 0 name" << "oolong" << "x" << true << "" << "";
+        QTest::newRow("text not in the cell") << "row 0 waterTemp" << "9" << "x" << false << "" << "";
+        QTest::newRow("the same text") << "row 0 teaSpecies" << "oolong" << "Oolong" << false << "" << "";
+        QTest::newRow("empty text") << "row 0 waterTemp" << "" << "x" << false << "" << "";
+        QTest::newRow("no such row") << "row 4 waterTemp" << "8" << "9" << false << "" << "";
+        // clang-format on
+    }
+    void replaceInCell() {
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        QFETCH(QString, with);
+        QFETCH(bool, matchCase);
+        QFETCH(QString, changed);
+        QFETCH(QString, failing);
+        Workbook book;
+        book.load(fourRows);
+        const QStringList before = stateOf(book.vm);
+        QSignalSpy notified(&book.vm, &CsvVm::changed);
+        const bool replaced = book.vm.replaceInCell(
+            cellNamed(cell), text, with, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        QCOMPARE(replaced, !changed.isEmpty());
+        QCOMPARE(changedLines(before, textsOf(book.vm)), changed);
+        QCOMPARE(failingCells(book.vm), failing);
+        QCOMPARE(book.vm.history().count(), replaced ? 1 : 0);
+        QCOMPARE(notified.count(), replaced ? 1 : 0);
+        if (!replaced)
+            return;
+        QCOMPARE(book.vm.undoLabel()->en, TranslateExtension::replaceStep().en);
+        const QStringList after = stateOf(book.vm);
+        book.vm.undo();
+        QCOMPARE(stateOf(book.vm), before);
+        book.vm.redo();
+        QCOMPARE(stateOf(book.vm), after);
+    }
+
+    void replaceAll_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("failing");
+        const Change none = [](Workbook &) {};
+        using F = SettingsField;
+        // clang-format off
+        QTest::newRow("everywhere, any case") << none << "oolong" << "Tea" << false << ""
+            << "tea 0 name: Tea, tea 2 name: No. 13 Tea, row 0 teaSpecies: Tea, row 2 teaSpecies: Tea high" << "";
+        QTest::newRow("case kept") << none << "Oolong" << "Tea" << true << ""
+            << "tea 0 name: Tea, tea 2 name: No. 13 Tea, row 0 teaSpecies: Tea" << "";
+        QTest::newRow("numbers everywhere") << none << "5" << "4" << false << ""
+            << "row 0 waterTemp: 84, row 0 restTime1: 24, row 0 stirringTime1: 24, row 0 restTime2: 24, row 0 stirringTime2: 24, "
+               "row 1 restTime2: 24, "
+               "row 2 waterTemp: 94, row 2 totalWater: 400, row 2 restTime1: 40, row 2 stirringTime1: 40, row 2 restTime2: 40, row 2 stirringTime2: 40" << "";
+        QTest::newRow("one column, values fail") << none << "8" << "1" << false << "rows waterTemp"
+            << "row 0 waterTemp: 15, row 3 waterTemp: 10" << "row 0 waterTemp, row 3 waterTemp";
+        QTest::newRow("one column of times, over the budget") << none << "25" << "26" << false << "rows restTime2"
+            << "row 0 restTime2: 26, row 1 restTime2: 26" << "row 0 restTime1, row 0 stirringTime1, row 0 restTime2, row 0 stirringTime2";
+        QTest::newRow("tea indexes") << none << "1" << "x" << false << "teas index"
+            << "tea 0 index: x, tea 2 index: x3" << "tea 0 index, tea 2 index";
+        QTest::newRow("pending edits by their text") << Change([](Workbook &book) {
+                edit(book, 3, F::TeaSpecies, "oolong tea");
+                edit(book, 2, F::TeaSpecies, "Assam");
+            }) << "oolong" << "Tea" << false << "rows teaSpecies"
+            << "row 0 teaSpecies: Tea, row 3 teaSpecies: Tea tea" << "";
+        QTest::newRow("rows moved first") << Change([](Workbook &book) {
+                book.vm.moveRows(2, 2, -1);
+            }) << "oolong" << "Tea" << false << "rows teaSpecies"
+            << "row 0 teaSpecies: Tea, row 1 teaSpecies: Tea high" << "";
+        QTest::newRow("no match") << none << "zz" << "Tea" << false << "" << "" << "";
+        QTest::newRow("replaced by itself") << none << "Oolong" << "Oolong" << true << "" << "" << "";
+        // clang-format on
+    }
+    void replaceAll() {
+        QFETCH(Change, change);
+        QFETCH(QString, text);
+        QFETCH(QString, with);
+        QFETCH(bool, matchCase);
+        QFETCH(QString, scope);
+        QFETCH(QString, changed);
+        QFETCH(QString, failing);
+        Workbook book;
+        book.load(fourRows);
+        change(book);
+        const int steps = book.vm.history().count();
+        const QStringList before = stateOf(book.vm);
+        QSignalSpy notified(&book.vm, &CsvVm::changed);
+        const qint64 replaced = book.vm.replaceAll(
+            text, with, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive, scopeNamed(scope));
+        QCOMPARE(replaced, qint64(split(changed).size()));
+        QCOMPARE(changedLines(before, textsOf(book.vm)), changed);
+        QCOMPARE(failingCells(book.vm), failing);
+        QCOMPARE(book.vm.history().count(), steps + (replaced > 0 ? 1 : 0));
+        QCOMPARE(notified.count(), replaced > 0 ? 1 : 0);
+        if (replaced == 0)
+            return;
+        QCOMPARE(book.vm.undoLabel()->en, TranslateExtension::replaceAllStep().en);
+        const QStringList after = stateOf(book.vm);
+        book.vm.undo();
+        QCOMPARE(stateOf(book.vm), before);
+        QCOMPARE(book.vm.history().index(), steps);
+        book.vm.redo();
+        QCOMPARE(stateOf(book.vm), after);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFind)
+#include "tst_find.moc"
