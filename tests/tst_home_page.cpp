@@ -197,8 +197,9 @@ private Q_SLOTS:
 
         fixture.click("importButton");
         QVERIFY(fixture.alert());
+        // The prompt says what would be lost.
         QCOMPARE(fixture.alert()->content(),
-                 QString::fromUtf8("有尚未匯出的修改，要放棄並匯入其他檔案嗎？"));
+                 QString::fromUtf8("有尚未匯出的修改，要放棄並匯入其他檔案嗎？\n1 項變更，共 1 列"));
         fixture.clickAlertButton(QString::fromUtf8("取消"));
         QCOMPARE(fixture.dialogs.openRequests.size(), 1);
         QCOMPARE(fixture.workbook().pendingValue(0, "waterTemp"), std::optional<QString>("88"));
@@ -515,7 +516,7 @@ private Q_SLOTS:
         QVERIFY(!fixture.app.window().close());
         QVERIFY(fixture.app.window().isVisible());
         QCOMPARE(fixture.alert()->content(),
-                 QString::fromUtf8("有尚未匯出的修改，要放棄並關閉嗎？"));
+                 QString::fromUtf8("有尚未匯出的修改，要放棄並關閉嗎？\n1 項變更，共 1 列"));
         fixture.clickAlertButton(QString::fromUtf8("取消"));
         QVERIFY(fixture.app.window().isVisible());
         fixture.app.window().close();

@@ -615,13 +615,13 @@ private Q_SLOTS:
         f.type(f.teaTable().cell(2, 0), QString());
         QTest::keyClick(f.teaTable().cell(2, 0), Qt::Key_Backspace);
         f.type(f.field(0, 0), "90");
-        QCOMPARE(status->text(), QString());
+        QCOMPARE(status->text(), QStringLiteral("All values pass"));
         QVERIFY(!f.find("nextFailing")->isEnabled());
         const QString target = f.dir.filePath("written.csv");
         f.dialogs.saveAnswers.append(target);
         f.click("exportButton");
         QCOMPARE(status->text(), "Exported to " + target);
-        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString(),
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("All values pass"),
                                   StatusLine::messageMilliseconds + 2000);
     }
 

@@ -40,6 +40,37 @@ std::string_view rawOf(std::string_view text, const CsvCell &cell) {
     return text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
 }
 
+// The whole cell as the file holds it: with the quotes of a quoted cell.
+std::string_view wholeCellOf(std::string_view text, const CsvCell &cell) {
+    const qsizetype quote = cell.quoted ? 1 : 0;
+    return text.substr(size_t(cell.begin - quote), size_t(cell.end - cell.begin + quote));
+}
+
+// Bytes of the file, or bytes the writer makes, as text to show. A U+FEFF that opens them is
+// kept, as a cell keeps it.
+QString shownText(std::string_view bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+// What the writer writes, defined with it below: a settings value among the cells of a row, and
+// each row of text without its line end.
+QByteArray settingsCellBytes(const QString &value);
+QByteArray headerRowBytes(const TextRow &row);
+QByteArray teaIndexRowBytes(const QList<TeaModel> &teas);
+QByteArray teaNameRowBytes(const QList<TeaModel> &teas);
+QByteArray titleRowBytes(const TextRow &row);
+QByteArray footerRowBytes(const TextRow &row);
+
+// The file's bytes and the written ones as texts, where they differ.
+std::optional<ExportRewrites::Rewrite> rewriteOf(std::string_view read, const QByteArray &written) {
+    const std::string_view bytes(written.constData(), size_t(written.size()));
+    if (bytes == read)
+        return std::nullopt;
+    return ExportRewrites::Rewrite{shownText(read), shownText(bytes)};
+}
+
 void requireUtf8(std::string_view bytes) {
     if (!isValidUtf8(bytes))
         throw UserFacingError(TranslateExtension::notUtf8());
@@ -135,6 +166,9 @@ public:
         // The cell's bytes as they stand in the file (with the opening quote of a quoted cell,
         // so that "007" and 007 stay apart); empty where the value is not looked up by them.
         std::string_view key;
+        // Where the writer writes the value otherwise than the cell's bytes: both as texts. An id
+        // stands for one byte form, so this holds for every cell of that id.
+        std::optional<ExportRewrites::Rewrite> rewrite;
     };
 
     explicit ValueTable(std::string_view text) : _text(text) {}
@@ -144,8 +178,8 @@ public:
     ValueId internSmallNatural(int natural) {
         ValueId &id = naturalId(natural);
         if (id == noValue)
-            id = add(
-                Entry{QString::number(natural), Number::ofInteger(natural), true, natural, 0, {}});
+            id = add(Entry{
+                QString::number(natural), Number::ofInteger(natural), true, natural, 0, {}, {}});
         return id;
     }
 
@@ -161,9 +195,7 @@ public:
             requireUtf8(raw);
             return add(read(cell));
         }
-        const std::string_view key =
-            _text.substr(size_t(cell.begin - (cell.quoted ? 1 : 0)),
-                         size_t(cell.end - cell.begin + (cell.quoted ? 1 : 0)));
+        const std::string_view key = wholeCellOf(_text, cell);
         const quint64 hash = KeyIndex::hashOf(key);
         if (const ValueId found = _byKey.find(key, hash); found != noValue)
             return found;
@@ -198,6 +230,16 @@ public:
             }
         }
         return ids;
+    }
+
+    // The values written otherwise than their cells, by id; taken before the texts.
+    std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> takeRewrites() {
+        std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> rewrites;
+        for (size_t id = 0; id < _entries.size(); ++id) {
+            if (_entries[id].rewrite)
+                rewrites.emplace_back(ValueId(id), std::move(*_entries[id].rewrite));
+        }
+        return rewrites;
     }
 
     std::vector<QString> takeTexts() {
@@ -250,30 +292,49 @@ private:
         return id;
     }
 
+    // Once per distinct value: what the rules and the writer make of it, and whether the writer
+    // writes it back as the file has it.
     Entry read(const CsvCell &cell) const {
+        const std::string_view raw = rawOf(_text, cell);
         if (const auto number = cellNumber(_text, cell)) {
-            const std::string_view raw = rawOf(_text, cell);
-            // Most settings cells are plain integers already in canonical form.
+            // Most settings cells are plain integers already in canonical form, which the writer
+            // writes as they are.
             if (!cell.quoted && isCanonicalIntegerText(raw))
                 return Entry{QString::fromLatin1(raw.data(), qsizetype(raw.size())),
                              number,
                              true,
                              -1,
                              0,
+                             {},
                              {}};
-            return Entry{canonicalText(*number), number, true, -1, 0, {}};
+            Entry entry{canonicalText(*number), number, true, -1, 0, {}, {}};
+            entry.rewrite = writtenOtherwise(cell, entry.text);
+            return entry;
         }
-        if (!cell.closedByQuote)
-            return Entry{cellText(_text, cell), std::nullopt, false, -1, 0, {}};
+        if (!cell.closedByQuote) {
+            Entry entry{cellText(_text, cell), std::nullopt, false, -1, 0, {}, {}};
+            // A bare text is written as it stands unless it holds what the writer quotes.
+            if (cell.quoted || raw.find_first_of("\"\r\n") != std::string_view::npos)
+                entry.rewrite = writtenOtherwise(cell, entry.text);
+            return entry;
+        }
         // A quoted text cell, such as "007": the rules read the number of its text. The text
         // comes from cellText, which keeps a U+FEFF that opens the cell.
         const QByteArray bytes = cellBytes(_text, cell);
-        return Entry{cellText(_text, cell),
-                     readNumber(std::string_view(bytes.constData(), size_t(bytes.size()))),
-                     false,
-                     -1,
-                     0,
-                     {}};
+        Entry entry{cellText(_text, cell),
+                    readNumber(std::string_view(bytes.constData(), size_t(bytes.size()))),
+                    false,
+                    -1,
+                    0,
+                    {},
+                    {}};
+        entry.rewrite = writtenOtherwise(cell, entry.text);
+        return entry;
+    }
+
+    std::optional<ExportRewrites::Rewrite> writtenOtherwise(const CsvCell &cell,
+                                                            const QString &text) const {
+        return rewriteOf(wholeCellOf(_text, cell), settingsCellBytes(text));
     }
 
     std::string_view _text;
@@ -387,6 +448,22 @@ public:
         footer = textRow(std::move(_held));
     }
 
+    // The bytes of the first four rows of the file, without their line ends.
+    const std::array<std::string_view, firstSettingsRow - 1> &leadingRows() const {
+        return _leadingRows;
+    }
+    // The held row's bytes without the CR LF that ended it, and whether one did: a CR LF inside
+    // a quote that never closed is the cell's text.
+    std::string_view heldRowBytes(bool &lineEnded) const {
+        std::string_view row = _text.substr(size_t(_heldStart), size_t(_heldEnd - _heldStart));
+        const std::optional<CsvReader::Position> open = _reader.unclosedQuote();
+        lineEnded = !(open && open->row == _rowCount) && row.size() >= 2 &&
+                    row.substr(row.size() - 2) == "\r\n";
+        if (lineEnded)
+            row.remove_suffix(2);
+        return row;
+    }
+
     qsizetype position() const { return _reader.position(); }
     int rowCount() const { return _rowCount; }
     bool holdsRow() const { return _holding; }
@@ -407,19 +484,24 @@ private:
             switch (_rowCount) {
             case 1:
                 headerRow = readTextRow(_rowCount);
-                return;
+                break;
             case teaIndexRow:
                 readTeaIndexes();
-                return;
+                break;
             case teaNameRow:
                 readTeaNames();
-                return;
-            case titleRowNumber:
-                titleRow = readTextRow(_rowCount);
-                return;
+                break;
             default:
+                titleRow = readTextRow(_rowCount);
                 break;
             }
+            // Rows follow it, so a CR LF ended it.
+            std::string_view row =
+                _text.substr(size_t(_rowStart), size_t(_reader.position() - _rowStart));
+            if (row.size() >= 2 && row.substr(row.size() - 2) == "\r\n")
+                row.remove_suffix(2);
+            _leadingRows[size_t(_rowCount - 1)] = row;
+            return;
         }
         // A row is a settings row once another row follows it.
         if (_holding)
@@ -441,6 +523,8 @@ private:
             hold(_values.intern(cell));
         }
         _holding = true;
+        _heldStart = _rowStart;
+        _heldEnd = _reader.position();
     }
 
     void hold(ValueId id) {
@@ -590,6 +674,10 @@ private:
     SettingsRows::IdList _held;
     size_t _heldCount = 0;
     bool _holding = false;
+    // Where the held row lies in the text, with its line end.
+    qsizetype _heldStart = 0;
+    qsizetype _heldEnd = 0;
+    std::array<std::string_view, firstSettingsRow - 1> _leadingRows;
     int _rowCount = 0;
     qsizetype _rowStart = 0;
     std::optional<Finding> _finding;
@@ -618,8 +706,9 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
         finding->row += first.rowCount();
     }
     SettingsFile file;
+    RowsReader &last = second ? *second : first;
     if (rowNumber >= firstSettingsRow && !finding)
-        (second ? *second : first).takeFooter(file.footerRow, finding, rowNumber);
+        last.takeFooter(file.footerRow, finding, rowNumber);
 
     std::optional<CsvReader::Position> open =
         second ? second->unclosedQuote() : first.unclosedQuote();
@@ -673,7 +762,21 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
         const std::vector<FieldMask> &failures = second->failures();
         file.rowFailures.insert(file.rowFailures.end(), failures.begin(), failures.end());
     }
+    file.rewrites.values = first.values().takeRewrites();
     file.rows = SettingsRows(first.values().takeTexts(), std::move(blocks));
+
+    // Each row of text against what the writer makes of what was read from it.
+    using Kind = ExportRewrites::TextRowKind;
+    const auto compare = [&file](Kind kind, std::string_view read, const QByteArray &written) {
+        file.rewrites.textRows[size_t(kind)] = rewriteOf(read, written);
+    };
+    const auto &leading = first.leadingRows();
+    compare(Kind::Header, leading[0], headerRowBytes(file.headerRow));
+    compare(Kind::TeaIndexes, leading[1], teaIndexRowBytes(file.teas));
+    compare(Kind::TeaNames, leading[2], teaNameRowBytes(file.teas));
+    compare(Kind::Title, leading[3], titleRowBytes(file.titleRow));
+    const std::string_view footer = last.heldRowBytes(file.rewrites.finalLineEnd);
+    compare(Kind::Footer, footer, footerRowBytes(file.footerRow));
     return file;
 }
 
@@ -740,17 +843,30 @@ SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues, WorkPro
         text.size() >= splitAbove && std::thread::hardware_concurrency() >= 2
             ? splitPoint(text, text.size() / 2)
             : std::nullopt;
-    return readText(text, split, checkValues, progress);
+    SettingsFile file = readText(text, split, checkValues, progress);
+    file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
+    return file;
 }
 
 SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFrom,
                                      bool checkValues) {
     const std::string_view text = withoutByteOrderMark(bytes);
-    return readText(text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))), checkValues,
-                    nullptr);
+    SettingsFile file = readText(text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
+                                 checkValues, nullptr);
+    file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
+    return file;
 }
 
 namespace {
+
+QByteArray settingsCellBytes(const QString &value) {
+    // A row of one empty cell comes back as "", which a cell among others needs not.
+    if (value.isEmpty())
+        return {};
+    CsvWriter writer;
+    writer.writeRow(std::array<std::reference_wrapper<const QString>, 1>{value});
+    return writer.finish();
+}
 
 // The settings rows' distinct values as the dialect writes them, side by side in one block, so
 // that a row is written by copying bytes. A value is written by copying a fixed 16 bytes and
@@ -766,10 +882,7 @@ public:
     }
 
     SettingsRows::ValueId add(const QString &value) {
-        CsvWriter writer;
-        writer.writeRow(std::array<std::reference_wrapper<const QString>, 1>{value});
-        // A row of one empty cell comes back as "", which a cell among others needs not.
-        const QByteArray bytes = value.isEmpty() ? QByteArray() : writer.finish();
+        const QByteArray bytes = settingsCellBytes(value);
         _spans.push_back(Span{_bytes.size(), bytes.size()});
         _bytes.append(bytes);
         return SettingsRows::ValueId(_spans.size() - 1);
@@ -927,15 +1040,47 @@ QStringList teaNames(const QList<TeaModel> &teas) {
 // its quotes, or the file could not be imported again.
 constexpr auto textOnly = CsvWriter::NumberLikeText::Quoted;
 
+QByteArray headerRowBytes(const TextRow &row) {
+    CsvWriter writer;
+    // The header opens the file, whose reader skips a byte-order mark.
+    writer.quoteLeadingByteOrderMark();
+    writer.writeRow(row, textOnly);
+    return writer.finishPart();
+}
+
+QByteArray teaIndexRowBytes(const QList<TeaModel> &teas) {
+    CsvWriter writer;
+    writer.writeRow(teaIndexes(teas));
+    return writer.finishPart();
+}
+
+QByteArray teaNameRowBytes(const QList<TeaModel> &teas) {
+    CsvWriter writer;
+    writer.writeRow(teaNames(teas), textOnly);
+    return writer.finishPart();
+}
+
+QByteArray titleRowBytes(const TextRow &row) {
+    CsvWriter writer;
+    writer.writeRow(row, textOnly);
+    return writer.finishPart();
+}
+
+QByteArray footerRowBytes(const TextRow &row) {
+    CsvWriter writer;
+    writer.writeRow(row, textOnly);
+    return writer.finish();
+}
+
 QByteArray leadingRows(const TextRow &headerRow, const QList<TeaModel> &teas,
                        const TextRow &titleRow) {
-    CsvWriter writer;
-    writer.quoteLeadingByteOrderMark();
-    writer.writeRow(headerRow, textOnly);
-    writer.writeRow(teaIndexes(teas));
-    writer.writeRow(teaNames(teas), textOnly);
-    writer.writeRow(titleRow, textOnly);
-    return writer.finishPart();
+    QByteArray rows = headerRowBytes(headerRow);
+    for (const QByteArray &row :
+         {teaIndexRowBytes(teas), teaNameRowBytes(teas), titleRowBytes(titleRow)}) {
+        rows += "\r\n";
+        rows += row;
+    }
+    return rows;
 }
 
 } // namespace
@@ -983,8 +1128,6 @@ void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const Te
             makeNext();
     }
 
-    CsvWriter footer;
-    footer.writeRow(footerRow, textOnly);
     sink("\r\n");
-    sink(footer.finish());
+    sink(footerRowBytes(footerRow));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/export_rewrites.h"
 #include "i18n/translate_enum.h"
 #include "model/data_model.h"
 #include "model/settings_rows.h"
@@ -32,6 +33,8 @@ struct SettingsFile {
     // The row and cell, counted from 1, that the warning names.
     int warningRow = 0;
     int warningCell = 0;
+    // What writing the file back unedited would write otherwise than it holds.
+    ExportRewrites rewrites;
 };
 
 // Decodes and parses the whole file, checks its whole layout and every settings value. Throws

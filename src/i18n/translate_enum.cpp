@@ -348,15 +348,6 @@ LocalizedText TranslateExtension::newRow() {
 LocalizedText TranslateExtension::findMatch() {
     return both("符合尋找的文字", "matches the text found");
 }
-LocalizedText TranslateExtension::settingsPlace(int row, const LocalizedText &column) {
-    return LocalizedText{QString::fromUtf8("第 %1 列 · %2").arg(row).arg(column.zh),
-                         QStringLiteral("Row %1 · %2").arg(row).arg(column.en)};
-}
-LocalizedText TranslateExtension::teaPlace(int row, int cell, const LocalizedText &column) {
-    return LocalizedText{
-        QString::fromUtf8("第 %1 列第 %2 格 · %3").arg(row).arg(cell).arg(column.zh),
-        QStringLiteral("Row %1, cell %2 · %3").arg(row).arg(cell).arg(column.en)};
-}
 LocalizedText TranslateExtension::allValuesPass() {
     return both("所有值皆通過檢查", "All values pass");
 }
@@ -560,4 +551,83 @@ LocalizedText TranslateExtension::matchCaseLabel() {
 }
 LocalizedText TranslateExtension::allColumnsLabel() {
     return both("所有欄", "All columns");
+}
+
+// The review of changes.
+LocalizedText TranslateExtension::reviewSettingsCell(int row, const LocalizedText &column) {
+    return LocalizedText{QString::fromUtf8("第 %1 列 · %2").arg(QString::number(row), column.zh),
+                         QStringLiteral("Row %1 · %2").arg(QString::number(row), column.en)};
+}
+LocalizedText TranslateExtension::reviewTeaCell(int row, int cell, const LocalizedText &column) {
+    return LocalizedText{QString::fromUtf8("第 %1 列第 %2 格 · %3")
+                             .arg(QString::number(row), QString::number(cell), column.zh),
+                         QStringLiteral("Row %1, cell %2 · %3")
+                             .arg(QString::number(row), QString::number(cell), column.en)};
+}
+LocalizedText TranslateExtension::reviewRow(int row) {
+    return formatted("第 %1 列", "Row %1", row);
+}
+LocalizedText TranslateExtension::reviewChanged(const LocalizedText &where,
+                                                const LocalizedText &before,
+                                                const LocalizedText &after) {
+    return LocalizedText{QString::fromUtf8("%1：%2 → %3").arg(where.zh, before.zh, after.zh),
+                         QString::fromUtf8("%1: %2 → %3").arg(where.en, before.en, after.en)};
+}
+LocalizedText TranslateExtension::reviewFails() {
+    return both("（不符）", " (fails)");
+}
+LocalizedText TranslateExtension::reviewFailing(const LocalizedText &where,
+                                                const LocalizedText &text) {
+    const LocalizedText fails = reviewFails();
+    return LocalizedText{QString::fromUtf8("%1：%2%3").arg(where.zh, text.zh, fails.zh),
+                         QStringLiteral("%1: %2%3").arg(where.en, text.en, fails.en)};
+}
+LocalizedText TranslateExtension::reviewRewritten(const LocalizedText &where,
+                                                  const LocalizedText &before,
+                                                  const LocalizedText &after) {
+    return LocalizedText{QString::fromUtf8("%1：%2 寫成 %3").arg(where.zh, before.zh, after.zh),
+                         QStringLiteral("%1: %2 written as %3").arg(where.en, before.en, after.en)};
+}
+LocalizedText TranslateExtension::reviewEmptyText() {
+    return both("（空白）", "(empty)");
+}
+LocalizedText TranslateExtension::reviewRowInserted(int row) {
+    return formatted("第 %1 列：新增的列", "Row %1: inserted row", row);
+}
+LocalizedText TranslateExtension::reviewRowDeleted(int row) {
+    return formatted("原第 %1 列：刪除的列", "Row %1 of the file: deleted row", row);
+}
+LocalizedText TranslateExtension::reviewRowMoved(int row, int was) {
+    return formatted("第 %1 列：移動的列（原第 %2 列）", "Row %1: moved row (was row %2)", row,
+                     was);
+}
+LocalizedText TranslateExtension::reviewTeaInserted(int tea) {
+    return formatted("第 %1 種茶：新增的茶", "Tea %1: inserted tea", tea);
+}
+LocalizedText TranslateExtension::reviewTeaDeleted(int tea) {
+    return formatted("原第 %1 種茶：刪除的茶", "Tea %1 of the file: deleted tea", tea);
+}
+LocalizedText TranslateExtension::reviewTeaMoved(int tea, int was) {
+    return formatted("第 %1 種茶：移動的茶（原第 %2 種）", "Tea %1: moved tea (was tea %2)", tea,
+                     was);
+}
+LocalizedText TranslateExtension::reviewByteOrderMarkDropped() {
+    return both("檔案開頭的位元組順序記號（BOM）不會再寫入",
+                "The byte-order mark at the start of the file is not written again");
+}
+LocalizedText TranslateExtension::reviewFinalLineEndDropped() {
+    return both("最後一列之後的換行（CR LF）不會再寫入",
+                "The line end (CR LF) after the last row is not written again");
+}
+LocalizedText TranslateExtension::reviewSummary(qint64 changes, qint64 rows) {
+    const char *english = changes == 1
+                              ? (rows == 1 ? "%1 change in %2 row" : "%1 change in %2 rows")
+                              : (rows == 1 ? "%1 changes in %2 row" : "%1 changes in %2 rows");
+    return formatted("%1 項變更，共 %2 列", english, changes, rows);
+}
+LocalizedText TranslateExtension::revertStep() {
+    return both("還原變更", "Revert change");
+}
+LocalizedText TranslateExtension::revertAllStep() {
+    return both("全部還原", "Revert all changes");
 }

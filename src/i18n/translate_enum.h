@@ -116,9 +116,6 @@ public:
     static LocalizedText changedWas(const QString &before);
     static LocalizedText newRow();
     static LocalizedText findMatch();
-    // Where the focused cell is, rows as the file will be written.
-    static LocalizedText settingsPlace(int row, const LocalizedText &column);
-    static LocalizedText teaPlace(int row, int cell, const LocalizedText &column);
     static LocalizedText allValuesPass();
     static LocalizedText wrappedToFirstFailing();
     static LocalizedText wrappedToLastFailing();
@@ -178,6 +175,37 @@ public:
     static LocalizedText replaceAllLabel();
     static LocalizedText matchCaseLabel();
     static LocalizedText allColumnsLabel();
+
+    // The review of changes.
+    // Where a line of the review stands: a settings cell by its file row and column, a tea cell
+    // by its file row, cell and column, a row of text by its file row.
+    static LocalizedText reviewSettingsCell(int row, const LocalizedText &column);
+    static LocalizedText reviewTeaCell(int row, int cell, const LocalizedText &column);
+    static LocalizedText reviewRow(int row);
+    // What stands there: a text changed, one that fails, one written otherwise than the file
+    // has it.
+    static LocalizedText reviewChanged(const LocalizedText &where, const LocalizedText &before,
+                                       const LocalizedText &after);
+    static LocalizedText reviewFails();
+    static LocalizedText reviewFailing(const LocalizedText &where, const LocalizedText &text);
+    static LocalizedText reviewRewritten(const LocalizedText &where, const LocalizedText &before,
+                                         const LocalizedText &after);
+    // An empty text, which would show as nothing.
+    static LocalizedText reviewEmptyText();
+    // Rows and teas inserted, deleted or moved, by where they stand now and stood in the file.
+    static LocalizedText reviewRowInserted(int row);
+    static LocalizedText reviewRowDeleted(int row);
+    static LocalizedText reviewRowMoved(int row, int was);
+    static LocalizedText reviewTeaInserted(int tea);
+    static LocalizedText reviewTeaDeleted(int tea);
+    static LocalizedText reviewTeaMoved(int tea, int was);
+    static LocalizedText reviewByteOrderMarkDropped();
+    static LocalizedText reviewFinalLineEndDropped();
+    // The discard prompt's count of what would be lost.
+    static LocalizedText reviewSummary(qint64 changes, qint64 rows);
+    // The steps of the history that take changes back.
+    static LocalizedText revertStep();
+    static LocalizedText revertAllStep();
 
 private:
     TranslateEnum _language;

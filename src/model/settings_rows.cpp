@@ -56,6 +56,11 @@ void SettingsRows::makeOrder() {
     _ordered = true;
 }
 
+void SettingsRows::setOrder(std::optional<std::vector<RowId>> order) {
+    _ordered = order.has_value();
+    _order = order ? std::move(*order) : std::vector<RowId>();
+}
+
 void SettingsRows::insertIds(qsizetype row, const std::vector<RowId> &ids) {
     makeOrder();
     // Grown by an eighth, not doubled: the order stays near four bytes a row.

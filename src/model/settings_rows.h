@@ -60,8 +60,16 @@ public:
     void moveIds(qsizetype row, qsizetype count, qsizetype to);
     // How many rows there are, in the order or not.
     qsizetype knownRowCount() const { return _rowCount + qsizetype(_added.size() / fieldCount); }
+    // The rows read from the file: their identities are 0 up to this.
+    qsizetype fileRowCount() const { return _rowCount; }
     // Whether the order is still that of the file: then a row's identity is its position.
     bool inFileOrder() const { return !_ordered; }
+    // The order as a whole, to be put back later; none while it is the file's.
+    std::optional<std::vector<RowId>> order() const {
+        return _ordered ? std::optional<std::vector<RowId>>(_order) : std::nullopt;
+    }
+    // None puts the file's order back, as it was before any change.
+    void setOrder(std::optional<std::vector<RowId>> order);
 
     // The compact form, for reading and writing whole files.
     ValueId valueId(qsizetype row, SettingsField field) const {

@@ -296,12 +296,12 @@ void HomePage::_showPlace() {
     std::optional<LocalizedText> place;
     if (const auto cell = _settingsGrid->focusedCell()) {
         if (cell->first >= 0)
-            place = TranslateExtension::settingsPlace(
+            place = TranslateExtension::reviewSettingsCell(
                 cell->first + 5, TranslateExtension::columnTitle(fieldInfo(cell->second).title));
     } else if (const auto tea = _teaTable->focusedCell()) {
         const bool index = tea->second == TeaField::Index;
         if (tea->first >= 0)
-            place = TranslateExtension::teaPlace(index ? 2 : 3, tea->first + 1,
+            place = TranslateExtension::reviewTeaCell(index ? 2 : 3, tea->first + 1,
                                                  index ? TranslateExtension::indexTitle()
                                                        : TranslateExtension::nameTitle());
     }

@@ -5,7 +5,9 @@
 #include "platform/file_dialogs.h"
 #include "platform/text_file.h"
 #include "vm/brewing_rules.h"
+#include "vm/order_changes.h"
 #include "vm/workbook_history.h"
+#include "vm/workbook_review.h"
 
 #include <QFileInfo>
 
@@ -89,6 +91,9 @@ void CsvVm::importFrom(const QString &path) {
     _teaOrder.resize(size_t(_savedTeas.size()));
     for (size_t tea = 0; tea < _teaOrder.size(); ++tea)
         _teaOrder[tea] = TeaId(tea);
+    _savedTeaOrder = _teaOrder;
+    _savedRowOrder.reset();
+    _rewrites = std::move(file.rewrites);
     _teas = std::make_shared<QList<TeaModel>>(std::move(file.teas));
     _rows = std::move(file.rows);
     // Edits, check results and steps belong to the file they were made in; every value of this
@@ -136,6 +141,10 @@ void CsvVm::exportTo(const QString &path) {
     applyModifiedValues();
     clearModifiedValues();
     _history.setClean();
+    // The file on disk is now what was written, in the order it was written in.
+    _savedRowOrder = _rows.order();
+    _savedTeaOrder = _teaOrder;
+    _rewrites = ExportRewrites();
     _filePath = path;
     _fileRowCount = _rows.knownRowCount();
     _fileTeaCount = _savedTeas.size();
@@ -804,4 +813,188 @@ bool CsvVm::isRestTime2Valid(int row, const QString &text) const {
 }
 bool CsvVm::isStirringTime2Valid(int row, const QString &text) const {
     return isWithinSoakingTime(row, SettingsField::StirringTime2, text);
+}
+
+std::vector<CsvVm::RowId> CsvVm::rowOrderNow() const {
+    if (const auto order = _rows.order())
+        return *order;
+    std::vector<RowId> order(size_t(_rows.size()));
+    for (size_t row = 0; row < order.size(); ++row)
+        order[row] = RowId(row);
+    return order;
+}
+
+std::vector<CsvVm::RowId> CsvVm::savedRowOrder() const {
+    if (_savedRowOrder)
+        return *_savedRowOrder;
+    std::vector<RowId> order(size_t(_rows.fileRowCount()));
+    for (size_t row = 0; row < order.size(); ++row)
+        order[row] = RowId(row);
+    return order;
+}
+
+OrderChanges CsvVm::rowChanges() const {
+    return OrderChanges(rowOrderNow(), savedRowOrder(), size_t(_rows.knownRowCount()));
+}
+
+OrderChanges CsvVm::teaChanges() const {
+    return OrderChanges(_teaOrder, _savedTeaOrder, size_t(_savedTeas.size()));
+}
+
+int CsvVm::positionOfRow(RowId id, int hint) const {
+    if (hint >= 0 && hint < _rows.size() && _rows.rowId(hint) == id)
+        return hint;
+    const auto position = _rows.position(id);
+    return position ? int(*position) : -1;
+}
+
+int CsvVm::positionOfTea(TeaId id, int hint) const {
+    if (hint >= 0 && hint < teaCount() && _teaOrder[size_t(hint)] == id)
+        return hint;
+    return teaPosition(id).value_or(-1);
+}
+
+void CsvVm::revert(const ReviewEntry &entry) {
+    using Kind = ReviewEntry::Kind;
+    const LocalizedText label = TranslateExtension::revertStep();
+    const quint32 id = entry.identity;
+    switch (entry.kind) {
+    case Kind::CellChanged: {
+        const int row = positionOfRow(id, entry.position);
+        if (row < 0 || entry.column < 0 || entry.column >= settingsFieldCount)
+            return;
+        const auto field = SettingsField(entry.column);
+        auto *step = new WorkbookStep(*this, label);
+        addCellEdit(row, field, _rows.textOf(id, field), step);
+        pushSteps(step);
+        return;
+    }
+    case Kind::TeaChanged: {
+        const int tea = positionOfTea(id, entry.position);
+        if (tea < 0 ||
+            (entry.column != int(TeaField::Index) && entry.column != int(TeaField::Name)))
+            return;
+        const auto field = TeaField(entry.column);
+        const QString stored = storedTeaText(_savedTeas.at(qsizetype(id)), field);
+        const QString now = teaText(tea, field);
+        if (now == stored)
+            return;
+        auto *step = new WorkbookStep(*this, label);
+        new TeaCellEdit(*this, id, field, now, stored, step);
+        pushSteps(step);
+        return;
+    }
+    case Kind::RowInserted: {
+        const OrderChanges changes = rowChanges();
+        const int row = changes.positionOf(id);
+        if (row >= 0 && changes.savedPosition(row) < 0)
+            pushStep(new RowsRemoval(*this, row, 1, label));
+        return;
+    }
+    case Kind::RowDeleted: {
+        const std::vector<RowId> saved = savedRowOrder();
+        const OrderChanges changes = rowChanges();
+        for (const OrderChanges::Gone &gone : changes.gone()) {
+            if (saved[size_t(gone.savedPosition)] != id)
+                continue;
+            // It comes back with its pending edits, which stayed with it, and their results.
+            DataModel texts = _rows.rowOf(id);
+            if (const auto edits = _modifiedValues.constFind(id); edits != _modifiedValues.cend()) {
+                for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+                    if (const auto field = settingsFieldOfKey(edit.key()))
+                        texts.field(*field) = edit.value();
+                }
+            }
+            pushStep(new RowsInsertion(*this, gone.position, {id}, {checkTexts(texts)}, label));
+            return;
+        }
+        return;
+    }
+    case Kind::RowMoved: {
+        const OrderChanges changes = rowChanges();
+        const int row = changes.positionOf(id);
+        if (row < 0 || !changes.moved(row))
+            return;
+        if (const int to = changes.placeOfMoved(row); to != row)
+            pushStep(new RowsMove(*this, row, 1, to, label));
+        return;
+    }
+    case Kind::TeaInserted: {
+        const OrderChanges changes = teaChanges();
+        const int tea = changes.positionOf(id);
+        // A file needs one tea at least: the last one stays until the file's come back.
+        if (tea >= 0 && changes.savedPosition(tea) < 0 && teaCount() > 1)
+            pushStep(new TeasRemoval(*this, tea, 1, label));
+        return;
+    }
+    case Kind::TeaDeleted: {
+        const OrderChanges changes = teaChanges();
+        for (const OrderChanges::Gone &gone : changes.gone()) {
+            // As the file has it: its pending edits stay with the step that took it out.
+            if (_savedTeaOrder[size_t(gone.savedPosition)] == id) {
+                pushStep(new TeasInsertion(*this, gone.position, {id}, {0}, {}, label));
+                return;
+            }
+        }
+        return;
+    }
+    case Kind::TeaMoved: {
+        const OrderChanges changes = teaChanges();
+        const int tea = changes.positionOf(id);
+        if (tea < 0 || !changes.moved(tea))
+            return;
+        if (const int to = changes.placeOfMoved(tea); to != tea)
+            pushStep(new TeasMove(*this, tea, 1, to, label));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void CsvVm::revertAll() {
+    const std::vector<RowId> now = rowOrderNow();
+    const std::vector<RowId> saved = savedRowOrder();
+    if (!hasPendingEdits() && now == saved && _teaOrder == _savedTeaOrder)
+        return;
+
+    // A row the file holds keeps its results where it stays and its texts stay; one that comes
+    // back, or whose pending edits go, is checked again.
+    std::vector<int> positionOf(size_t(_rows.knownRowCount()), -1);
+    for (size_t row = 0; row < now.size(); ++row)
+        positionOf[now[row]] = int(row);
+    std::vector<FieldMask> masks(saved.size());
+    for (size_t row = 0; row < saved.size(); ++row) {
+        const RowId id = saved[row];
+        const int position = positionOf[id];
+        masks[row] = position >= 0 && !_modifiedValues.contains(id) ? _validity.rowMask(position)
+                                                                    : checkTexts(_rows.rowOf(id));
+    }
+
+    WorkbookState before{_rows.order(), _teaOrder, _validity.results(), _modifiedValues,
+                         _modifiedTeas};
+    // The file's teas all hold integer indexes.
+    WorkbookState after{_savedRowOrder,
+                        _savedTeaOrder,
+                        {std::move(masks), std::vector<quint8>(_savedTeaOrder.size(), 0)},
+                        {},
+                        {}};
+    auto *step = new WorkbookRestore(*this, std::move(before), std::move(after),
+                                     TranslateExtension::revertAllStep());
+    // The workbook is the file again: the clean point is set before anyone is told.
+    inStep([this, step] {
+        _history.push(step);
+        _history.setClean();
+    });
+    ++_typingStep;
+}
+
+void CsvVm::putState(const WorkbookState &state) {
+    _rows.setOrder(state.rowOrder);
+    _teaOrder = state.teaOrder;
+    _validity.setResults(state.results);
+    _modifiedValues = state.edits;
+    _modifiedTeas = state.teaEdits;
+    refreshTeas();
+    notify(WorkbookChange{WorkbookChange::Kind::Reloaded, {}, {}});
 }

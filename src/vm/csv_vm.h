@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/export_rewrites.h"
 #include "i18n/translate_enum.h"
 #include "model/data_model.h"
 #include "model/settings_rows.h"
@@ -19,8 +20,11 @@
 #include <vector>
 
 class FileDialogs;
+class OrderChanges;
 class TextFiles;
 class WorkbookStep;
+struct ReviewEntry;
+struct WorkbookState;
 
 // The workbook: the one settings file being edited, its pending edits until the next export,
 // and the validity registry of the checked cells. It owns every edit and its history: the tables
@@ -177,6 +181,18 @@ public:
     }
     // What the last import found likely amiss in a file that loaded.
     const std::optional<LocalizedText> &importWarning() const { return _importWarning; }
+    // What an export would write otherwise than the file as last read, though nobody edited it;
+    // nothing once the workbook was exported, since the file on disk is then what was written.
+    const ExportRewrites &rewrites() const { return _rewrites; }
+
+    // Takes one change of a review back, as one step: a changed cell back to its stored text,
+    // an inserted row or tea out, a deleted one back where it stood among the file's rows, a
+    // moved one back to its place. A change that is no longer there, and any other line, changes
+    // nothing.
+    void revert(const ReviewEntry &entry);
+    // Back to the file as last read or written, as one step: no pending edit, and the rows and
+    // teas it holds in its order. The history's clean point moves to it.
+    void revertAll();
 
     // Whether the time fields of the row, with the given text for the field named, fit within
     // the row's soaking time. Pending edits of the row count; a row outside rows fails.
@@ -201,6 +217,8 @@ private:
     friend class TeasInsertion;
     friend class TeasRemoval;
     friend class TeasMove;
+    friend class WorkbookRestore;
+    friend class WorkbookReview;
 
     // What the steps of the history do, each notifying once.
     // `where` is where the row stood last, and is kept up to date.
@@ -217,6 +235,8 @@ private:
                  const PendingEdits &edits, bool reveal);
     std::vector<quint8> takeTeas(int tea, int count, PendingEdits &edits, bool reveal);
     void shiftTeas(int first, int count, int to, bool reveal);
+    // Orders, results and pending edits all at once; notifies as a reload.
+    void putState(const WorkbookState &state);
     // The teas as they stand, into the one shared list.
     void refreshTeas();
     std::optional<int> teaPosition(TeaId id) const;
@@ -234,6 +254,15 @@ private:
     void pushStep(QUndoCommand *step);
 
     bool isWithinSoakingTime(int row, SettingsField edited, const QString &text) const;
+    // The orders now and as last read or written, and how they differ.
+    std::vector<RowId> rowOrderNow() const;
+    std::vector<RowId> savedRowOrder() const;
+    OrderChanges rowChanges() const;
+    OrderChanges teaChanges() const;
+    // Where a row or tea stands now, looked for only when it is not at the position given; -1
+    // for one out of the order.
+    int positionOfRow(RowId id, int hint) const;
+    int positionOfTea(TeaId id, int hint) const;
     // Records the text as the cell's pending edit, or drops the edit where the text is the
     // stored one. True when what the cell holds changed.
     bool recordSettingsText(int row, SettingsField field, const QString &text);
@@ -261,6 +290,11 @@ private:
     ValidityRegistry _validity;
     QString _filePath;
     std::optional<LocalizedText> _importWarning;
+    ExportRewrites _rewrites;
+    // The orders of the file as last read or written: of the rows none while it is the order
+    // the file was read in.
+    std::optional<std::vector<RowId>> _savedRowOrder;
+    std::vector<TeaId> _savedTeaOrder;
     quint64 _importGeneration = 0;
     // The rows and teas known when the file was last read or written; later ones are new.
     qsizetype _fileRowCount = 0;

@@ -39,6 +39,13 @@ void ValidityRegistry::load(int rowCount, int teaCount, std::vector<FieldMask> r
     }
 }
 
+void ValidityRegistry::setResults(Results results) {
+    _rows = std::move(results.rows);
+    _teas = std::move(results.teas);
+    _teaFailures = int(std::count(_teas.cbegin(), _teas.cend(), quint8(1)));
+    recountFrom(0);
+}
+
 std::optional<bool> ValidityRegistry::settingsResult(int row, SettingsField field) const {
     if (row < 0 || row >= rowCount() || fieldInfo(field).rule == FieldRule::None)
         return std::nullopt;

@@ -23,7 +23,7 @@ struct TeaCellRef {
 // What one notification of the workbook covers.
 struct WorkbookChange {
     enum class Kind {
-        // A file was imported: everything is new.
+        // A file was imported, or the workbook was put back as a whole: everything is new.
         Reloaded,
         // Cells changed what they hold, their check result or their error; only they.
         Edited,

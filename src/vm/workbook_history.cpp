@@ -122,3 +122,16 @@ void TeasMove::undo() {
 void TeasMove::redo() {
     _workbook.shiftTeas(_tea, _count, _to, takeFirstRedo());
 }
+
+WorkbookRestore::WorkbookRestore(CsvVm &workbook, WorkbookState before, WorkbookState after,
+                                 LocalizedText label)
+    : WorkbookStep(workbook, std::move(label)), _before(std::move(before)),
+      _after(std::move(after)) {}
+
+void WorkbookRestore::undo() {
+    _workbook.putState(_before);
+}
+
+void WorkbookRestore::redo() {
+    _workbook.putState(_after);
+}

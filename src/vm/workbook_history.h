@@ -3,11 +3,13 @@
 #include "i18n/translate_enum.h"
 #include "model/settings_field.h"
 #include "vm/brewing_rules.h"
+#include "vm/validity_registry.h"
 
 #include <QMap>
 #include <QString>
 #include <QUndoCommand>
 
+#include <optional>
 #include <vector>
 
 class CsvVm;
@@ -161,4 +163,30 @@ private:
     int _tea;
     int _count;
     int _to;
+};
+
+// What the workbook holds beyond the rows' and teas' stored texts: the orders, every check
+// result and every pending edit.
+struct WorkbookState {
+    // None for the file's order.
+    std::optional<std::vector<quint32>> rowOrder;
+    std::vector<quint32> teaOrder;
+    ValidityRegistry::Results results;
+    QMap<quint32, QMap<QString, QString>> edits;
+    QMap<quint32, QMap<QString, QString>> teaEdits;
+};
+
+// The workbook put back into a state as a whole, and taken out of it again: a revert of every
+// change at once, whatever the number of edits and rows.
+class WorkbookRestore : public WorkbookStep {
+public:
+    WorkbookRestore(CsvVm &workbook, WorkbookState before, WorkbookState after,
+                    LocalizedText label);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    WorkbookState _before;
+    WorkbookState _after;
 };

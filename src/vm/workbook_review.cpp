@@ -1,0 +1,382 @@
+#include "vm/workbook_review.h"
+
+#include "format/row_clipboard.h"
+#include "vm/csv_vm.h"
+#include "vm/order_changes.h"
+
+namespace {
+
+using Kind = ReviewEntry::Kind;
+using TextRowKind = ExportRewrites::TextRowKind;
+
+constexpr int teaIndexRow = 2;
+constexpr int teaNameRow = 3;
+constexpr int titleRow = 4;
+constexpr int firstSettingsRow = 5;
+
+bool isChange(Kind kind) {
+    return kind <= Kind::TeaMoved;
+}
+
+ReviewEntry settingsEntry(Kind kind, int position, CsvVm::RowId id) {
+    ReviewEntry entry;
+    entry.kind = kind;
+    entry.table = CheckedCell::Table::Settings;
+    entry.position = position;
+    entry.fileRow = position + firstSettingsRow;
+    entry.identity = id;
+    return entry;
+}
+
+ReviewEntry teaEntry(Kind kind, int position, CsvVm::TeaId id, TeaField field) {
+    ReviewEntry entry;
+    entry.kind = kind;
+    entry.table = CheckedCell::Table::Teas;
+    entry.position = position;
+    entry.column = int(field);
+    entry.fileRow = field == TeaField::Index ? teaIndexRow : teaNameRow;
+    entry.identity = id;
+    return entry;
+}
+
+// A whole row or tea as the dialect writes it, to show what comes or goes.
+QString rowText(const QStringList &texts) {
+    return QString::fromUtf8(rowsAsCsv({texts}));
+}
+
+QString teaRowText(const TeaModel &tea) {
+    return rowText({QString::number(tea.index), tea.name});
+}
+
+QStringList storedTexts(const SettingsRows &rows, SettingsRows::RowId id) {
+    QStringList texts;
+    for (const SettingsFieldInfo &info : settingsFields())
+        texts << rows.textOf(id, info.field);
+    return texts;
+}
+
+void addTextRow(std::vector<ReviewEntry> &entries, const ExportRewrites &rewrites, TextRowKind kind,
+                int fileRow) {
+    if (const auto &rewrite = rewrites.textRow(kind)) {
+        ReviewEntry entry;
+        entry.kind = Kind::TextRowRewritten;
+        entry.fileRow = fileRow;
+        entry.before = rewrite->before;
+        entry.after = rewrite->after;
+        entries.push_back(std::move(entry));
+    }
+}
+
+void addMark(std::vector<ReviewEntry> &entries, Kind kind) {
+    ReviewEntry entry;
+    entry.kind = kind;
+    entries.push_back(std::move(entry));
+}
+
+} // namespace
+
+WorkbookReview::WorkbookReview(const CsvVm &workbook) {
+    const ExportRewrites &rewrites = workbook.rewrites();
+    if (rewrites.byteOrderMark)
+        addMark(_changes, Kind::ByteOrderMarkDropped);
+    addTextRow(_changes, rewrites, TextRowKind::Header, 1);
+    addTeas(workbook);
+    addTextRow(_changes, rewrites, TextRowKind::Title, titleRow);
+    addRows(workbook);
+    addTextRow(_changes, rewrites, TextRowKind::Footer,
+               int(workbook.rows().size()) + firstSettingsRow);
+    if (rewrites.finalLineEnd)
+        addMark(_changes, Kind::FinalLineEndDropped);
+    for (const ReviewEntry &entry : _changes)
+        _changeCount += isChange(entry.kind) ? 1 : 0;
+    addFailing(workbook);
+}
+
+void WorkbookReview::addTeas(const CsvVm &workbook) {
+    const QList<TeaModel> &saved = workbook._savedTeas;
+    const std::vector<CsvVm::TeaId> &order = workbook._teaOrder;
+    const OrderChanges changes = workbook.teaChanges();
+    const auto &gone = changes.gone();
+    bool indexRowTouched = false;
+    bool nameRowTouched = false;
+
+    // The pending text of a tea's field where it differs from the stored one.
+    const auto pendingText = [&](CsvVm::TeaId id, TeaField field) -> const QString * {
+        const auto edits = workbook._modifiedTeas.constFind(id);
+        if (edits == workbook._modifiedTeas.cend())
+            return nullptr;
+        const auto edit = edits->constFind(teaKey(field));
+        if (edit == edits->cend())
+            return nullptr;
+        const TeaModel &tea = saved.at(qsizetype(id));
+        const bool stored =
+            *edit == (field == TeaField::Index ? QString::number(tea.index) : tea.name);
+        return stored ? nullptr : &*edit;
+    };
+    const auto addCell = [&](int position, CsvVm::TeaId id, TeaField field) {
+        const QString *text = pendingText(id, field);
+        if (!text)
+            return false;
+        ReviewEntry entry = teaEntry(Kind::TeaChanged, position, id, field);
+        const TeaModel &tea = saved.at(qsizetype(id));
+        entry.before = field == TeaField::Index ? QString::number(tea.index) : tea.name;
+        entry.after = *text;
+        entry.passes =
+            field != TeaField::Index || workbook._validity.teaIndexResult(position) != false;
+        entry.savedPlace = changes.savedPosition(position) + 1;
+        _changes.push_back(std::move(entry));
+        return true;
+    };
+
+    // The index row holds what comes, goes and moves, then the name row the names.
+    addTextRow(_changes, workbook.rewrites(), TextRowKind::TeaIndexes, teaIndexRow);
+    auto nextGone = gone.cbegin();
+    const auto addGone = [&](int before) {
+        for (; nextGone != gone.cend() && nextGone->position <= before; ++nextGone) {
+            const CsvVm::TeaId id = workbook._savedTeaOrder[size_t(nextGone->savedPosition)];
+            ReviewEntry entry;
+            entry.kind = Kind::TeaDeleted;
+            entry.identity = id;
+            entry.savedPlace = nextGone->savedPosition + 1;
+            entry.before = teaRowText(saved.at(qsizetype(id)));
+            _changes.push_back(std::move(entry));
+            indexRowTouched = nameRowTouched = true;
+        }
+    };
+    for (int position = 0; position < int(order.size()); ++position) {
+        addGone(position);
+        const CsvVm::TeaId id = order[size_t(position)];
+        if (changes.savedPosition(position) < 0) {
+            ReviewEntry entry = teaEntry(Kind::TeaInserted, position, id, TeaField::Index);
+            entry.after = teaRowText(workbook._teas->at(position));
+            _changes.push_back(std::move(entry));
+            indexRowTouched = nameRowTouched = true;
+            continue;
+        }
+        if (changes.moved(position)) {
+            ReviewEntry entry = teaEntry(Kind::TeaMoved, position, id, TeaField::Index);
+            entry.savedPlace = changes.savedPosition(position) + 1;
+            _changes.push_back(std::move(entry));
+            indexRowTouched = nameRowTouched = true;
+        }
+        indexRowTouched = addCell(position, id, TeaField::Index) || indexRowTouched;
+    }
+    addGone(int(order.size()));
+    addTextRow(_changes, workbook.rewrites(), TextRowKind::TeaNames, teaNameRow);
+    for (int position = 0; position < int(order.size()); ++position) {
+        if (changes.savedPosition(position) >= 0)
+            nameRowTouched =
+                addCell(position, order[size_t(position)], TeaField::Name) || nameRowTouched;
+    }
+    _changedRowCount += (indexRowTouched ? 1 : 0) + (nameRowTouched ? 1 : 0);
+}
+
+void WorkbookReview::addRows(const CsvVm &workbook) {
+    const SettingsRows &rows = workbook._rows;
+    const CsvVm::PendingEdits &pending = workbook._modifiedValues;
+    const ValidityRegistry &validity = workbook._validity;
+
+    // The values written otherwise than the file has them, by value id.
+    std::vector<const ExportRewrites::Rewrite *> rewritten;
+    if (const auto &values = workbook.rewrites().values; !values.empty()) {
+        rewritten.assign(size_t(values.back().first) + 1, nullptr);
+        for (const auto &value : values)
+            rewritten[value.first] = &value.second;
+    }
+    const auto isRewritten = [&rewritten](SettingsRows::ValueId id) {
+        return id < rewritten.size() && rewritten[id];
+    };
+
+    // One row's cells, in field order; true when one changed.
+    const auto addCells = [&](int position, CsvVm::RowId id, const QMap<QString, QString> *edits,
+                              int savedPlace) {
+        bool changed = false;
+        const SettingsRows::ValueId *ids = rewritten.empty() ? nullptr : rows.idsOf(id);
+        for (const SettingsFieldInfo &info : settingsFields()) {
+            const QString &stored = rows.textOf(id, info.field);
+            if (edits) {
+                const auto edit = edits->constFind(info.key);
+                if (edit != edits->cend() && *edit != stored) {
+                    ReviewEntry entry = settingsEntry(Kind::CellChanged, position, id);
+                    entry.column = int(info.field);
+                    entry.before = stored;
+                    entry.after = *edit;
+                    entry.passes = validity.settingsResult(position, info.field) != false;
+                    entry.savedPlace = savedPlace;
+                    _changes.push_back(std::move(entry));
+                    changed = true;
+                    continue;
+                }
+            }
+            if (ids && isRewritten(ids[size_t(info.field)])) {
+                const ExportRewrites::Rewrite &rewrite = *rewritten[ids[size_t(info.field)]];
+                ReviewEntry entry = settingsEntry(Kind::CellRewritten, position, id);
+                entry.column = int(info.field);
+                entry.before = rewrite.before;
+                entry.after = rewrite.after;
+                entry.savedPlace = savedPlace;
+                _changes.push_back(std::move(entry));
+            }
+        }
+        return changed;
+    };
+
+    const bool reordered = !rows.inFileOrder() || workbook._savedRowOrder;
+    if (!reordered && rewritten.empty()) {
+        // In the file's order a row's identity is its position: the edits alone, in their
+        // order, are the review.
+        for (auto edits = pending.cbegin(); edits != pending.cend(); ++edits) {
+            const auto position = int(edits.key());
+            if (position < rows.size() &&
+                addCells(position, edits.key(), &*edits, position + firstSettingsRow))
+                ++_changedRowCount;
+        }
+        return;
+    }
+
+    // Every row in its order, once: a search of the order per edit would cost the whole order
+    // each time rows moved.
+    std::vector<const QMap<QString, QString> *> editsOf;
+    if (!pending.isEmpty()) {
+        editsOf.assign(size_t(rows.knownRowCount()), nullptr);
+        for (auto edits = pending.cbegin(); edits != pending.cend(); ++edits) {
+            if (edits.key() < editsOf.size())
+                editsOf[edits.key()] = &*edits;
+        }
+    }
+    std::optional<OrderChanges> changes;
+    std::vector<CsvVm::RowId> saved;
+    if (reordered) {
+        changes.emplace(workbook.rowChanges());
+        saved = workbook.savedRowOrder();
+    }
+    const std::vector<OrderChanges::Gone> noneGone;
+    const std::vector<OrderChanges::Gone> &gone = changes ? changes->gone() : noneGone;
+    auto nextGone = gone.cbegin();
+    const auto addGone = [&](int before) {
+        for (; nextGone != gone.cend() && nextGone->position <= before; ++nextGone) {
+            const CsvVm::RowId id = saved[size_t(nextGone->savedPosition)];
+            ReviewEntry entry;
+            entry.kind = Kind::RowDeleted;
+            entry.identity = id;
+            entry.savedPlace = nextGone->savedPosition + firstSettingsRow;
+            entry.before = rowText(storedTexts(rows, id));
+            _changes.push_back(std::move(entry));
+            ++_changedRowCount;
+        }
+    };
+
+    const int rowCount = int(rows.size());
+    for (int position = 0; position < rowCount; ++position) {
+        addGone(position);
+        const CsvVm::RowId id = rows.rowId(position);
+        const QMap<QString, QString> *edits = editsOf.empty() ? nullptr : editsOf[id];
+        const int savedPosition = changes ? changes->savedPosition(position) : position;
+        if (savedPosition < 0) {
+            // A new row is what will be written; its cells are not listed one by one.
+            ReviewEntry entry = settingsEntry(Kind::RowInserted, position, id);
+            QStringList texts;
+            for (const SettingsFieldInfo &info : settingsFields())
+                texts << workbook.settingsText(position, info.field);
+            entry.after = rowText(texts);
+            _changes.push_back(std::move(entry));
+            ++_changedRowCount;
+            continue;
+        }
+        const int savedPlace = savedPosition + firstSettingsRow;
+        bool changed = false;
+        if (changes && changes->moved(position)) {
+            ReviewEntry entry = settingsEntry(Kind::RowMoved, position, id);
+            entry.savedPlace = savedPlace;
+            _changes.push_back(std::move(entry));
+            changed = true;
+        }
+        if (edits || !rewritten.empty())
+            changed = addCells(position, id, edits, savedPlace) || changed;
+        _changedRowCount += changed ? 1 : 0;
+    }
+    addGone(rowCount);
+}
+
+void WorkbookReview::addFailing(const CsvVm &workbook) {
+    const qint64 count = workbook.failingCount();
+    _failing.reserve(size_t(count));
+    std::optional<CheckedCell> cell;
+    for (qint64 at = 0; at < count; ++at) {
+        cell = workbook.nextFailing(cell, true);
+        if (!cell)
+            break;
+        if (cell->table == CheckedCell::Table::Teas) {
+            const CsvVm::TeaId id = workbook._teaOrder[size_t(cell->position)];
+            ReviewEntry entry = teaEntry(Kind::Failing, cell->position, id, TeaField::Index);
+            entry.before = QString::number(workbook._savedTeas.at(qsizetype(id)).index);
+            entry.after = workbook.teaText(cell->position, TeaField::Index);
+            entry.passes = false;
+            _failing.push_back(std::move(entry));
+            continue;
+        }
+        ReviewEntry entry =
+            settingsEntry(Kind::Failing, cell->position, workbook._rows.rowId(cell->position));
+        entry.column = int(cell->field);
+        entry.before = workbook._rows.text(cell->position, cell->field);
+        entry.after = workbook.settingsText(cell->position, cell->field);
+        entry.passes = false;
+        _failing.push_back(std::move(entry));
+    }
+}
+
+LocalizedText WorkbookReview::describe(const ReviewEntry &entry) {
+    using T = TranslateExtension;
+    // An empty text would show as nothing.
+    const auto shown = [](const QString &text) {
+        return text.isEmpty() ? T::reviewEmptyText() : LocalizedText{text, text};
+    };
+    const auto where = [&entry]() {
+        if (entry.kind == Kind::TextRowRewritten)
+            return T::reviewRow(entry.fileRow);
+        if (entry.table == CheckedCell::Table::Teas)
+            return T::reviewTeaCell(entry.fileRow, entry.position + 1,
+                                    entry.column == int(TeaField::Index) ? T::indexTitle()
+                                                                         : T::nameTitle());
+        return T::reviewSettingsCell(entry.fileRow,
+                                     T::columnTitle(fieldInfo(SettingsField(entry.column)).title));
+    };
+    switch (entry.kind) {
+    case Kind::CellChanged:
+    case Kind::TeaChanged: {
+        LocalizedText line = T::reviewChanged(where(), shown(entry.before), shown(entry.after));
+        if (!entry.passes) {
+            const LocalizedText fails = T::reviewFails();
+            line.zh += fails.zh;
+            line.en += fails.en;
+        }
+        return line;
+    }
+    case Kind::CellRewritten:
+    case Kind::TextRowRewritten:
+        return T::reviewRewritten(where(), shown(entry.before), shown(entry.after));
+    case Kind::RowInserted:
+        return T::reviewRowInserted(entry.fileRow);
+    case Kind::RowDeleted:
+        return T::reviewRowDeleted(entry.savedPlace);
+    case Kind::RowMoved:
+        return T::reviewRowMoved(entry.fileRow, entry.savedPlace);
+    case Kind::TeaInserted:
+        return T::reviewTeaInserted(entry.position + 1);
+    case Kind::TeaDeleted:
+        return T::reviewTeaDeleted(entry.savedPlace);
+    case Kind::TeaMoved:
+        return T::reviewTeaMoved(entry.position + 1, entry.savedPlace);
+    case Kind::ByteOrderMarkDropped:
+        return T::reviewByteOrderMarkDropped();
+    case Kind::FinalLineEndDropped:
+        return T::reviewFinalLineEndDropped();
+    case Kind::Failing:
+        return T::reviewFailing(where(), shown(entry.after));
+    }
+    return {};
+}
+
+LocalizedText WorkbookReview::summary(qint64 changes, qint64 rows) {
+    return TranslateExtension::reviewSummary(changes, rows);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "i18n/translate_enum.h"
+#include "vm/validity_registry.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+class CsvVm;
+
+// One line of the review: a change that an export writes, or a value that fails.
+struct ReviewEntry {
+    enum class Kind {
+        CellChanged,
+        TeaChanged,
+        RowInserted,
+        RowDeleted,
+        RowMoved,
+        TeaInserted,
+        TeaDeleted,
+        TeaMoved,
+        CellRewritten,
+        TextRowRewritten,
+        ByteOrderMarkDropped,
+        FinalLineEndDropped,
+        Failing,
+    };
+    Kind kind = Kind::CellChanged;
+    // Where activating it goes: the table, the position now (row or tea) and the column
+    // (int(SettingsField) for settings, int(TeaField) for teas); none for what stands nowhere
+    // (a deleted row, a text row, the line end).
+    std::optional<CheckedCell::Table> table;
+    int position = -1;
+    int column = 0;
+    // The row as the file will be written, from 1; 0 where none.
+    int fileRow = 0;
+    // The text in the file (or the stored text), and what will be written. An inserted row or
+    // tea has what will be written, a deleted one what the file has, in the file's dialect.
+    QString before;
+    QString after;
+    // For a changed cell: whether the new text passes its check.
+    bool passes = true;
+    // The row's or tea's identity, which stays while others come, go and move: what a revert
+    // goes by.
+    quint32 identity = 0;
+    // Where the row or tea stood in the file as last read or written, from 1: the file row of a
+    // settings row, the cell of a tea; 0 for an inserted one and for what is no row or tea.
+    int savedPlace = 0;
+};
+
+// What an export would write differently from the file as last read or written, in file order,
+// and the values that fail: a snapshot of the workbook, made at once.
+class WorkbookReview {
+public:
+    explicit WorkbookReview(const CsvVm &workbook);
+
+    // Changed cells and teas, inserted, deleted and moved rows and teas, and what the writer
+    // writes otherwise than the file has it.
+    const std::vector<ReviewEntry> &changes() const { return _changes; }
+    const std::vector<ReviewEntry> &failing() const { return _failing; }
+    // The cell changes (settings and tea) and structural changes, and the file rows they touch:
+    // each settings row once, and the tea index and name rows.
+    qint64 changeCount() const { return _changeCount; }
+    qint64 changedRowCount() const { return _changedRowCount; }
+
+    // One line of the list in both languages, e.g. "Row 7 · Water temperature: 85 → 90".
+    static LocalizedText describe(const ReviewEntry &entry);
+    // The discard prompt's count, e.g. "3 changes in 2 rows".
+    static LocalizedText summary(qint64 changes, qint64 rows);
+
+private:
+    void addTeas(const CsvVm &workbook);
+    void addRows(const CsvVm &workbook);
+    void addFailing(const CsvVm &workbook);
+
+    std::vector<ReviewEntry> _changes;
+    std::vector<ReviewEntry> _failing;
+    qint64 _changeCount = 0;
+    qint64 _changedRowCount = 0;
+};
