@@ -1,3 +1,4 @@
+#include "page/review_panel.h"
 #include "page/status_line.h"
 #include "support/app_fixture.h"
 #include "tables/data_data.h"
@@ -11,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -1210,6 +1212,97 @@ private Q_SLOTS:
         QTest::keyClick(goTo, Qt::Key_Return);
         QCOMPARE(f.grid().focusedCell(), std::make_pair(4, SettingsField::TotalWater));
         QVERIFY(!goTo->isVisible());
+    }
+
+    // Ctrl+F finds in rows and teas, Return goes on and marks the match shown, Ctrl+H replaces
+    // everywhere as one step, Escape lands on the match.
+    void findAndReplaceThroughTheBar() {
+        TablesFixture f;
+        f.importBytes(manyRows(6));
+        StatusLine &status = f.home().statusLine();
+        f.field(0, 0)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(f.field(0, 0), Qt::Key_F, Qt::ControlModifier);
+        auto *find = f.find<QLineEdit>("findField");
+        QVERIFY(find && find->hasFocus());
+        QTest::keyClicks(find, "30"); // the total water, 300, of each row
+        QVERIFY(status.text().startsWith(TranslateExtension::matchCount(6).zh));
+        QTest::keyClick(find, Qt::Key_Return);
+        QVERIFY(find->hasFocus());
+        const auto found = [&](int row, int slot) {
+            return f.grid().editor(row, slot)->cellField().marks().found;
+        };
+        QCOMPARE(found(0, 2), FoundMark::Current);
+        QCOMPARE(found(1, 2), FoundMark::Match);
+        QCOMPARE(found(1, 1), FoundMark::None);
+        QVERIFY(status.text().startsWith(TranslateExtension::matchOrdinal(1, 6).zh));
+        QTest::keyClick(find, Qt::Key_Return, Qt::ShiftModifier); // round to the last
+        QCOMPARE(found(5, 2), FoundMark::Current);
+
+        QTest::keyClick(find, Qt::Key_H, Qt::ControlModifier);
+        auto *with = f.find<QLineEdit>("replaceField");
+        QVERIFY(with && with->isVisible());
+        QTest::keyClicks(with, "40");
+        const int steps = f.home().history().count();
+        f.click("replaceAll");
+        QCOMPARE(f.home().history().count(), steps + 1);
+        for (int row = 0; row < 6; ++row)
+            QCOMPARE(f.workbook().settingsText(row, SettingsField::TotalWater), "400");
+        QCOMPARE(status.text(), TranslateExtension::cellsReplaced(6).zh);
+        f.home().undo();
+        QCOMPARE(f.workbook().settingsText(3, SettingsField::TotalWater), "300");
+
+        // A tea's name is found too.
+        find->setFocus(Qt::MouseFocusReason);
+        find->selectAll();
+        QTest::keyClicks(find, "b");
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(f.teaTable().cell(1, 1)->marks().found, FoundMark::Current);
+        QTest::keyClick(find, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), f.teaTable().cell(1, 1));
+        QCOMPARE(f.teaTable().cell(1, 1)->marks().found, FoundMark::None);
+    }
+
+    // The review lists what changed, goes to it, reverts one change or all, each one step; the
+    // discard prompt offers it.
+    void reviewListsChangesAndGoesToThem() {
+        TablesFixture f;
+        f.importBytes(manyRows(5));
+        f.type(f.field(1, 0), "5");
+        f.type(f.field(3, 1), "1");
+        QTest::keyClick(f.field(3, 1), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        ReviewPanel &panel = f.home().reviewPanel();
+        QVERIFY(panel.isVisible());
+        QListView *list = panel.changesList();
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(0, 0).data().toString(),
+                 QString::fromUtf8("第 6 列 · 注水溫度：90 → 905（不符）"));
+        QCOMPARE(list->model()->index(1, 0).data().toString(),
+                 QString::fromUtf8("第 8 列 · 浸泡時間：100 → 1001"));
+        QCOMPARE(f.find<QLabel>("reviewSummary")->text(), QString::fromUtf8("2 項變更，共 2 列"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(f.grid().focusedCell(), std::make_pair(3, SettingsField::SoakingTime));
+
+        list->setCurrentIndex(list->model()->index(0, 0));
+        f.click("revertChange");
+        QCOMPARE(f.workbook().settingsText(1, SettingsField::WaterTemp), "90");
+        QCOMPARE(list->model()->rowCount(), 1);
+        f.home().undo();
+        QCOMPARE(f.workbook().settingsText(1, SettingsField::WaterTemp), "905");
+        f.click("revertAll");
+        QVERIFY(!f.workbook().isModified());
+        QCOMPARE(list->model()->rowCount(), 0);
+        f.home().undo();
+        QCOMPARE(f.workbook().settingsText(3, SettingsField::SoakingTime), "1001");
+
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!panel.isVisible());
+        f.click("importButton");
+        QVERIFY(f.alert());
+        f.clickAlertButton(TranslateExtension::reviewChoice().zh);
+        QVERIFY(panel.isVisible());
+        QCOMPARE(f.workbook().settingsText(1, SettingsField::WaterTemp), "905");
     }
 
     void importEditExportByteForByte() {
