@@ -5,6 +5,10 @@
 //   bench_grid workbook FILE  a bare workbook without any window or widget
 //   bench_grid ops FILE       the home screen with the file imported: the structural operations
 //                             from their keys to the repaint, and undo of a large delete
+//   bench_grid review FILE    every row's tea species changed in one paste, then the review
+//                             opened with its key, from the key to the repaint
+//   bench_grid find FILE      a text of the last row found from the first, from typing it to
+//                             the count shown, and from F3 to the match shown
 //
 // Memory is what the import adds to a process that has already imported the file cut to 100
 // settings rows, resident once each has settled: the editor gives the memory a finished
@@ -13,6 +17,9 @@
 // repetition, so that their spread shows.
 
 #include "app/my_app.h"
+#include "page/find_bar.h"
+#include "page/home_page.h"
+#include "page/review_panel.h"
 #include "platform/large_pages.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
@@ -406,13 +413,98 @@ int operations(const QString &path) {
     return 0;
 }
 
+// The home screen with the file imported, shown and active.
+struct ShownFile {
+    FakeFileDialogs dialogs;
+    LocalTextFiles files;
+    MyApp app{dialogs, files};
+
+    explicit ShownFile(const QString &path) {
+        dialogs.openAnswers.append(path);
+        app.start();
+        AppWindow &window = showActive(app);
+        QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("importButton")),
+                          Qt::LeftButton);
+        QCoreApplication::processEvents();
+        print("rows", double(workbook().rows().size()));
+    }
+    CsvVm &workbook() { return app.scope().get<CsvVm>(); }
+    HomePage &home() { return *app.window().findChild<HomePage *>(); }
+    DataData &grid() { return *app.window().findChild<DataData *>(QStringLiteral("settingsPane")); }
+};
+
+// The review opened over as many changes as the file has rows: from Ctrl+Shift+R in a cell
+// until the panel and its lists are painted, seven times, closing it unmeasured between.
+int reviewOpening(const QString &path) {
+    ShownFile shown(path);
+    CsvVm &workbook = shown.workbook();
+    const int rows = int(workbook.rows().size());
+    workbook.pasteSettings(0, SettingsField::TeaSpecies,
+                           QList<QStringList>(rows, {QStringLiteral("changed")}));
+    QLineEdit *field = shown.grid().editor(0, 0)->field();
+    ReviewPanel &panel = shown.home().reviewPanel();
+    for (int repetition = -1; repetition < 7; ++repetition) {
+        field->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        const double ms = elapsedMs([&] {
+            QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+        });
+        if (repetition >= 0) {
+            print("review_open_ms", ms);
+            print("review_entries", double(panel.review().changes().size()));
+        }
+        QTest::keyClick(panel.changesList(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    return 0;
+}
+
+// A text that only the last row holds, as a pending edit: typed into the find field until the
+// count is shown, and found from the first row with F3 until the match is painted in view;
+// seven times each.
+int findAcross(const QString &path) {
+    ShownFile shown(path);
+    CsvVm &workbook = shown.workbook();
+    const int rows = int(workbook.rows().size());
+    workbook.editSettingsCell(rows - 1, SettingsField::TeaSpecies, QStringLiteral("zz-last"),
+                              workbook.importGeneration());
+    HomePage &home = shown.home();
+    QLineEdit *first = shown.grid().editor(0, 0)->field();
+    auto *bar = home.findChild<FindBar *>();
+    for (int repetition = -1; repetition < 7; ++repetition) {
+        first->setFocus(Qt::MouseFocusReason);
+        home.openFind(false);
+        bar->findField()->clear();
+        QCoreApplication::processEvents();
+        const double typeMs = elapsedMs([&] {
+            bar->findField()->setText(QStringLiteral("zz-last"));
+            QCoreApplication::processEvents();
+        });
+        QTest::keyClick(bar->findField(), Qt::Key_Escape);
+        first->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        const double nextMs = elapsedMs([&] {
+            QTest::keyClick(first, Qt::Key_F3);
+            QCoreApplication::processEvents();
+        });
+        const auto focused = shown.grid().focusedCell();
+        if (repetition >= 0) {
+            print("find_count_ms", typeMs);
+            print("find_next_ms", nextMs);
+            print("find_reached_last", focused && focused->first == rows - 1 ? 1 : 0);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 // A benchmark that throws stops there, which is what it should do.
 int main(int argc, char **argv) { // NOLINT(bugprone-exception-escape)
     const QByteArray mode = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (mode != "ui" && mode != "workbook" && mode != "ops") {
-        std::fprintf(stderr, "usage: %s ui|workbook|ops FILE\n", argv[0]);
+    if (mode != "ui" && mode != "workbook" && mode != "ops" && mode != "review" && mode != "find") {
+        std::fprintf(stderr, "usage: %s ui|workbook|ops|review|find FILE\n", argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[2]);
@@ -424,5 +516,9 @@ int main(int argc, char **argv) { // NOLINT(bugprone-exception-escape)
     applyLightLook();
     if (mode == "ops")
         return operations(path);
+    if (mode == "review")
+        return reviewOpening(path);
+    if (mode == "find")
+        return findAcross(path);
     return homeScreen(path);
 }
