@@ -11,30 +11,47 @@ using Table = CheckedCell::Table;
 constexpr int teaFieldCount = 2;
 
 // The rows with pending edits, by identity, so that a scan looks up the edits of those rows
-// alone.
+// alone: a bit a row, and their edits in identity order, looked for first beside the last.
 class PendingRows {
 public:
-    PendingRows(const CsvVm::PendingEdits &pending, qsizetype knownRows) : _pending(pending) {
+    PendingRows(const CsvVm::PendingEdits &pending, qsizetype knownRows) {
         if (pending.isEmpty())
             return;
         _marked.assign(size_t(knownRows), false);
+        _edits.reserve(size_t(pending.size()));
         for (auto edits = pending.cbegin(); edits != pending.cend(); ++edits) {
             // An edit kept against a longer file has no row here.
-            if (qsizetype(edits.key()) < knownRows)
+            if (qsizetype(edits.key()) < knownRows) {
                 _marked[edits.key()] = true;
+                _edits.emplace_back(edits.key(), &edits.value());
+            }
         }
     }
 
     // The pending edits of a row, none when it has none.
-    const QMap<QString, QString> *of(SettingsRows::RowId id) const {
+    const QMap<QString, QString> *of(SettingsRows::RowId id) {
         if (_marked.empty() || !_marked[id])
             return nullptr;
-        return &*_pending.constFind(id);
+        // Rows in file order come one after the other in identity order, either way.
+        size_t at = _next;
+        if (at >= _edits.size() || _edits[at].first != id) {
+            if (at >= 2 && _edits[at - 2].first == id) {
+                at -= 2;
+            } else {
+                const auto found = std::lower_bound(
+                    _edits.cbegin(), _edits.cend(), id,
+                    [](const auto &edits, SettingsRows::RowId row) { return edits.first < row; });
+                at = size_t(found - _edits.cbegin());
+            }
+        }
+        _next = at + 1;
+        return _edits[at].second;
     }
 
 private:
-    const CsvVm::PendingEdits &_pending;
     std::vector<bool> _marked;
+    std::vector<std::pair<SettingsRows::RowId, const QMap<QString, QString> *>> _edits;
+    size_t _next = 0;
 };
 
 // Goes through the cells of a table from a row and column on (or back), through the row
@@ -128,7 +145,7 @@ template <typename Visit>
 bool CellFinder::scanRows(int row, int field, int last, bool forward, Visit visit) const {
     const SettingsRows &rows = _workbook->rows();
     matchNewValues();
-    const PendingRows pending(_workbook->modifiedValues(), rows.knownRowCount());
+    PendingRows pending(_workbook->modifiedValues(), rows.knownRowCount());
     const auto rowMatches = [this, &rows, &pending](int position) {
         const SettingsRows::RowId id = rows.rowId(position);
         const SettingsRows::ValueId *ids = rows.idsOf(id);

@@ -795,11 +795,21 @@ std::optional<bool> CsvVm::checkSettingsText(int row, SettingsField field,
 bool CsvVm::isWithinSoakingTime(int row, SettingsField edited, const QString &text) const {
     if (row < 0 || row >= _rows.size())
         return false;
+    // The row's pending edits are looked up once for its five texts.
+    const RowId id = _rows.rowId(row);
+    const auto edits = _modifiedValues.constFind(id);
+    const auto textOf = [&](SettingsField field) -> const QString & {
+        if (edits != _modifiedValues.cend()) {
+            if (const auto edit = edits->constFind(fieldInfo(field).key); edit != edits->cend())
+                return *edit;
+        }
+        return _rows.textOf(id, field);
+    };
     // The edited field always takes the given text, whatever is stored or pending for it.
     std::array<std::optional<Number>, 4> times;
     for (size_t at = 0; at < timeFields.size(); ++at)
-        times[at] = readNumber(timeFields[at] == edited ? text : settingsText(row, timeFields[at]));
-    return fitsSoakingTime(readNumber(settingsText(row, SettingsField::SoakingTime)), times);
+        times[at] = readNumber(timeFields[at] == edited ? text : textOf(timeFields[at]));
+    return fitsSoakingTime(readNumber(textOf(SettingsField::SoakingTime)), times);
 }
 
 bool CsvVm::isRestTime1Valid(int row, const QString &text) const {
