@@ -132,6 +132,28 @@ for rows in ops:
     order_bytes = max(samples("order_bytes_per_row"))
     verdict("identities at most 8 bytes a row", order_bytes <= 8, f"{order_bytes:.3f} bytes")
 
+# The review and find, from the key to the repaint: every repetition counts.
+def spread_of(samples):
+    return (f"{statistics.median(samples):.1f} ms, median of {len(samples)} "
+            f"({min(samples):.1f}-{max(samples):.1f})")
+
+
+for rows in sorted({rows for rows, mode, _ in values if mode == "review"}):
+    opened = values[(rows, "review", "review_open_ms")]
+    entries = min(values[(rows, "review", "review_entries")])
+    print(f"\nreview opened over {entries:.0f} changes ({rows} rows): {spread_of(opened)}")
+    verdict(f"review with {entries:.0f} changes opens within 100 ms",
+            statistics.median(opened) <= 100 and entries >= rows, spread_of(opened))
+for rows in sorted({rows for rows, mode, _ in values if mode == "find"}):
+    counted = values[(rows, "find", "find_count_ms")]
+    reached = values[(rows, "find", "find_next_ms")]
+    print(f"\nfind at {rows} rows: typed to the count shown {spread_of(counted)}; "
+          f"F3 from the first row to the last {spread_of(reached)}")
+    verdict(f"find over {rows} rows answers within 200 ms",
+            max(statistics.median(counted), statistics.median(reached)) <= 200 and
+            min(values[(rows, "find", "find_reached_last")]) >= 1,
+            f"count {statistics.median(counted):.1f} ms, next {statistics.median(reached):.1f} ms")
+
 loads = values[(0, "machine", "load_1min")]
 if loads:
     print("\nload average (1 min), before each round and at the end: "

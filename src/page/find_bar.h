@@ -24,8 +24,9 @@ public:
 
     // Shows the bar, with the replace line or without, and puts the keyboard in its find field.
     void open(bool replacing);
-    // The search as typed; none while the bar is closed or its text is empty.
-    const CellFinder *finder() const { return isVisible() ? _finder.get() : nullptr; }
+    // The search as last typed, which F3 goes on with after the bar closed; none while its text
+    // is empty.
+    const CellFinder *finder() const { return _finder.get(); }
     QString replacement() const;
     Qt::CaseSensitivity sensitivity() const;
     FindScope scope() const;

@@ -128,7 +128,7 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     connect(_findBar, &FindBar::replaceAllRequested, this, &HomePage::replaceAll);
     connect(_findBar, &FindBar::closed, this, &HomePage::_onFindClosed);
     connect(&_workbook, &CsvVm::changed, this, [this] {
-        if (_findBar->finder())
+        if (_findBar->finder() && _findBar->isVisible())
             _countTimer->start();
     });
     connect(qApp, &QApplication::focusChanged, this, &HomePage::_showPlace);
@@ -372,7 +372,8 @@ FoundMark HomePage::_foundMark(const FoundCell &cell) const {
 }
 
 void HomePage::_onSearchChanged() {
-    if (!_findBar->finder()) {
+    // Matches are marked while the bar is open.
+    if (!_findBar->finder() || !_findBar->isVisible()) {
         _settingsGrid->setFindMatcher({});
         _teaTable->setFindMatcher({});
         _statusLine->setSearchSummary(std::nullopt);
@@ -390,7 +391,7 @@ void HomePage::_onSearchChanged() {
 void HomePage::_countMatches() {
     _countTimer->stop();
     const CellFinder *finder = _findBar->finder();
-    if (!finder)
+    if (!finder || !_findBar->isVisible())
         return;
     const qint64 count = finder->count();
     const auto &current = _findBar->current();
