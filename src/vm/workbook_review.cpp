@@ -4,6 +4,8 @@
 #include "vm/csv_vm.h"
 #include "vm/order_changes.h"
 
+#include <array>
+
 namespace {
 
 using Kind = ReviewEntry::Kind;
@@ -76,6 +78,8 @@ void addMark(std::vector<ReviewEntry> &entries, Kind kind) {
 } // namespace
 
 WorkbookReview::WorkbookReview(const CsvVm &workbook) {
+    // Most lines are edits, mostly one a row.
+    _changes.reserve(size_t(workbook._modifiedValues.size() + workbook._modifiedTeas.size()));
     const ExportRewrites &rewrites = workbook.rewrites();
     if (rewrites.byteOrderMark)
         addMark(_changes, Kind::ByteOrderMarkDropped);
@@ -186,21 +190,35 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
     const auto isRewritten = [&rewritten](SettingsRows::ValueId id) {
         return id < rewritten.size() && rewritten[id];
     };
+    // The cells after the eighth by row identity.
+    std::vector<const QString *> droppedOf;
+    if (const auto &dropped = workbook.rewrites().droppedCells; !dropped.empty()) {
+        droppedOf.assign(size_t(dropped.back().first) + 1, nullptr);
+        for (const auto &row : dropped)
+            droppedOf[row.first] = &row.second;
+    }
 
     // One row's cells, in field order; true when one changed.
     const auto addCells = [&](int position, CsvVm::RowId id, const QMap<QString, QString> *edits,
                               int savedPlace) {
         bool changed = false;
         const SettingsRows::ValueId *ids = rewritten.empty() ? nullptr : rows.idsOf(id);
+        // A row's few edits by field: keys told apart by equality, not looked up by order.
+        std::array<const QString *, settingsFieldCount> edited{};
+        if (edits) {
+            for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+                if (const auto field = settingsFieldOfKey(edit.key()))
+                    edited[size_t(*field)] = &edit.value();
+            }
+        }
         for (const SettingsFieldInfo &info : settingsFields()) {
             const QString &stored = rows.textOf(id, info.field);
-            if (edits) {
-                const auto edit = edits->constFind(info.key);
-                if (edit != edits->cend() && *edit != stored) {
+            if (const QString *text = edited[size_t(info.field)]) {
+                if (*text != stored) {
                     ReviewEntry entry = settingsEntry(Kind::CellChanged, position, id);
                     entry.column = int(info.field);
                     entry.before = stored;
-                    entry.after = *edit;
+                    entry.after = *text;
                     entry.passes = validity.settingsResult(position, info.field) != false;
                     entry.savedPlace = savedPlace;
                     _changes.push_back(std::move(entry));
@@ -218,11 +236,18 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
                 _changes.push_back(std::move(entry));
             }
         }
+        if (id < droppedOf.size() && droppedOf[id]) {
+            ReviewEntry entry = settingsEntry(Kind::CellsDropped, position, id);
+            entry.column = int(SettingsField::TeaSpecies);
+            entry.before = *droppedOf[id];
+            entry.savedPlace = savedPlace;
+            _changes.push_back(std::move(entry));
+        }
         return changed;
     };
 
     const bool reordered = !rows.inFileOrder() || workbook._savedRowOrder;
-    if (!reordered && rewritten.empty()) {
+    if (!reordered && rewritten.empty() && droppedOf.empty()) {
         // In the file's order a row's identity is its position: the edits alone, in their
         // order, are the review.
         for (auto edits = pending.cbegin(); edits != pending.cend(); ++edits) {
@@ -291,7 +316,7 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
             _changes.push_back(std::move(entry));
             changed = true;
         }
-        if (edits || !rewritten.empty())
+        if (edits || !rewritten.empty() || !droppedOf.empty())
             changed = addCells(position, id, edits, savedPlace) || changed;
         _changedRowCount += changed ? 1 : 0;
     }
@@ -373,6 +398,8 @@ LocalizedText WorkbookReview::describe(const ReviewEntry &entry) {
         return T::reviewFinalLineEndDropped();
     case Kind::Failing:
         return T::reviewFailing(where(), shown(entry.after));
+    case Kind::CellsDropped:
+        return T::reviewCellsDropped(entry.fileRow, entry.before);
     }
     return {};
 }
