@@ -16,6 +16,7 @@ constexpr int teaNameRow = 3;
 constexpr int titleRow = 4;
 constexpr int firstSettingsRow = 5;
 
+// The kinds up to TeaMoved are what someone changed; the others what the writer does.
 bool isChange(Kind kind) {
     return kind <= Kind::TeaMoved;
 }
@@ -44,6 +45,10 @@ ReviewEntry teaEntry(Kind kind, int position, CsvVm::TeaId id, TeaField field) {
 // A whole row or tea as the dialect writes it, to show what comes or goes.
 QString rowText(const QStringList &texts) {
     return QString::fromUtf8(rowsAsCsv({texts}));
+}
+
+QString storedTeaText(const TeaModel &tea, TeaField field) {
+    return field == TeaField::Index ? QString::number(tea.index) : tea.name;
 }
 
 QString teaRowText(const TeaModel &tea) {
@@ -112,18 +117,14 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
         const auto edit = edits->constFind(teaKey(field));
         if (edit == edits->cend())
             return nullptr;
-        const TeaModel &tea = saved.at(qsizetype(id));
-        const bool stored =
-            *edit == (field == TeaField::Index ? QString::number(tea.index) : tea.name);
-        return stored ? nullptr : &*edit;
+        return *edit == storedTeaText(saved.at(qsizetype(id)), field) ? nullptr : &*edit;
     };
     const auto addCell = [&](int position, CsvVm::TeaId id, TeaField field) {
         const QString *text = pendingText(id, field);
         if (!text)
             return false;
         ReviewEntry entry = teaEntry(Kind::TeaChanged, position, id, field);
-        const TeaModel &tea = saved.at(qsizetype(id));
-        entry.before = field == TeaField::Index ? QString::number(tea.index) : tea.name;
+        entry.before = storedTeaText(saved.at(qsizetype(id)), field);
         entry.after = *text;
         entry.passes =
             field != TeaField::Index || workbook._validity.teaIndexResult(position) != false;
@@ -334,7 +335,7 @@ void WorkbookReview::addFailing(const CsvVm &workbook) {
         if (cell->table == CheckedCell::Table::Teas) {
             const CsvVm::TeaId id = workbook._teaOrder[size_t(cell->position)];
             ReviewEntry entry = teaEntry(Kind::Failing, cell->position, id, TeaField::Index);
-            entry.before = QString::number(workbook._savedTeas.at(qsizetype(id)).index);
+            entry.before = storedTeaText(workbook._savedTeas.at(qsizetype(id)), TeaField::Index);
             entry.after = workbook.teaText(cell->position, TeaField::Index);
             entry.passes = false;
             _failing.push_back(std::move(entry));
