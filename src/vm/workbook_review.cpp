@@ -260,8 +260,8 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
         return;
     }
 
-    // Every row in its order, once: a search of the order per edit would cost the whole order
-    // each time rows moved.
+    // Every row in its order, once: finding each edited row's position in the order would go
+    // through the whole order for each edit once rows moved.
     std::vector<const QMap<QString, QString> *> editsOf;
     if (!pending.isEmpty()) {
         editsOf.assign(size_t(rows.knownRowCount()), nullptr);
