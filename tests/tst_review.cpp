@@ -47,9 +47,9 @@ QByteArray fixture(const char *name) {
 // for nowhere); the file row; where a row or tea that went or moved stood; before > after.
 QString shortLine(const ReviewEntry &entry) {
     using K = ReviewEntry::Kind;
-    static const char *const kinds[] = {"cell", "tea",      "row+",   "row-",      "row~",
-                                        "tea+", "tea-",     "tea~",   "rewritten", "text",
-                                        "bom",  "line end", "failing"};
+    static const char *const kinds[] = {"cell", "tea",      "row+",    "row-",      "row~",
+                                        "tea+", "tea-",     "tea~",    "rewritten", "text",
+                                        "bom",  "line end", "failing", "dropped"};
     QString line = QString::fromLatin1(kinds[int(entry.kind)]) + u' ';
     if (entry.table)
         line += QStringLiteral("%1%2.%3")
@@ -169,6 +169,7 @@ private Q_SLOTS:
                      "Row 6 · Soaking time: 9.50 written as 9.5",
                      "Row 6 · Total water injection volume: 0x100 written as 256",
                      "Row 6 · Steeping time 1: +5 written as 5",
+                     "Row 6: the cells after the eighth are not written: extra,\"c\"",
                      "Row 7: \"end\" written as end",
                      "The line end (CR LF) after the last row is not written again",
                  }));
@@ -376,6 +377,7 @@ private Q_SLOTS:
         QTest::newRow("moved tea") << entry(K::TeaMoved, teas, 0, 0, 2, 2, "", "", true) << "第 1 種茶：移動的茶（原第 2 種）" << "Tea 1: moved tea (was tea 2)";
         QTest::newRow("rewritten cell") << entry(K::CellRewritten, settings, 0, soaking, 5, 5, "9.50", "9.5", true) << "第 5 列 · 浸泡時間：9.50 寫成 9.5" << "Row 5 · Soaking time: 9.50 written as 9.5";
         QTest::newRow("rewritten text row") << entry(K::TextRowRewritten, std::nullopt, -1, 0, 2, 0, "007", "7", true) << "第 2 列：007 寫成 7" << "Row 2: 007 written as 7";
+        QTest::newRow("cells after the eighth") << entry(K::CellsDropped, settings, 1, 7, 6, 6, "x,y", "", true) << "第 6 列：第 8 格之後的格不會寫入：x,y" << "Row 6: the cells after the eighth are not written: x,y";
         QTest::newRow("byte-order mark") << entry(K::ByteOrderMarkDropped, std::nullopt, -1, 0, 0, 0, "", "", true) << "檔案開頭的位元組順序記號（BOM）不會再寫入" << "The byte-order mark at the start of the file is not written again";
         QTest::newRow("final line end") << entry(K::FinalLineEndDropped, std::nullopt, -1, 0, 0, 0, "", "", true) << "最後一列之後的換行（CR LF）不會再寫入" << "The line end (CR LF) after the last row is not written again";
         QTest::newRow("failing tea index") << entry(K::Failing, teas, 0, 0, 2, 1, "1", "x", false) << "第 2 列第 1 格 · 順序：x（不符）" << "Row 2, cell 1 · Index: x (fails)";

@@ -28,6 +28,9 @@ struct ExportRewrites {
     // for every cell that holds those bytes.
     std::vector<std::pair<SettingsRows::ValueId, Rewrite>> values;
     std::array<std::optional<Rewrite>, textRowKinds> textRows;
+    // The settings rows of the file that hold cells after their eighth, which the writer leaves
+    // out: by row identity, in order, with those cells as the file has them.
+    std::vector<std::pair<SettingsRows::RowId, QString>> droppedCells;
     // The file opened with a byte-order mark, which the writer does not write.
     bool byteOrderMark = false;
     // The file's last row ended with CR LF, which the writer does not write after the last row.
@@ -39,6 +42,6 @@ struct ExportRewrites {
             if (row)
                 return false;
         }
-        return values.empty() && !byteOrderMark && !finalLineEnd;
+        return values.empty() && droppedCells.empty() && !byteOrderMark && !finalLineEnd;
     }
 };

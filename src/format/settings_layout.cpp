@@ -476,6 +476,8 @@ public:
 
     ValueTable &values() { return _values; }
     SettingsRows::IdList &ids() { return _ids; }
+    // The rows with cells after their eighth, counted among this stretch's settings rows.
+    std::vector<std::pair<SettingsRows::RowId, QString>> &droppedCells() { return _droppedCells; }
     std::vector<FieldMask> &failures() { return _failures; }
 
 private:
@@ -617,6 +619,9 @@ private:
                  rowNumber, cells + 1);
             return;
         }
+        if (_heldCount > size_t(SettingsRows::fieldCount))
+            _droppedCells.emplace_back(SettingsRows::RowId(_ids.size() / SettingsRows::fieldCount),
+                                       cellsAfterEighth());
         FieldMask failing = 0;
         _ids.insert(_ids.end(), _held.begin(), _held.begin() + SettingsRows::fieldCount);
         for (int i = 0; i < SettingsRows::fieldCount; ++i)
@@ -626,6 +631,21 @@ private:
         if (!fitsSoakingTime(_held.data()))
             failing |= timeFieldBits();
         _failures.push_back(failing);
+    }
+
+    // The held row's cells after its eighth as the file has them, read again: rows that hold
+    // more are few.
+    QString cellsAfterEighth() const {
+        CsvReader reader(_text, _heldStart);
+        reader.beginRow();
+        CsvCell cell;
+        for (int field = 0; field < SettingsRows::fieldCount; ++field)
+            reader.nextCell(cell);
+        std::string_view cells =
+            _text.substr(size_t(reader.position()), size_t(_heldEnd - reader.position()));
+        if (cells.size() >= 2 && cells.substr(cells.size() - 2) == "\r\n")
+            cells.remove_suffix(2);
+        return shownText(cells);
     }
 
     bool fitsSoakingTime(const ValueId *row) const {
@@ -657,6 +677,7 @@ private:
         titleRow = TextRow();
         _ids = SettingsRows::IdList();
         _failures = std::vector<FieldMask>();
+        _droppedCells.clear();
         _holding = false;
     }
 
@@ -670,6 +691,7 @@ private:
     ValueTable _values;
     SettingsRows::IdList _ids;
     std::vector<FieldMask> _failures;
+    std::vector<std::pair<SettingsRows::RowId, QString>> _droppedCells;
     // The held row's ids: the first _heldCount of _held.
     SettingsRows::IdList _held;
     size_t _heldCount = 0;
@@ -750,8 +772,10 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     file.teas = std::move(first.teas);
     file.titleRow = std::move(first.titleRow);
     std::vector<SettingsRows::IdList> blocks;
+    const auto firstRows = SettingsRows::RowId(first.ids().size() / SettingsRows::fieldCount);
     blocks.push_back(std::move(first.ids()));
     file.rowFailures = std::move(first.failures());
+    file.rewrites.droppedCells = std::move(first.droppedCells());
     if (second) {
         // The second part's values join the first's, and its rows follow where they were
         // written, their ids translated.
@@ -761,6 +785,9 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
         blocks.push_back(std::move(second->ids()));
         const std::vector<FieldMask> &failures = second->failures();
         file.rowFailures.insert(file.rowFailures.end(), failures.begin(), failures.end());
+        for (auto &dropped : second->droppedCells())
+            file.rewrites.droppedCells.emplace_back(firstRows + dropped.first,
+                                                    std::move(dropped.second));
     }
     file.rewrites.values = first.values().takeRewrites();
     file.rows = SettingsRows(first.values().takeTexts(), std::move(blocks));

@@ -611,6 +611,10 @@ LocalizedText TranslateExtension::reviewTeaMoved(int tea, int was) {
     return formatted("第 %1 種茶：移動的茶（原第 %2 種）", "Tea %1: moved tea (was tea %2)", tea,
                      was);
 }
+LocalizedText TranslateExtension::reviewCellsDropped(int row, const QString &cells) {
+    return formatted("第 %1 列：第 8 格之後的格不會寫入：%2",
+                     "Row %1: the cells after the eighth are not written: %2", row, cells);
+}
 LocalizedText TranslateExtension::reviewByteOrderMarkDropped() {
     return both("檔案開頭的位元組順序記號（BOM）不會再寫入",
                 "The byte-order mark at the start of the file is not written again");

@@ -199,6 +199,7 @@ public:
     static LocalizedText reviewTeaInserted(int tea);
     static LocalizedText reviewTeaDeleted(int tea);
     static LocalizedText reviewTeaMoved(int tea, int was);
+    static LocalizedText reviewCellsDropped(int row, const QString &cells);
     static LocalizedText reviewByteOrderMarkDropped();
     static LocalizedText reviewFinalLineEndDropped();
     // The discard prompt's count of what would be lost.

@@ -56,9 +56,13 @@ void SettingsRows::makeOrder() {
     _ordered = true;
 }
 
-void SettingsRows::setOrder(std::optional<std::vector<RowId>> order) {
+void SettingsRows::swapOrder(std::optional<std::vector<RowId>> &order) {
+    std::optional<std::vector<RowId>> current;
+    if (_ordered)
+        current = std::move(_order);
     _ordered = order.has_value();
     _order = order ? std::move(*order) : std::vector<RowId>();
+    order = std::move(current);
 }
 
 void SettingsRows::insertIds(qsizetype row, const std::vector<RowId> &ids) {

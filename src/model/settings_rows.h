@@ -64,12 +64,13 @@ public:
     qsizetype fileRowCount() const { return _rowCount; }
     // Whether the order is still that of the file: then a row's identity is its position.
     bool inFileOrder() const { return !_ordered; }
-    // The order as a whole, to be put back later; none while it is the file's.
+    // The order as a whole, none while it is the file's.
     std::optional<std::vector<RowId>> order() const {
         return _ordered ? std::optional<std::vector<RowId>>(_order) : std::nullopt;
     }
-    // None puts the file's order back, as it was before any change.
-    void setOrder(std::optional<std::vector<RowId>> order);
+    // Puts another order in place of this one, which the argument then holds; none stands for
+    // the file's order, as it was before any change.
+    void swapOrder(std::optional<std::vector<RowId>> &order);
 
     // The compact form, for reading and writing whole files.
     ValueId valueId(qsizetype row, SettingsField field) const {

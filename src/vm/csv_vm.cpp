@@ -981,16 +981,13 @@ void CsvVm::revertAll() {
                                                                     : checkTexts(_rows.rowOf(id));
     }
 
-    WorkbookState before{_rows.order(), _teaOrder, _validity.results(), _modifiedValues,
-                         _modifiedTeas};
     // The file's teas all hold integer indexes.
-    WorkbookState after{_savedRowOrder,
-                        _savedTeaOrder,
-                        {std::move(masks), std::vector<quint8>(_savedTeaOrder.size(), 0)},
-                        {},
-                        {}};
-    auto *step = new WorkbookRestore(*this, std::move(before), std::move(after),
-                                     TranslateExtension::revertAllStep());
+    WorkbookState file{_savedRowOrder,
+                       _savedTeaOrder,
+                       {std::move(masks), std::vector<quint8>(_savedTeaOrder.size(), 0)},
+                       {},
+                       {}};
+    auto *step = new WorkbookRestore(*this, std::move(file), TranslateExtension::revertAllStep());
     // The workbook is the file again: the clean point is set before anyone is told.
     inStep([this, step] {
         _history.push(step);
@@ -999,12 +996,12 @@ void CsvVm::revertAll() {
     ++_typingStep;
 }
 
-void CsvVm::putState(const WorkbookState &state) {
-    _rows.setOrder(state.rowOrder);
-    _teaOrder = state.teaOrder;
-    _validity.setResults(state.results);
-    _modifiedValues = state.edits;
-    _modifiedTeas = state.teaEdits;
+void CsvVm::swapState(WorkbookState &state) {
+    _rows.swapOrder(state.rowOrder);
+    _teaOrder.swap(state.teaOrder);
+    _validity.swapResults(state.results);
+    _modifiedValues.swap(state.edits);
+    _modifiedTeas.swap(state.teaEdits);
     refreshTeas();
     notify(WorkbookChange{WorkbookChange::Kind::Reloaded, {}, {}});
 }

@@ -235,8 +235,9 @@ private:
                  const PendingEdits &edits, bool reveal);
     std::vector<quint8> takeTeas(int tea, int count, PendingEdits &edits, bool reveal);
     void shiftTeas(int first, int count, int to, bool reveal);
-    // Orders, results and pending edits all at once; notifies as a reload.
-    void putState(const WorkbookState &state);
+    // Orders, results and pending edits all at once, the ones left in their place; notifies as
+    // a reload.
+    void swapState(WorkbookState &state);
     // The teas as they stand, into the one shared list.
     void refreshTeas();
     std::optional<int> teaPosition(TeaId id) const;

@@ -39,9 +39,9 @@ void ValidityRegistry::load(int rowCount, int teaCount, std::vector<FieldMask> r
     }
 }
 
-void ValidityRegistry::setResults(Results results) {
-    _rows = std::move(results.rows);
-    _teas = std::move(results.teas);
+void ValidityRegistry::swapResults(Results &results) {
+    _rows.swap(results.rows);
+    _teas.swap(results.teas);
     _teaFailures = int(std::count(_teas.cbegin(), _teas.cend(), quint8(1)));
     recountFrom(0);
 }

@@ -53,13 +53,13 @@ public:
     std::vector<quint8> removeTeas(int tea, int count);
     void moveTeas(int tea, int count, int to);
     FieldMask rowMask(int row) const { return _rows[size_t(row)]; }
-    // Every result at once, to be put back later: a mask per row, a result per tea (1 fails).
+    // Every result at once: a mask per row, a result per tea (1 fails). Swapped with those held
+    // here, so that a state put back and taken out again is never copied.
     struct Results {
         std::vector<FieldMask> rows;
         std::vector<quint8> teas;
     };
-    Results results() const { return {_rows, _teas}; }
-    void setResults(Results results);
+    void swapResults(Results &results);
 
     bool allValid() const { return _failingCount == 0; }
     // What the results take in memory.

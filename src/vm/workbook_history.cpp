@@ -123,15 +123,13 @@ void TeasMove::redo() {
     _workbook.shiftTeas(_tea, _count, _to, takeFirstRedo());
 }
 
-WorkbookRestore::WorkbookRestore(CsvVm &workbook, WorkbookState before, WorkbookState after,
-                                 LocalizedText label)
-    : WorkbookStep(workbook, std::move(label)), _before(std::move(before)),
-      _after(std::move(after)) {}
+WorkbookRestore::WorkbookRestore(CsvVm &workbook, WorkbookState state, LocalizedText label)
+    : WorkbookStep(workbook, std::move(label)), _state(std::move(state)) {}
 
 void WorkbookRestore::undo() {
-    _workbook.putState(_before);
+    _workbook.swapState(_state);
 }
 
 void WorkbookRestore::redo() {
-    _workbook.putState(_after);
+    _workbook.swapState(_state);
 }

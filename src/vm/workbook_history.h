@@ -176,17 +176,16 @@ struct WorkbookState {
     QMap<quint32, QMap<QString, QString>> teaEdits;
 };
 
-// The workbook put back into a state as a whole, and taken out of it again: a revert of every
-// change at once, whatever the number of edits and rows.
+// The workbook put into a state as a whole, and back into the one it left: a revert of every
+// change at once, whatever the number of edits and rows. The step holds the state the workbook
+// does not, swapped in and out: neither is copied, so no edit after it copies a shared one.
 class WorkbookRestore : public WorkbookStep {
 public:
-    WorkbookRestore(CsvVm &workbook, WorkbookState before, WorkbookState after,
-                    LocalizedText label);
+    WorkbookRestore(CsvVm &workbook, WorkbookState state, LocalizedText label);
 
     void undo() override;
     void redo() override;
 
 private:
-    WorkbookState _before;
-    WorkbookState _after;
+    WorkbookState _state;
 };

@@ -4,6 +4,8 @@
 #include "vm/csv_vm.h"
 #include "vm/order_changes.h"
 
+#include <array>
+
 namespace {
 
 using Kind = ReviewEntry::Kind;
@@ -14,6 +16,7 @@ constexpr int teaNameRow = 3;
 constexpr int titleRow = 4;
 constexpr int firstSettingsRow = 5;
 
+// The kinds up to TeaMoved are what someone changed; the others what the writer does.
 bool isChange(Kind kind) {
     return kind <= Kind::TeaMoved;
 }
@@ -42,6 +45,10 @@ ReviewEntry teaEntry(Kind kind, int position, CsvVm::TeaId id, TeaField field) {
 // A whole row or tea as the dialect writes it, to show what comes or goes.
 QString rowText(const QStringList &texts) {
     return QString::fromUtf8(rowsAsCsv({texts}));
+}
+
+QString storedTeaText(const TeaModel &tea, TeaField field) {
+    return field == TeaField::Index ? QString::number(tea.index) : tea.name;
 }
 
 QString teaRowText(const TeaModel &tea) {
@@ -76,6 +83,8 @@ void addMark(std::vector<ReviewEntry> &entries, Kind kind) {
 } // namespace
 
 WorkbookReview::WorkbookReview(const CsvVm &workbook) {
+    // Most lines are edits, mostly one a row.
+    _changes.reserve(size_t(workbook._modifiedValues.size() + workbook._modifiedTeas.size()));
     const ExportRewrites &rewrites = workbook.rewrites();
     if (rewrites.byteOrderMark)
         addMark(_changes, Kind::ByteOrderMarkDropped);
@@ -108,18 +117,14 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
         const auto edit = edits->constFind(teaKey(field));
         if (edit == edits->cend())
             return nullptr;
-        const TeaModel &tea = saved.at(qsizetype(id));
-        const bool stored =
-            *edit == (field == TeaField::Index ? QString::number(tea.index) : tea.name);
-        return stored ? nullptr : &*edit;
+        return *edit == storedTeaText(saved.at(qsizetype(id)), field) ? nullptr : &*edit;
     };
     const auto addCell = [&](int position, CsvVm::TeaId id, TeaField field) {
         const QString *text = pendingText(id, field);
         if (!text)
             return false;
         ReviewEntry entry = teaEntry(Kind::TeaChanged, position, id, field);
-        const TeaModel &tea = saved.at(qsizetype(id));
-        entry.before = field == TeaField::Index ? QString::number(tea.index) : tea.name;
+        entry.before = storedTeaText(saved.at(qsizetype(id)), field);
         entry.after = *text;
         entry.passes =
             field != TeaField::Index || workbook._validity.teaIndexResult(position) != false;
@@ -186,21 +191,35 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
     const auto isRewritten = [&rewritten](SettingsRows::ValueId id) {
         return id < rewritten.size() && rewritten[id];
     };
+    // The cells after the eighth by row identity.
+    std::vector<const QString *> droppedOf;
+    if (const auto &dropped = workbook.rewrites().droppedCells; !dropped.empty()) {
+        droppedOf.assign(size_t(dropped.back().first) + 1, nullptr);
+        for (const auto &row : dropped)
+            droppedOf[row.first] = &row.second;
+    }
 
     // One row's cells, in field order; true when one changed.
     const auto addCells = [&](int position, CsvVm::RowId id, const QMap<QString, QString> *edits,
                               int savedPlace) {
         bool changed = false;
         const SettingsRows::ValueId *ids = rewritten.empty() ? nullptr : rows.idsOf(id);
+        // A row's few edits by field: keys told apart by equality, not looked up by order.
+        std::array<const QString *, settingsFieldCount> edited{};
+        if (edits) {
+            for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+                if (const auto field = settingsFieldOfKey(edit.key()))
+                    edited[size_t(*field)] = &edit.value();
+            }
+        }
         for (const SettingsFieldInfo &info : settingsFields()) {
             const QString &stored = rows.textOf(id, info.field);
-            if (edits) {
-                const auto edit = edits->constFind(info.key);
-                if (edit != edits->cend() && *edit != stored) {
+            if (const QString *text = edited[size_t(info.field)]) {
+                if (*text != stored) {
                     ReviewEntry entry = settingsEntry(Kind::CellChanged, position, id);
                     entry.column = int(info.field);
                     entry.before = stored;
-                    entry.after = *edit;
+                    entry.after = *text;
                     entry.passes = validity.settingsResult(position, info.field) != false;
                     entry.savedPlace = savedPlace;
                     _changes.push_back(std::move(entry));
@@ -218,11 +237,18 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
                 _changes.push_back(std::move(entry));
             }
         }
+        if (id < droppedOf.size() && droppedOf[id]) {
+            ReviewEntry entry = settingsEntry(Kind::CellsDropped, position, id);
+            entry.column = int(SettingsField::TeaSpecies);
+            entry.before = *droppedOf[id];
+            entry.savedPlace = savedPlace;
+            _changes.push_back(std::move(entry));
+        }
         return changed;
     };
 
     const bool reordered = !rows.inFileOrder() || workbook._savedRowOrder;
-    if (!reordered && rewritten.empty()) {
+    if (!reordered && rewritten.empty() && droppedOf.empty()) {
         // In the file's order a row's identity is its position: the edits alone, in their
         // order, are the review.
         for (auto edits = pending.cbegin(); edits != pending.cend(); ++edits) {
@@ -234,8 +260,8 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
         return;
     }
 
-    // Every row in its order, once: a search of the order per edit would cost the whole order
-    // each time rows moved.
+    // Every row in its order, once: finding each edited row's position in the order would go
+    // through the whole order for each edit once rows moved.
     std::vector<const QMap<QString, QString> *> editsOf;
     if (!pending.isEmpty()) {
         editsOf.assign(size_t(rows.knownRowCount()), nullptr);
@@ -291,7 +317,7 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
             _changes.push_back(std::move(entry));
             changed = true;
         }
-        if (edits || !rewritten.empty())
+        if (edits || !rewritten.empty() || !droppedOf.empty())
             changed = addCells(position, id, edits, savedPlace) || changed;
         _changedRowCount += changed ? 1 : 0;
     }
@@ -309,7 +335,7 @@ void WorkbookReview::addFailing(const CsvVm &workbook) {
         if (cell->table == CheckedCell::Table::Teas) {
             const CsvVm::TeaId id = workbook._teaOrder[size_t(cell->position)];
             ReviewEntry entry = teaEntry(Kind::Failing, cell->position, id, TeaField::Index);
-            entry.before = QString::number(workbook._savedTeas.at(qsizetype(id)).index);
+            entry.before = storedTeaText(workbook._savedTeas.at(qsizetype(id)), TeaField::Index);
             entry.after = workbook.teaText(cell->position, TeaField::Index);
             entry.passes = false;
             _failing.push_back(std::move(entry));
@@ -373,6 +399,8 @@ LocalizedText WorkbookReview::describe(const ReviewEntry &entry) {
         return T::reviewFinalLineEndDropped();
     case Kind::Failing:
         return T::reviewFailing(where(), shown(entry.after));
+    case Kind::CellsDropped:
+        return T::reviewCellsDropped(entry.fileRow, entry.before);
     }
     return {};
 }

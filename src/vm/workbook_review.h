@@ -27,6 +27,8 @@ struct ReviewEntry {
         ByteOrderMarkDropped,
         FinalLineEndDropped,
         Failing,
+        // A settings row's cells after its eighth, which the writer leaves out.
+        CellsDropped,
     };
     Kind kind = Kind::CellChanged;
     // Where activating it goes: the table, the position now (row or tea) and the column

@@ -28,6 +28,9 @@ inline QString readingOutcome(const std::function<SettingsFile()> &read) {
         QHash<SettingsRows::ValueId, QString> rewritten;
         for (const auto &value : file.rewrites.values)
             rewritten.insert(value.first, shown(value.second));
+        QHash<SettingsRows::RowId, QString> dropped;
+        for (const auto &row : file.rewrites.droppedCells)
+            dropped.insert(row.first, row.second);
         for (qsizetype row = 0; row < file.rows.size(); ++row) {
             QStringList cells;
             QStringList rewrites;
@@ -42,7 +45,8 @@ inline QString readingOutcome(const std::function<SettingsFile()> &read) {
                 size_t(row) < file.rowFailures.size() ? int(file.rowFailures[size_t(row)]) : -1;
             lines << QStringLiteral("row ") + cells.join(u'|') + QStringLiteral(" fails ") +
                          QString::number(failing) + QStringLiteral(" rewrites ") +
-                         rewrites.join(u'|');
+                         rewrites.join(u'|') + QStringLiteral(" drops ") +
+                         dropped.value(SettingsRows::RowId(row));
         }
         lines << QStringLiteral("footer ") + file.footerRow.toList().join(u'|');
         for (size_t kind = 0; kind < ExportRewrites::textRowKinds; ++kind) {
