@@ -392,6 +392,25 @@ private Q_SLOTS:
         QCOMPARE(line.en, en);
     }
 
+    // A file whose every value fails, or is written otherwise, lists the first lines of each
+    // kind and counts the rest, rather than taking a line for each of millions of cells.
+    void longListsKeepTheirFirstLinesAndCountTheRest() {
+        Workbook book;
+        const int rows = 30000; // seven failing values each: more than a list holds
+        QByteArray text = "h\r\n1\r\na\r\nt\r\n";
+        for (int row = 0; row < rows; ++row)
+            text += "1.50,0,0,1,1,1,1,x\r\n";
+        book.load(text + "f");
+        const WorkbookReview review(book.vm);
+        QCOMPARE(review.failing().size(), WorkbookReview::maxListed);
+        QCOMPARE(review.unlistedFailing(), qint64(rows) * 7 - qint64(WorkbookReview::maxListed));
+        // "1.50" is written as 1.5 in every row: one line a row, all listed.
+        QCOMPARE(review.changes().size(), size_t(rows));
+        QCOMPARE(review.unlistedChanges(), qint64(0));
+        QCOMPARE(review.changes().front().kind, ReviewEntry::Kind::CellRewritten);
+        QCOMPARE(WorkbookReview::unlisted(10000).en, QStringLiteral("… and 10000 more not listed"));
+    }
+
     void summaryCountsChangesAndRows_data() {
         QTest::addColumn<qint64>("changes");
         QTest::addColumn<qint64>("rows");

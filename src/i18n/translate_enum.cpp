@@ -629,6 +629,9 @@ LocalizedText TranslateExtension::reviewSummary(qint64 changes, qint64 rows) {
                               : (rows == 1 ? "%1 changes in %2 row" : "%1 changes in %2 rows");
     return formatted("%1 項變更，共 %2 列", english, changes, rows);
 }
+LocalizedText TranslateExtension::reviewUnlisted(qint64 entries) {
+    return formatted("…另有 %1 項未列出", "… and %1 more not listed", entries);
+}
 LocalizedText TranslateExtension::revertStep() {
     return both("還原變更", "Revert change");
 }

@@ -204,6 +204,7 @@ public:
     static LocalizedText reviewFinalLineEndDropped();
     // The discard prompt's count of what would be lost.
     static LocalizedText reviewSummary(qint64 changes, qint64 rows);
+    static LocalizedText reviewUnlisted(qint64 entries);
     // The steps of the history that take changes back.
     static LocalizedText revertStep();
     static LocalizedText revertAllStep();

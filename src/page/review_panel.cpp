@@ -20,9 +20,11 @@ public:
     ReviewListModel(TranslateVm &translate, QObject *parent)
         : QAbstractListModel(parent), _translate(translate) {}
 
-    void setEntries(const std::vector<ReviewEntry> *entries) {
+    // The entries, and how many more the review left out, said in a last line.
+    void setEntries(const std::vector<ReviewEntry> *entries, qint64 unlisted) {
         beginResetModel();
         _entries = entries;
+        _unlisted = unlisted;
         endResetModel();
     }
     void relabel() {
@@ -36,12 +38,17 @@ public:
     }
 
     int rowCount(const QModelIndex &parent = {}) const override {
-        return parent.isValid() || !_entries ? 0 : int(_entries->size());
+        return parent.isValid() || !_entries ? 0 : int(_entries->size()) + (_unlisted > 0 ? 1 : 0);
     }
     QVariant data(const QModelIndex &at, int role) const override {
+        const bool textRole =
+            role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole;
         const ReviewEntry *shown = entry(at);
-        if (!shown)
+        if (!shown) {
+            if (textRole && at.isValid() && at.row() == rowCount() - 1 && _unlisted > 0)
+                return WorkbookReview::unlisted(_unlisted).in(_translate.language());
             return {};
+        }
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
             return WorkbookReview::describe(*shown).in(_translate.language());
         return {};
@@ -50,6 +57,7 @@ public:
 private:
     TranslateVm &_translate;
     const std::vector<ReviewEntry> *_entries = nullptr;
+    qint64 _unlisted = 0;
 };
 
 namespace {
@@ -149,8 +157,8 @@ void ReviewPanel::_refresh() {
     const int changesRow = _changes->currentIndex().row();
     const int failingRow = _failing->currentIndex().row();
     auto review = std::make_unique<WorkbookReview>(_workbook);
-    _changesModel->setEntries(&review->changes());
-    _failingModel->setEntries(&review->failing());
+    _changesModel->setEntries(&review->changes(), review->unlistedChanges());
+    _failingModel->setEntries(&review->failing(), review->unlistedFailing());
     _review = std::move(review);
     const auto restore = [](QListView *list, int row) {
         const int rows = list->model()->rowCount();
@@ -169,13 +177,12 @@ void ReviewPanel::_relabel() {
     _title->setText(TranslateExtension::reviewChanges().in(language));
     _summary->setText(
         WorkbookReview::summary(_review->changeCount(), _review->changedRowCount()).in(language));
-    _tabs->setTabText(0, TranslateExtension::changesTab(qint64(_review->changes().size()))
-                             .in(language));
-    _tabs->setTabText(1, TranslateExtension::failingTab(qint64(_review->failing().size()))
-                             .in(language));
+    const qint64 changes = qint64(_review->changes().size()) + _review->unlistedChanges();
+    const qint64 failing = qint64(_review->failing().size()) + _review->unlistedFailing();
+    _tabs->setTabText(0, TranslateExtension::changesTab(changes).in(language));
+    _tabs->setTabText(1, TranslateExtension::failingTab(failing).in(language));
     _changes->setAccessibleName(TranslateExtension::reviewChanges().in(language));
-    _failing->setAccessibleName(
-        TranslateExtension::failingTab(qint64(_review->failing().size())).in(language));
+    _failing->setAccessibleName(TranslateExtension::failingTab(failing).in(language));
     _revert->setText(TranslateExtension::revertChange().in(language));
     _revertAll->setText(TranslateExtension::revertAllChanges().in(language));
     _close->setText(TranslateExtension::closeBar().in(language));

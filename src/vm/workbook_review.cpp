@@ -4,6 +4,7 @@
 #include "vm/csv_vm.h"
 #include "vm/order_changes.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -84,7 +85,8 @@ void addMark(std::vector<ReviewEntry> &entries, Kind kind) {
 
 WorkbookReview::WorkbookReview(const CsvVm &workbook) {
     // Most lines are edits, mostly one a row.
-    _changes.reserve(size_t(workbook._modifiedValues.size() + workbook._modifiedTeas.size()));
+    _changes.reserve(std::min(
+        maxListed, size_t(workbook._modifiedValues.size() + workbook._modifiedTeas.size())));
     const ExportRewrites &rewrites = workbook.rewrites();
     if (rewrites.byteOrderMark)
         addMark(_changes, Kind::ByteOrderMarkDropped);
@@ -96,9 +98,15 @@ WorkbookReview::WorkbookReview(const CsvVm &workbook) {
                int(workbook.rows().size()) + firstSettingsRow);
     if (rewrites.finalLineEnd)
         addMark(_changes, Kind::FinalLineEndDropped);
-    for (const ReviewEntry &entry : _changes)
-        _changeCount += isChange(entry.kind) ? 1 : 0;
     addFailing(workbook);
+}
+
+void WorkbookReview::listChange(ReviewEntry &&entry) {
+    _changeCount += isChange(entry.kind) ? 1 : 0;
+    if (_changes.size() < maxListed)
+        _changes.push_back(std::move(entry));
+    else
+        ++_unlistedChanges;
 }
 
 void WorkbookReview::addTeas(const CsvVm &workbook) {
@@ -129,7 +137,7 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
         entry.passes =
             field != TeaField::Index || workbook._validity.teaIndexResult(position) != false;
         entry.savedPlace = changes.savedPosition(position) + 1;
-        _changes.push_back(std::move(entry));
+        listChange(std::move(entry));
         return true;
     };
 
@@ -144,7 +152,7 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
             entry.identity = id;
             entry.savedPlace = nextGone->savedPosition + 1;
             entry.before = teaRowText(saved.at(qsizetype(id)));
-            _changes.push_back(std::move(entry));
+            listChange(std::move(entry));
             indexRowTouched = nameRowTouched = true;
         }
     };
@@ -154,14 +162,14 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
         if (changes.savedPosition(position) < 0) {
             ReviewEntry entry = teaEntry(Kind::TeaInserted, position, id, TeaField::Index);
             entry.after = teaRowText(workbook._teas->at(position));
-            _changes.push_back(std::move(entry));
+            listChange(std::move(entry));
             indexRowTouched = nameRowTouched = true;
             continue;
         }
         if (changes.moved(position)) {
             ReviewEntry entry = teaEntry(Kind::TeaMoved, position, id, TeaField::Index);
             entry.savedPlace = changes.savedPosition(position) + 1;
-            _changes.push_back(std::move(entry));
+            listChange(std::move(entry));
             indexRowTouched = nameRowTouched = true;
         }
         indexRowTouched = addCell(position, id, TeaField::Index) || indexRowTouched;
@@ -222,7 +230,7 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
                     entry.after = *text;
                     entry.passes = validity.settingsResult(position, info.field) != false;
                     entry.savedPlace = savedPlace;
-                    _changes.push_back(std::move(entry));
+                    listChange(std::move(entry));
                     changed = true;
                     continue;
                 }
@@ -234,7 +242,7 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
                 entry.before = rewrite.before;
                 entry.after = rewrite.after;
                 entry.savedPlace = savedPlace;
-                _changes.push_back(std::move(entry));
+                listChange(std::move(entry));
             }
         }
         if (id < droppedOf.size() && droppedOf[id]) {
@@ -242,7 +250,7 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
             entry.column = int(SettingsField::TeaSpecies);
             entry.before = *droppedOf[id];
             entry.savedPlace = savedPlace;
-            _changes.push_back(std::move(entry));
+            listChange(std::move(entry));
         }
         return changed;
     };
@@ -287,7 +295,7 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
             entry.identity = id;
             entry.savedPlace = nextGone->savedPosition + firstSettingsRow;
             entry.before = rowText(storedTexts(rows, id));
-            _changes.push_back(std::move(entry));
+            listChange(std::move(entry));
             ++_changedRowCount;
         }
     };
@@ -305,7 +313,7 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
             for (const SettingsFieldInfo &info : settingsFields())
                 texts << workbook.settingsText(position, info.field);
             entry.after = rowText(texts);
-            _changes.push_back(std::move(entry));
+            listChange(std::move(entry));
             ++_changedRowCount;
             continue;
         }
@@ -314,7 +322,7 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
         if (changes && changes->moved(position)) {
             ReviewEntry entry = settingsEntry(Kind::RowMoved, position, id);
             entry.savedPlace = savedPlace;
-            _changes.push_back(std::move(entry));
+            listChange(std::move(entry));
             changed = true;
         }
         if (edits || !rewritten.empty() || !droppedOf.empty())
@@ -326,9 +334,12 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
 
 void WorkbookReview::addFailing(const CsvVm &workbook) {
     const qint64 count = workbook.failingCount();
-    _failing.reserve(size_t(count));
+    // A file of values that all fail lists the first ones; the count says how many more.
+    const qint64 listed = std::min<qint64>(count, qint64(maxListed));
+    _unlistedFailing = count - listed;
+    _failing.reserve(size_t(listed));
     std::optional<CheckedCell> cell;
-    for (qint64 at = 0; at < count; ++at) {
+    for (qint64 at = 0; at < listed; ++at) {
         cell = workbook.nextFailing(cell, true);
         if (!cell)
             break;
@@ -403,6 +414,10 @@ LocalizedText WorkbookReview::describe(const ReviewEntry &entry) {
         return T::reviewCellsDropped(entry.fileRow, entry.before);
     }
     return {};
+}
+
+LocalizedText WorkbookReview::unlisted(qint64 entries) {
+    return TranslateExtension::reviewUnlisted(entries);
 }
 
 LocalizedText WorkbookReview::summary(qint64 changes, qint64 rows) {

@@ -57,6 +57,10 @@ struct ReviewEntry {
 // and the values that fail: a snapshot of the workbook, made at once.
 class WorkbookReview {
 public:
+    // The most lines each list holds: a file whose every cell is written otherwise, or fails,
+    // would otherwise take a line for each of millions of cells. The rest are counted.
+    static constexpr size_t maxListed = 200000;
+
     explicit WorkbookReview(const CsvVm &workbook);
 
     // Changed cells and teas, inserted, deleted and moved rows and teas, and what the writer
@@ -67,19 +71,27 @@ public:
     // each settings row once, and the tea index and name rows.
     qint64 changeCount() const { return _changeCount; }
     qint64 changedRowCount() const { return _changedRowCount; }
+    // The lines left out of each list past maxListed.
+    qint64 unlistedChanges() const { return _unlistedChanges; }
+    qint64 unlistedFailing() const { return _unlistedFailing; }
 
     // One line of the list in both languages, e.g. "Row 7 · Water temperature: 85 → 90".
     static LocalizedText describe(const ReviewEntry &entry);
     // The discard prompt's count, e.g. "3 changes in 2 rows".
     static LocalizedText summary(qint64 changes, qint64 rows);
+    // The last line of a list that left lines out.
+    static LocalizedText unlisted(qint64 entries);
 
 private:
     void addTeas(const CsvVm &workbook);
     void addRows(const CsvVm &workbook);
     void addFailing(const CsvVm &workbook);
+    void listChange(ReviewEntry &&entry);
 
     std::vector<ReviewEntry> _changes;
     std::vector<ReviewEntry> _failing;
     qint64 _changeCount = 0;
     qint64 _changedRowCount = 0;
+    qint64 _unlistedChanges = 0;
+    qint64 _unlistedFailing = 0;
 };
