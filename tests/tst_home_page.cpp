@@ -198,8 +198,9 @@ private Q_SLOTS:
         fixture.click("importButton");
         QVERIFY(fixture.alert());
         // The prompt says what would be lost.
-        QCOMPARE(fixture.alert()->content(),
-                 QString::fromUtf8("有尚未匯出的修改，要放棄並匯入其他檔案嗎？\n1 項變更，共 1 列"));
+        QCOMPARE(
+            fixture.alert()->content(),
+            QString::fromUtf8("有尚未匯出的修改，要放棄並匯入其他檔案嗎？\n1 項變更，共 1 列"));
         fixture.clickAlertButton(QString::fromUtf8("取消"));
         QCOMPARE(fixture.dialogs.openRequests.size(), 1);
         QCOMPARE(fixture.workbook().pendingValue(0, "waterTemp"), std::optional<QString>("88"));

@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLineEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -178,8 +178,7 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
         {{QKeySequence(Qt::CTRL | Qt::Key_G)},
          TranslateExtension::goToRow(),
          &HomePage::openGoToRow},
-        {standard({QKeySequence::Find}),
-         TranslateExtension::findLabel(),
+        {standard({QKeySequence::Find}), TranslateExtension::findLabel(),
          [](HomePage &home) { home.openFind(false); }},
         {{QKeySequence(Qt::CTRL | Qt::Key_H)},
          TranslateExtension::replaceBarLabel(),
@@ -302,8 +301,8 @@ void HomePage::_showPlace() {
         const bool index = tea->second == TeaField::Index;
         if (tea->first >= 0)
             place = TranslateExtension::reviewTeaCell(index ? 2 : 3, tea->first + 1,
-                                                 index ? TranslateExtension::indexTitle()
-                                                       : TranslateExtension::nameTitle());
+                                                      index ? TranslateExtension::indexTitle()
+                                                            : TranslateExtension::nameTitle());
     }
     _statusLine->setPlace(place);
 }
@@ -499,8 +498,7 @@ void HomePage::confirmDiscardingEdits(const LocalizedText &question,
         WorkbookReview::summary(review.changeCount(), review.changedRowCount()).in(language);
     AlertOverlay::open(this, QString(), question.in(language) + QStringLiteral("\n") + lost,
                        {{TranslateExtension::cancel().in(language), {}, true},
-                        {TranslateExtension::reviewChoice().in(language),
-                         [this] { openReview(); }},
+                        {TranslateExtension::reviewChoice().in(language), [this] { openReview(); }},
                         {TranslateExtension(language).export_(),
                          [this, proceed] {
                              if (_export())

@@ -90,8 +90,8 @@ void CellField::paintMarks(QPainter &painter) const {
     }
     if (_marks.found != FoundMark::None) {
         const bool current = _marks.found == FoundMark::Current;
-        painter.setPen(QPen(foundColor(palette()), current ? 3 : 2,
-                            current ? Qt::SolidLine : Qt::DashLine));
+        painter.setPen(
+            QPen(foundColor(palette()), current ? 3 : 2, current ? Qt::SolidLine : Qt::DashLine));
         painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), 3, 3);
     }
     if (_marks.changed) {

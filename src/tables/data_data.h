@@ -77,8 +77,8 @@ public:
     void setSelection(const std::optional<RowSelection> &selection);
     // Does what a key or a menu item asks, from the cell given: with no rows selected, on its row.
     void perform(RowAction action, int rowIndex, SettingsField column);
-    // How each cell stands to the text being found, by row and int(SettingsField); none when nothing
-    // is being found.
+    // How each cell stands to the text being found, by row and int(SettingsField); none when
+    // nothing is being found.
     using CellMatcher = std::function<FoundMark(int rowIndex, int column)>;
     void setFindMatcher(CellMatcher matcher);
 
