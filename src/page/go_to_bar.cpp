@@ -19,16 +19,23 @@ GoToBar::GoToBar(TranslateVm &translate, QWidget *parent) : QWidget(parent), _tr
     layout->addWidget(_label);
     layout->addWidget(_field, 1);
     connect(_field, &QLineEdit::returnPressed, this, [this] { Q_EMIT chosen(_field->text()); });
+    connect(&_translate, &TranslateVm::changed, this, &GoToBar::_relabel);
     hide();
 }
 
-void GoToBar::open(int first, int last) {
+void GoToBar::_relabel() {
     const TranslateEnum language = _translate.language();
     _label->setText(TranslateExtension::goToRow().in(language));
-    const QString prompt = TranslateExtension::goToRowPrompt(first, last).in(language);
+    const QString prompt = TranslateExtension::goToRowPrompt(_first, _last).in(language);
     _field->setPlaceholderText(prompt);
     _field->setAccessibleName(TranslateExtension::goToRow().in(language));
     _field->setAccessibleDescription(prompt);
+}
+
+void GoToBar::open(int first, int last) {
+    _first = first;
+    _last = last;
+    _relabel();
     show();
     _field->setFocus(Qt::ShortcutFocusReason);
     _field->selectAll();

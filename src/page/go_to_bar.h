@@ -25,7 +25,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void _relabel();
+
     TranslateVm &_translate;
+    int _first = 0;
+    int _last = 0;
     QLabel *_label = nullptr;
     QLineEdit *_field = nullptr;
 };
