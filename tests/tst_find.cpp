@@ -1,6 +1,7 @@
 #include "i18n/translate_enum.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
+#include "support/loaded_workbook.h"
 #include "support/temp_files.h"
 #include "vm/cell_finder.h"
 #include "vm/csv_vm.h"
@@ -12,16 +13,7 @@
 
 namespace {
 
-struct Workbook {
-    FakeFileDialogs dialogs;
-    LocalTextFiles files;
-    CsvVm vm{dialogs, files};
-    QTemporaryDir dir;
-
-    void load(const QByteArray &bytes, const QString &name = QStringLiteral("in.csv")) {
-        vm.importFrom(writeTempFile(dir, name, bytes));
-    }
-};
+using Workbook = LoadedWorkbook;
 
 // Teas 1 Oolong, 2 Green and 13 "No. 13 Oolong"; the rows are told apart by their species.
 const QByteArray fourRows = "h\r\n"

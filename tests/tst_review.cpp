@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
+#include "support/loaded_workbook.h"
 #include "support/temp_files.h"
 #include "support/workbook_state.h"
 #include "vm/csv_vm.h"
@@ -11,21 +12,7 @@
 
 namespace {
 
-struct Workbook {
-    FakeFileDialogs dialogs;
-    LocalTextFiles files;
-    CsvVm vm{dialogs, files};
-    QTemporaryDir dir;
-
-    void load(const QByteArray &bytes, const QString &name = QStringLiteral("in.csv")) {
-        vm.importFrom(writeTempFile(dir, name, bytes));
-    }
-    QString exportHere(const QString &name = QStringLiteral("out.csv")) {
-        const QString path = dir.filePath(name);
-        vm.exportTo(path);
-        return path;
-    }
-};
+using Workbook = LoadedWorkbook;
 
 // Rows are told apart by their tea species, teas by their name.
 const QByteArray fourRows = "h\r\n"

@@ -3,6 +3,7 @@
 #include "i18n/translate_enum.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
+#include "support/loaded_workbook.h"
 #include "support/temp_files.h"
 #include "support/workbook_state.h"
 #include "vm/csv_vm.h"
@@ -15,16 +16,7 @@
 
 namespace {
 
-struct Workbook {
-    FakeFileDialogs dialogs;
-    LocalTextFiles files;
-    CsvVm vm{dialogs, files};
-    QTemporaryDir dir;
-
-    void load(const QByteArray &bytes, const QString &name = QStringLiteral("in.csv")) {
-        vm.importFrom(writeTempFile(dir, name, bytes));
-    }
-};
+using Workbook = LoadedWorkbook;
 
 // Rows are told apart by their tea species, teas by their name.
 const QByteArray fourRows = "h\r\n"

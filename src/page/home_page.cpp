@@ -136,6 +136,11 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     _addShortcuts();
 }
 
+HomePage::~HomePage() {
+    // The focused cell loses its focus as the children go, and the place is no longer to tell.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 QList<HomePage::Shortcut> HomePage::_shortcuts() {
     const auto standard = [](std::initializer_list<QKeySequence::StandardKey> keys) {
         QList<QKeySequence> all;

@@ -36,6 +36,7 @@ class HomePage : public QWidget {
 public:
     HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
              QWidget *parent = nullptr);
+    ~HomePage() override;
 
     // Asks before edits that were not exported are thrown away; runs proceed once the user
     // agreed, or at once when nothing is pending. The cell being typed in commits first.
