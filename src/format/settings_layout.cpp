@@ -21,7 +21,6 @@ namespace {
 
 constexpr int teaIndexRow = 2;
 constexpr int teaNameRow = 3;
-constexpr int titleRowNumber = 4;
 constexpr int firstSettingsRow = 5;
 
 bool isValidUtf8(std::string_view text) {

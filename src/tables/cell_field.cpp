@@ -71,15 +71,18 @@ void CellField::setMarks(const CellMarks &marks) {
 void CellField::paintEvent(QPaintEvent *event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    paintMarks(painter);
+    paintDecorations(painter);
+    _paintMarks(painter);
 }
+
+void CellField::paintDecorations(QPainter &) {}
 
 void CellField::resizeEvent(QResizeEvent *event) {
     QLineEdit::resizeEvent(event);
     _refreshToolTip();
 }
 
-void CellField::paintMarks(QPainter &painter) const {
+void CellField::_paintMarks(QPainter &painter) const {
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -173,7 +176,7 @@ void CellField::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
     if (movesFocusWithinTheWindow(event->reason())) {
         // Left alone, the field shows the start of its text.
-        _leftAt = LeftAt{text(), cursorPosition(), selectionStart(), selectedText().size()};
+        _leftAt = LeftAt{text(), cursorPosition(), selectionStart(), int(selectedText().size())};
         setCursorPosition(0);
         Q_EMIT left();
     }

@@ -60,8 +60,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Draws the marks; a cell that paints more of its own calls it last.
-    void paintMarks(QPainter &painter) const;
+    // What a cell draws of its own over the line edit, under the marks.
+    virtual void paintDecorations(QPainter &painter);
     // Undo and Redo go to the field while it has typing of its own to take back; then on to the
     // window's shortcuts, which take back the workbook's steps.
     bool event(QEvent *event) override;
@@ -78,6 +78,7 @@ protected:
 
 private:
     void _refreshToolTip();
+    void _paintMarks(QPainter &painter) const;
 
     CellMarks _marks;
     QString _toolTipNote;
@@ -86,7 +87,7 @@ private:
         QString text;
         int cursor;
         int selectionStart;
-        qsizetype selectionLength;
+        int selectionLength;
     };
     std::optional<LeftAt> _leftAt;
 };

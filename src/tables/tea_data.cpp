@@ -101,11 +101,10 @@ void TeaCell::_setErrorText(const std::optional<QString> &errorText) {
     update();
 }
 
-void TeaCell::paintEvent(QPaintEvent *event) {
+void TeaCell::paintDecorations(QPainter &painter) {
     // The outline is drawn here rather than by a style sheet, which would bring a style of its
     // own to every widget of the table.
-    QLineEdit::paintEvent(event);
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(_errorText ? errorColor(palette()) : QColor(Qt::black), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
@@ -118,7 +117,7 @@ void TeaCell::paintEvent(QPaintEvent *event) {
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(small).elidedText(*_errorText, Qt::ElideRight, area.width()));
     }
-    paintMarks(painter);
+    painter.restore();
 }
 
 TeaData::TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QWidget *parent)

@@ -40,7 +40,7 @@ Q_SIGNALS:
     void committed(const QString &text);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintDecorations(QPainter &painter) override;
 
 private:
     void _setErrorText(const std::optional<QString> &errorText);

@@ -844,11 +844,11 @@ std::vector<CsvVm::RowId> CsvVm::savedRowOrder() const {
 }
 
 OrderChanges CsvVm::rowChanges() const {
-    return OrderChanges(rowOrderNow(), savedRowOrder(), size_t(_rows.knownRowCount()));
+    return {rowOrderNow(), savedRowOrder(), size_t(_rows.knownRowCount())};
 }
 
 OrderChanges CsvVm::teaChanges() const {
-    return OrderChanges(_teaOrder, _savedTeaOrder, size_t(_savedTeas.size()));
+    return {_teaOrder, _savedTeaOrder, size_t(_savedTeas.size())};
 }
 
 int CsvVm::positionOfRow(RowId id, int hint) const {
@@ -865,6 +865,28 @@ int CsvVm::positionOfTea(TeaId id, int hint) const {
 }
 
 void CsvVm::revert(const ReviewEntry &entry) {
+    using Kind = ReviewEntry::Kind;
+    switch (entry.kind) {
+    case Kind::CellChanged:
+    case Kind::TeaChanged:
+        revertCell(entry);
+        return;
+    case Kind::RowInserted:
+    case Kind::RowDeleted:
+    case Kind::RowMoved:
+        revertRow(entry);
+        return;
+    case Kind::TeaInserted:
+    case Kind::TeaDeleted:
+    case Kind::TeaMoved:
+        revertTea(entry);
+        return;
+    default:
+        return;
+    }
+}
+
+void CsvVm::revertCell(const ReviewEntry &entry) {
     using Kind = ReviewEntry::Kind;
     const LocalizedText label = TranslateExtension::revertStep();
     const quint32 id = entry.identity;
@@ -894,6 +916,16 @@ void CsvVm::revert(const ReviewEntry &entry) {
         pushSteps(step);
         return;
     }
+    default:
+        return;
+    }
+}
+
+void CsvVm::revertRow(const ReviewEntry &entry) {
+    using Kind = ReviewEntry::Kind;
+    const LocalizedText label = TranslateExtension::revertStep();
+    const quint32 id = entry.identity;
+    switch (entry.kind) {
     case Kind::RowInserted: {
         const OrderChanges changes = rowChanges();
         const int row = changes.positionOf(id);
@@ -929,6 +961,16 @@ void CsvVm::revert(const ReviewEntry &entry) {
             pushStep(new RowsMove(*this, row, 1, to, label));
         return;
     }
+    default:
+        return;
+    }
+}
+
+void CsvVm::revertTea(const ReviewEntry &entry) {
+    using Kind = ReviewEntry::Kind;
+    const LocalizedText label = TranslateExtension::revertStep();
+    const quint32 id = entry.identity;
+    switch (entry.kind) {
     case Kind::TeaInserted: {
         const OrderChanges changes = teaChanges();
         const int tea = changes.positionOf(id);

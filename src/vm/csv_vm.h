@@ -264,6 +264,10 @@ private:
     // for one out of the order.
     int positionOfRow(RowId id, int hint) const;
     int positionOfTea(TeaId id, int hint) const;
+    // What revert does for a cell, a row and a tea.
+    void revertCell(const ReviewEntry &entry);
+    void revertRow(const ReviewEntry &entry);
+    void revertTea(const ReviewEntry &entry);
     // Records the text as the cell's pending edit, or drops the edit where the text is the
     // stored one. True when what the cell holds changed.
     bool recordSettingsText(int row, SettingsField field, const QString &text);

@@ -184,85 +184,94 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
     _changedRowCount += (indexRowTouched ? 1 : 0) + (nameRowTouched ? 1 : 0);
 }
 
-void WorkbookReview::addRows(const CsvVm &workbook) {
-    const SettingsRows &rows = workbook._rows;
-    const CsvVm::PendingEdits &pending = workbook._modifiedValues;
-    const ValidityRegistry &validity = workbook._validity;
-
-    // The values written otherwise than the file has them, by value id.
-    std::vector<const ExportRewrites::Rewrite *> rewritten;
-    if (const auto &values = workbook.rewrites().values; !values.empty()) {
-        rewritten.assign(size_t(values.back().first) + 1, nullptr);
-        for (const auto &value : values)
-            rewritten[value.first] = &value.second;
-    }
-    const auto isRewritten = [&rewritten](SettingsRows::ValueId id) {
-        return id < rewritten.size() && rewritten[id];
-    };
-    // The cells after the eighth by row identity.
+// What the rows' lines need beside the workbook: the values written otherwise than the file
+// has them, by value id, and the cells after the eighth, by row identity.
+struct WorkbookReview::RowRewrites {
+    std::vector<const ExportRewrites::Rewrite *> byValue;
     std::vector<const QString *> droppedOf;
-    if (const auto &dropped = workbook.rewrites().droppedCells; !dropped.empty()) {
-        droppedOf.assign(size_t(dropped.back().first) + 1, nullptr);
-        for (const auto &row : dropped)
-            droppedOf[row.first] = &row.second;
-    }
 
-    // One row's cells, in field order; true when one changed.
-    const auto addCells = [&](int position, CsvVm::RowId id, const QMap<QString, QString> *edits,
-                              int savedPlace) {
-        bool changed = false;
-        const SettingsRows::ValueId *ids = rewritten.empty() ? nullptr : rows.idsOf(id);
-        // A row's few edits by field: keys told apart by equality, not looked up by order.
-        std::array<const QString *, settingsFieldCount> edited{};
-        if (edits) {
-            for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
-                if (const auto field = settingsFieldOfKey(edit.key()))
-                    edited[size_t(*field)] = &edit.value();
-            }
+    explicit RowRewrites(const ExportRewrites &rewrites) {
+        if (const auto &values = rewrites.values; !values.empty()) {
+            byValue.assign(size_t(values.back().first) + 1, nullptr);
+            for (const auto &value : values)
+                byValue[value.first] = &value.second;
         }
-        for (const SettingsFieldInfo &info : settingsFields()) {
-            const QString &stored = rows.textOf(id, info.field);
-            if (const QString *text = edited[size_t(info.field)]) {
-                if (*text != stored) {
-                    ReviewEntry entry = settingsEntry(Kind::CellChanged, position, id);
-                    entry.column = int(info.field);
-                    entry.before = stored;
-                    entry.after = *text;
-                    entry.passes = validity.settingsResult(position, info.field) != false;
-                    entry.savedPlace = savedPlace;
-                    listChange(std::move(entry));
-                    changed = true;
-                    continue;
-                }
-            }
-            if (ids && isRewritten(ids[size_t(info.field)])) {
-                const ExportRewrites::Rewrite &rewrite = *rewritten[ids[size_t(info.field)]];
-                ReviewEntry entry = settingsEntry(Kind::CellRewritten, position, id);
-                entry.column = int(info.field);
-                entry.before = rewrite.before;
-                entry.after = rewrite.after;
-                entry.savedPlace = savedPlace;
-                listChange(std::move(entry));
-            }
+        if (const auto &dropped = rewrites.droppedCells; !dropped.empty()) {
+            droppedOf.assign(size_t(dropped.back().first) + 1, nullptr);
+            for (const auto &row : dropped)
+                droppedOf[row.first] = &row.second;
         }
-        if (id < droppedOf.size() && droppedOf[id]) {
-            ReviewEntry entry = settingsEntry(Kind::CellsDropped, position, id);
-            entry.column = int(SettingsField::TeaSpecies);
-            entry.before = *droppedOf[id];
+    }
+    bool any() const { return !byValue.empty() || !droppedOf.empty(); }
+    const ExportRewrites::Rewrite *ofValue(SettingsRows::ValueId id) const {
+        return id < byValue.size() ? byValue[id] : nullptr;
+    }
+    const QString *droppedFrom(CsvVm::RowId id) const {
+        return id < droppedOf.size() ? droppedOf[id] : nullptr;
+    }
+};
+
+bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewrites, int position,
+                                 CsvVm::RowId id, const QMap<QString, QString> *edits,
+                                 int savedPlace) {
+    const SettingsRows &rows = workbook._rows;
+    bool changed = false;
+    const SettingsRows::ValueId *ids = rewrites.byValue.empty() ? nullptr : rows.idsOf(id);
+    // A row's few edits by field: keys told apart by equality, not looked up by order.
+    std::array<const QString *, settingsFieldCount> edited{};
+    if (edits) {
+        for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+            if (const auto field = settingsFieldOfKey(edit.key()))
+                edited[size_t(*field)] = &edit.value();
+        }
+    }
+    for (const SettingsFieldInfo &info : settingsFields()) {
+        const QString &stored = rows.textOf(id, info.field);
+        const QString *text = edited[size_t(info.field)];
+        if (text && *text != stored) {
+            ReviewEntry entry = settingsEntry(Kind::CellChanged, position, id);
+            entry.column = int(info.field);
+            entry.before = stored;
+            entry.after = *text;
+            entry.passes = workbook._validity.settingsResult(position, info.field) != false;
+            entry.savedPlace = savedPlace;
+            listChange(std::move(entry));
+            changed = true;
+            continue;
+        }
+        if (const ExportRewrites::Rewrite *rewrite =
+                ids ? rewrites.ofValue(ids[size_t(info.field)]) : nullptr) {
+            ReviewEntry entry = settingsEntry(Kind::CellRewritten, position, id);
+            entry.column = int(info.field);
+            entry.before = rewrite->before;
+            entry.after = rewrite->after;
             entry.savedPlace = savedPlace;
             listChange(std::move(entry));
         }
-        return changed;
-    };
+    }
+    if (const QString *dropped = rewrites.droppedFrom(id)) {
+        ReviewEntry entry = settingsEntry(Kind::CellsDropped, position, id);
+        entry.column = int(SettingsField::TeaSpecies);
+        entry.before = *dropped;
+        entry.savedPlace = savedPlace;
+        listChange(std::move(entry));
+    }
+    return changed;
+}
+
+void WorkbookReview::addRows(const CsvVm &workbook) {
+    const SettingsRows &rows = workbook._rows;
+    const CsvVm::PendingEdits &pending = workbook._modifiedValues;
+    const RowRewrites rewrites(workbook.rewrites());
 
     const bool reordered = !rows.inFileOrder() || workbook._savedRowOrder;
-    if (!reordered && rewritten.empty() && droppedOf.empty()) {
+    if (!reordered && !rewrites.any()) {
         // In the file's order a row's identity is its position: the edits alone, in their
         // order, are the review.
         for (auto edits = pending.cbegin(); edits != pending.cend(); ++edits) {
             const auto position = int(edits.key());
-            if (position < rows.size() &&
-                addCells(position, edits.key(), &*edits, position + firstSettingsRow))
+            if (position < rows.size() && addRowCells(workbook, rewrites, position, edits.key(),
+                                                      &*edits, position + firstSettingsRow))
                 ++_changedRowCount;
         }
         return;
@@ -287,34 +296,16 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
     const std::vector<OrderChanges::Gone> noneGone;
     const std::vector<OrderChanges::Gone> &gone = changes ? changes->gone() : noneGone;
     auto nextGone = gone.cbegin();
-    const auto addGone = [&](int before) {
-        for (; nextGone != gone.cend() && nextGone->position <= before; ++nextGone) {
-            const CsvVm::RowId id = saved[size_t(nextGone->savedPosition)];
-            ReviewEntry entry;
-            entry.kind = Kind::RowDeleted;
-            entry.identity = id;
-            entry.savedPlace = nextGone->savedPosition + firstSettingsRow;
-            entry.before = rowText(storedTexts(rows, id));
-            listChange(std::move(entry));
-            ++_changedRowCount;
-        }
-    };
 
     const int rowCount = int(rows.size());
-    for (int position = 0; position < rowCount; ++position) {
-        addGone(position);
+    for (int position = 0; position <= rowCount; ++position) {
+        nextGone = addDeletedRows(workbook, saved, nextGone, gone.cend(), position);
+        if (position == rowCount)
+            break;
         const CsvVm::RowId id = rows.rowId(position);
-        const QMap<QString, QString> *edits = editsOf.empty() ? nullptr : editsOf[id];
         const int savedPosition = changes ? changes->savedPosition(position) : position;
         if (savedPosition < 0) {
-            // A new row is what will be written; its cells are not listed one by one.
-            ReviewEntry entry = settingsEntry(Kind::RowInserted, position, id);
-            QStringList texts;
-            for (const SettingsFieldInfo &info : settingsFields())
-                texts << workbook.settingsText(position, info.field);
-            entry.after = rowText(texts);
-            listChange(std::move(entry));
-            ++_changedRowCount;
+            addInsertedRow(workbook, position, id);
             continue;
         }
         const int savedPlace = savedPosition + firstSettingsRow;
@@ -325,11 +316,39 @@ void WorkbookReview::addRows(const CsvVm &workbook) {
             listChange(std::move(entry));
             changed = true;
         }
-        if (edits || !rewritten.empty() || !droppedOf.empty())
-            changed = addCells(position, id, edits, savedPlace) || changed;
+        const QMap<QString, QString> *edits = editsOf.empty() ? nullptr : editsOf[id];
+        if (edits || rewrites.any())
+            changed = addRowCells(workbook, rewrites, position, id, edits, savedPlace) || changed;
         _changedRowCount += changed ? 1 : 0;
     }
-    addGone(rowCount);
+}
+
+std::vector<OrderChanges::Gone>::const_iterator
+WorkbookReview::addDeletedRows(const CsvVm &workbook, const std::vector<CsvVm::RowId> &saved,
+                               std::vector<OrderChanges::Gone>::const_iterator next,
+                               std::vector<OrderChanges::Gone>::const_iterator end, int before) {
+    for (; next != end && next->position <= before; ++next) {
+        const CsvVm::RowId id = saved[size_t(next->savedPosition)];
+        ReviewEntry entry;
+        entry.kind = Kind::RowDeleted;
+        entry.identity = id;
+        entry.savedPlace = next->savedPosition + firstSettingsRow;
+        entry.before = rowText(storedTexts(workbook._rows, id));
+        listChange(std::move(entry));
+        ++_changedRowCount;
+    }
+    return next;
+}
+
+void WorkbookReview::addInsertedRow(const CsvVm &workbook, int position, CsvVm::RowId id) {
+    // A new row is what will be written; its cells are not listed one by one.
+    ReviewEntry entry = settingsEntry(Kind::RowInserted, position, id);
+    QStringList texts;
+    for (const SettingsFieldInfo &info : settingsFields())
+        texts << workbook.settingsText(position, info.field);
+    entry.after = rowText(texts);
+    listChange(std::move(entry));
+    ++_changedRowCount;
 }
 
 void WorkbookReview::addFailing(const CsvVm &workbook) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "i18n/translate_enum.h"
+#include "vm/order_changes.h"
 #include "vm/validity_registry.h"
 
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -87,6 +89,16 @@ private:
     void addRows(const CsvVm &workbook);
     void addFailing(const CsvVm &workbook);
     void listChange(ReviewEntry &&entry);
+    struct RowRewrites;
+    // A row's changed and rewritten cells and the cells it leaves out; true when one changed.
+    bool addRowCells(const CsvVm &workbook, const RowRewrites &rewrites, int position, quint32 id,
+                     const QMap<QString, QString> *edits, int savedPlace);
+    // The rows gone from before the position given on, from `next`; gives where it stopped.
+    std::vector<OrderChanges::Gone>::const_iterator
+    addDeletedRows(const CsvVm &workbook, const std::vector<quint32> &saved,
+                   std::vector<OrderChanges::Gone>::const_iterator next,
+                   std::vector<OrderChanges::Gone>::const_iterator end, int before);
+    void addInsertedRow(const CsvVm &workbook, int position, quint32 id);
 
     std::vector<ReviewEntry> _changes;
     std::vector<ReviewEntry> _failing;

@@ -18,7 +18,7 @@ struct LoadedWorkbook {
         vm.importFrom(writeTempFile(dir, name, bytes));
     }
     QString exportHere(const QString &name = QStringLiteral("out.csv")) {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         vm.exportTo(path);
         return path;
     }
