@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
@@ -278,10 +277,7 @@ void HomePage::_focusFailing(const std::optional<CheckedCell> &from, bool forwar
     if (!target)
         return;
     // Past the last one the search starts again from the first, and says so.
-    const auto order = [](const CheckedCell &cell) {
-        return std::make_tuple(int(cell.table), cell.position, int(cell.field));
-    };
-    if (from && (forward ? order(*target) <= order(*from) : order(*target) >= order(*from)))
+    if (from && (forward ? !(*from < *target) : !(*target < *from)))
         _say(forward ? TranslateExtension::wrappedToFirstFailing()
                      : TranslateExtension::wrappedToLastFailing());
     if (target->table == CheckedCell::Table::Teas)

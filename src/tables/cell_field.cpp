@@ -29,7 +29,11 @@ bool isForeignText(const QMimeData *data, const QObject *source, const QObject *
 
 CellField::CellField(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(true);
-    connect(this, &QLineEdit::textChanged, this, &CellField::_refreshToolTip);
+    // While the user types, the text shows itself; the tooltip follows once the field is left.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!hasFocus())
+            _refreshToolTip();
+    });
 }
 
 void CellField::showText(const QString &text) {
@@ -70,6 +74,8 @@ void CellField::setMarks(const CellMarks &marks) {
 
 void CellField::paintEvent(QPaintEvent *event) {
     QLineEdit::paintEvent(event);
+    if (!hasOwnDecorations() && _marks == CellMarks{})
+        return;
     QPainter painter(this);
     paintDecorations(painter);
     _paintMarks(painter);
@@ -178,6 +184,7 @@ void CellField::focusOutEvent(QFocusEvent *event) {
         // Left alone, the field shows the start of its text.
         _leftAt = LeftAt{text(), cursorPosition(), selectionStart(), int(selectedText().size())};
         setCursorPosition(0);
+        _refreshToolTip();
         Q_EMIT left();
     }
 }

@@ -60,7 +60,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // What a cell draws of its own over the line edit, under the marks.
+    // What a cell draws of its own over the line edit, under the marks, if it has any.
+    virtual bool hasOwnDecorations() const { return false; }
     virtual void paintDecorations(QPainter &painter);
     // Undo and Redo go to the field while it has typing of its own to take back; then on to the
     // window's shortcuts, which take back the workbook's steps.

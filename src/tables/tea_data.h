@@ -40,6 +40,7 @@ Q_SIGNALS:
     void committed(const QString &text);
 
 protected:
+    bool hasOwnDecorations() const override { return true; }
     void paintDecorations(QPainter &painter) override;
 
 private:
