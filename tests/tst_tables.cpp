@@ -1170,12 +1170,12 @@ private Q_SLOTS:
         f.importBytes(QByteArray(manyTeas(2)).replace("tea 2", longName.toUtf8()));
         TeaCell *name = f.teaTable().cell(1, 1);
         QCOMPARE(name->cursorPosition(), 0);
-        QCOMPARE(name->toolTip(), longName);
-        QCOMPARE(f.teaTable().cell(0, 1)->toolTip(), QString());
+        QCOMPARE(name->toolTipText(), longName);
+        QCOMPARE(f.teaTable().cell(0, 1)->toolTipText(), QString());
         f.type(name, "!");
         f.field(0, 0)->setFocus(Qt::MouseFocusReason);
         QCOMPARE(name->cursorPosition(), 0);
-        QCOMPARE(name->toolTip(), longName + "!");
+        QCOMPARE(name->toolTipText(), longName + "!");
     }
 
     // The status line tells where the focused cell is, that all values pass, and that F8 went

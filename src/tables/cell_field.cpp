@@ -7,11 +7,12 @@
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QResizeEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -29,11 +30,6 @@ bool isForeignText(const QMimeData *data, const QObject *source, const QObject *
 
 CellField::CellField(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(true);
-    // While the user types, the text shows itself; the tooltip follows once the field is left.
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!hasFocus())
-            _refreshToolTip();
-    });
 }
 
 void CellField::showText(const QString &text) {
@@ -44,13 +40,12 @@ void CellField::showText(const QString &text) {
 }
 
 void CellField::setToolTipNote(const QString &note) {
-    if (note == _toolTipNote)
-        return;
     _toolTipNote = note;
-    _refreshToolTip();
 }
 
-void CellField::_refreshToolTip() {
+QString CellField::toolTipText() const {
+    // Measured only when asked for: a scroll shows a hundred cells, and measuring each text as it
+    // is shown would cost more than drawing it.
     // The room a line edit leaves its text: its frame and inner margin on each side.
     const QMargins margins = textMargins();
     const int room = contentsRect().width() - margins.left() - margins.right() - 6;
@@ -60,9 +55,7 @@ void CellField::_refreshToolTip() {
         parts << text();
     if (!_toolTipNote.isEmpty())
         parts << _toolTipNote;
-    const QString tip = parts.join(u'\n');
-    if (tip != toolTip())
-        setToolTip(tip);
+    return parts.join(u'\n');
 }
 
 void CellField::setMarks(const CellMarks &marks) {
@@ -82,11 +75,6 @@ void CellField::paintEvent(QPaintEvent *event) {
 }
 
 void CellField::paintDecorations(QPainter &) {}
-
-void CellField::resizeEvent(QResizeEvent *event) {
-    QLineEdit::resizeEvent(event);
-    _refreshToolTip();
-}
 
 void CellField::_paintMarks(QPainter &painter) const {
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -146,6 +134,14 @@ QList<QStringList> CellField::blockCells(const QString &block) {
 }
 
 bool CellField::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        const QString tip = toolTipText();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->matches(QKeySequence::Undo) && !isUndoAvailable()) ||
@@ -184,7 +180,6 @@ void CellField::focusOutEvent(QFocusEvent *event) {
         // Left alone, the field shows the start of its text.
         _leftAt = LeftAt{text(), cursorPosition(), selectionStart(), int(selectedText().size())};
         setCursorPosition(0);
-        _refreshToolTip();
         Q_EMIT left();
     }
 }

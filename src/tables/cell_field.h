@@ -46,6 +46,8 @@ public:
     void showText(const QString &text);
     // What the tooltip says beside a text that is cut off, such as the cell's error.
     void setToolTipNote(const QString &note);
+    // The tooltip: the whole text where the field cuts it off, then the note.
+    QString toolTipText() const;
     void setMarks(const CellMarks &marks);
     const CellMarks &marks() const { return _marks; }
 
@@ -59,7 +61,6 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     // What a cell draws of its own over the line edit, under the marks, if it has any.
     virtual bool hasOwnDecorations() const { return false; }
     virtual void paintDecorations(QPainter &painter);
@@ -78,7 +79,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void _refreshToolTip();
     void _paintMarks(QPainter &painter) const;
 
     CellMarks _marks;
