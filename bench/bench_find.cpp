@@ -11,6 +11,7 @@
 // the median of seven runs; the first count() of a finder, which matches the stored values,
 // once.
 
+#include "measuring.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "vm/cell_finder.h"
@@ -29,21 +30,12 @@ namespace {
 
 constexpr int runs = 7;
 
-template <typename Step> double millisecondsOf(Step step) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    const std::chrono::duration<double, std::milli> elapsed =
-        std::chrono::steady_clock::now() - start;
-    return elapsed.count();
-}
-
 template <typename Step> double medianMilliseconds(Step step) {
     std::vector<double> times;
     times.reserve(runs);
     for (int run = 0; run < runs; ++run)
         times.push_back(millisecondsOf(step));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 void print(const std::string &key, double value) {

@@ -17,6 +17,7 @@
 // repetition, so that their spread shows.
 
 #include "app/my_app.h"
+#include "measuring.h"
 #include "page/find_bar.h"
 #include "page/home_page.h"
 #include "page/review_panel.h"
@@ -67,19 +68,6 @@ long vmRssKib() {
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
-}
-
-template <typename Step> double millisecondsOf(Step step) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    const std::chrono::duration<double, std::milli> elapsed =
-        std::chrono::steady_clock::now() - start;
-    return elapsed.count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void print(const char *key, double value) {

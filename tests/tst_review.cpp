@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
+#include "support/four_rows.h"
 #include "support/loaded_workbook.h"
 #include "support/temp_files.h"
 #include "support/workbook_state.h"
@@ -13,17 +14,6 @@
 namespace {
 
 using Workbook = LoadedWorkbook;
-
-// Rows are told apart by their tea species, teas by their name.
-const QByteArray fourRows = "h\r\n"
-                            "1,2,3\r\n"
-                            "a,b,c\r\n"
-                            "t\r\n"
-                            "85,100,300,25,25,25,25,A\r\n"
-                            "90,200,400,10,10,25,10,B\r\n"
-                            "95,300,500,50,50,50,50,C\r\n"
-                            "80,400,600,0,0,0,0,D\r\n"
-                            "f";
 
 QByteArray fixture(const char *name) {
     return readTempFile(qEnvironmentVariable("TEABREW_FIXTURES") + u'/' +
