@@ -128,6 +128,9 @@ int homeScreen(const QString &path) {
     LocalTextFiles files;
     MyApp app(dialogs, files);
     app.start();
+    // The editor keeps its journal of pending edits as it does for a user: the keystrokes below
+    // pay for following it.
+    app.keepJournalIn(dir.filePath(QStringLiteral("journal")));
     AppWindow &window = showActive(app);
 
     // Counted over the whole window, spare (hidden) row widgets included.

@@ -26,14 +26,14 @@ public:
     std::function<void()> beforeOpenAnswer;
     std::function<void()> beforeSaveAnswer;
 
-    std::optional<QString> openFile(const QString &extension) override {
-        auto answer = FakeFileDialogs::openFile(extension);
+    std::optional<QString> openFile(const QString &extension, const QString &folder) override {
+        auto answer = FakeFileDialogs::openFile(extension, folder);
         if (beforeOpenAnswer)
             beforeOpenAnswer();
         return answer;
     }
-    std::optional<QString> saveFile(const QString &proposedName) override {
-        auto answer = FakeFileDialogs::saveFile(proposedName);
+    std::optional<QString> saveFile(const QString &proposedName, const QString &folder) override {
+        auto answer = FakeFileDialogs::saveFile(proposedName, folder);
         if (beforeSaveAnswer)
             beforeSaveAnswer();
         return answer;
@@ -149,6 +149,63 @@ private Q_SLOTS:
         QVERIFY(f.workbook().hasPendingEdits());
         // No half-written temporary file is left beside it.
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    // Another editor writes the file while edits are pending here: before Export, or between the
+    // save dialog and the replace. The export asks; Merge (Return) keeps both changes,
+    // Overwrite only these, Cancel leaves the other's file.
+    void anotherProgramChangesTheFileUnderPendingEdits_data() {
+        QTest::addColumn<bool>("inTheDialog");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QByteArray>("written");
+        // clang-format off
+        QTest::newRow("before, merge") << false << "Return" << QByteArray("99,100,300,25,25,25,25,new");
+        QTest::newRow("in the dialog, merge") << true << "Return" << QByteArray("99,100,300,25,25,25,25,new");
+        QTest::newRow("in the dialog, overwrite") << true << "Overwrite" << QByteArray("99,100,300,25,25,25,25,A");
+        QTest::newRow("before, cancel") << false << "Cancel" << QByteArray("85,100,300,25,25,25,25,new");
+        // clang-format on
+    }
+    void anotherProgramChangesTheFileUnderPendingEdits() {
+        QFETCH(bool, inTheDialog);
+        QFETCH(QString, choice);
+        QFETCH(QByteArray, written);
+        FaultFixture f;
+        const QString path =
+            writeTempFile(f.dir, "shared.csv", "h\r\n1\r\nn\r\nt\r\n85,100,300,25,25,25,25,A\r\nf");
+        f.importFile(path);
+        QLineEdit *temperature = f.grid().editor(0, 0)->field();
+        temperature->setFocus();
+        temperature->selectAll();
+        QTest::keyClicks(temperature, "99");
+        const auto otherEditor = [&path] {
+            // The child sets the first row's species to "new" and writes the file once.
+            QProcess child;
+            child.start(QCoreApplication::applicationDirPath() + "/fault_export_child",
+                        {path, path, QStringLiteral("once")});
+            QVERIFY(child.waitForFinished(20000));
+            QCOMPARE(child.exitCode(), 0);
+        };
+        if (inTheDialog)
+            f.dialogs.beforeSaveAnswer = otherEditor;
+        else
+            otherEditor();
+        f.dialogs.saveAnswers.append(path);
+        f.click("exportButton");
+
+        AlertOverlay *asked = f.alert();
+        QVERIFY(asked);
+        QCOMPARE(asked->title(), TranslateExtension::diskChangedTitle().zh);
+        if (choice == QLatin1String("Return"))
+            QTest::keyClick(asked, Qt::Key_Return);
+        else
+            f.clickAlertButton(choice == QLatin1String("Overwrite")
+                                   ? TranslateExtension::overwriteChoice().zh
+                                   : TranslateExtension::cancel().zh);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.alert());
+        const QByteArray file = readTempFile(path);
+        QVERIFY2(file.contains("\r\n" + written + "\r\n"), file.constData());
+        QCOMPARE(f.workbook().hasPendingEdits(), choice == QLatin1String("Cancel"));
     }
 
     void killedExportLeavesTheEarlierFileWhole() {

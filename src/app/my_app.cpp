@@ -8,6 +8,8 @@
 #include "platform/text_file.h"
 #include "routes/local_route.h"
 #include "vm/csv_vm.h"
+#include "vm/journal_keeper.h"
+#include "vm/recovery_journal.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 
@@ -58,13 +60,28 @@ MyApp::MyApp()
     : _ownDialogs(std::make_unique<QtFileDialogs>()), _ownFiles(std::make_unique<LocalTextFiles>()),
       _dialogs(*_ownDialogs), _files(*_ownFiles) {
     _initProviders();
+    keepJournalIn(JournalStore::defaultFolder());
 }
 
 MyApp::MyApp(FileDialogs &dialogs, TextFiles &files) : _dialogs(dialogs), _files(files) {
     _initProviders();
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp() {
+    // The screens go first, then the journal of what they edited, then the view-models.
+    _window.reset();
+    _keeper.reset();
+}
+
+void MyApp::keepJournalIn(const QString &folder) {
+    _keeper.reset();
+    _journals = std::make_unique<JournalStore>(folder);
+    _keeper = std::make_unique<JournalKeeper>(_scope.get<CsvVm>(), *_journals);
+    if (_window) {
+        if (auto *home = qobject_cast<HomePage *>(_window->routerView().page()))
+            home->setJournalStore(_journals.get());
+    }
+}
 
 void MyApp::_initProviders() {
     _longWork =
@@ -101,6 +118,10 @@ void MyApp::start(const QString &defaultRoute) {
     if (auto *qtDialogs = dynamic_cast<QtFileDialogs *>(&_dialogs))
         qtDialogs->setParentWindow(_window.get());
     _window->routerView().go(Router::firstLocation(defaultRoute));
+    if (auto *home = qobject_cast<HomePage *>(_window->routerView().page())) {
+        home->setJournalStore(_journals.get());
+        home->offerRestoreAtStart();
+    }
 }
 
 void MyApp::importAtStart(const QString &path) {

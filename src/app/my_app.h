@@ -9,6 +9,8 @@
 
 class CsvVm;
 class FileDialogs;
+class JournalKeeper;
+class JournalStore;
 class TextFiles;
 class QtLongWork;
 
@@ -54,6 +56,11 @@ public:
     void start(const QString &defaultRoute = QStringLiteral("/"));
     // Imports the file the program was started with; a finding shows as the import alert.
     void importAtStart(const QString &path);
+    // Keeps a journal of pending edits in the folder, and offers at start what an editor that
+    // did not end left there. The root made with the platform's services keeps it in the user's
+    // data folder from the start; one made with other services keeps none until asked.
+    void keepJournalIn(const QString &folder);
+    JournalKeeper *journalKeeper() const { return _keeper.get(); }
     // Imports a file the system asks the running program to open (the macOS Finder does so),
     // asking first when edits are pending.
     void openFile(const QString &path);
@@ -67,6 +74,8 @@ private:
     FileDialogs &_dialogs;
     TextFiles &_files;
     AppScope _scope;
+    std::unique_ptr<JournalStore> _journals;
+    std::unique_ptr<JournalKeeper> _keeper;
     // Declared last so that the screens go before the view-models they observe.
     std::unique_ptr<AppWindow> _window;
 };

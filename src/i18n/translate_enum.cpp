@@ -638,3 +638,110 @@ LocalizedText TranslateExtension::revertStep() {
 LocalizedText TranslateExtension::revertAllStep() {
     return both("全部還原", "Revert all changes");
 }
+
+LocalizedText TranslateExtension::diskChangedTitle() {
+    return both("檔案已在磁碟上變更", "The file changed on disk");
+}
+LocalizedText TranslateExtension::diskChangedWhileEditing(const QString &path) {
+    return formatted("「%1」已被其他程式變更，而你有尚未匯出的修改。",
+                     "%1 was changed by another program while you have edits not exported.", path);
+}
+LocalizedText TranslateExtension::exportTargetChanged(const QString &path) {
+    return formatted(
+        "「%1」在上次讀取或寫入之後已被其他程式變更。要先把那些變更合併進來、覆寫它們，"
+        "還是取消？",
+        "%1 was changed by another program since it was last read or written. Merge "
+        "those changes into yours first, overwrite them, or cancel?",
+        path);
+}
+LocalizedText TranslateExtension::mergeChoice() {
+    return both("合併", "Merge");
+}
+LocalizedText TranslateExtension::keepMineChoice() {
+    return both("保留我的", "Keep mine");
+}
+LocalizedText TranslateExtension::discardMineChoice() {
+    return both("放棄我的", "Discard mine");
+}
+LocalizedText TranslateExtension::overwriteChoice() {
+    return both("覆寫", "Overwrite");
+}
+LocalizedText TranslateExtension::reloadedFromDisk(const QString &path) {
+    return formatted("「%1」已在磁碟上變更，已重新載入", "%1 changed on disk and was loaded again",
+                     path);
+}
+LocalizedText TranslateExtension::fileGoneFromDisk(const QString &path) {
+    return formatted("「%1」已被刪除或移走；修改仍保留，匯出時會建議原資料夾",
+                     "%1 was deleted or moved away; the edits stay, and Export proposes its folder",
+                     path);
+}
+LocalizedText TranslateExtension::diskVersionUnreadable(const QString &path,
+                                                        const LocalizedText &finding) {
+    return LocalizedText{
+        QString::fromUtf8("「%1」已在磁碟上變更，但無法讀取：%2 目前載入的內容不變")
+            .arg(path, finding.zh),
+        QStringLiteral("%1 changed on disk but does not read: %2 Nothing loaded changed.")
+            .arg(path, finding.en)};
+}
+LocalizedText TranslateExtension::keptMine(const QString &path) {
+    return formatted("保留你的版本；匯出會取代磁碟上的「%1」",
+                     "Your version is kept; Export replaces %1", path);
+}
+LocalizedText TranslateExtension::merged(qint64 taken, qint64 conflicts) {
+    if (conflicts == 0)
+        return formatted("已合併磁碟上的變更：%1 格取自磁碟上的版本",
+                         taken == 1 ? "Merged the changes on disk: %1 cell taken from the file"
+                                    : "Merged the changes on disk: %1 cells taken from the file",
+                         taken);
+    return LocalizedText{
+        QString::fromUtf8(
+            "已合併磁碟上的變更：%1 格取自磁碟上的版本；%2 處衝突保留你的值，見「檢視變更」")
+            .arg(taken)
+            .arg(conflicts),
+        QStringLiteral("Merged the changes on disk: %1 %2 taken from the file; %3 %4 your "
+                       "values, see Review changes")
+            .arg(taken)
+            .arg(taken == 1 ? QStringLiteral("cell") : QStringLiteral("cells"))
+            .arg(conflicts)
+            .arg(conflicts == 1 ? QStringLiteral("conflict keeps")
+                                : QStringLiteral("conflicts keep"))};
+}
+LocalizedText TranslateExtension::mergeFailed() {
+    return both("合併失敗", "Merge failed");
+}
+LocalizedText TranslateExtension::mergeStep() {
+    return both("合併磁碟上的變更", "Merge changes on disk");
+}
+LocalizedText TranslateExtension::reviewConflict() {
+    return both("（衝突：磁碟上的檔案為前者）", " (conflict: the file on disk holds the first)");
+}
+LocalizedText TranslateExtension::restoreTitle() {
+    return both("找到尚未匯出的修改", "Edits not exported were found");
+}
+LocalizedText TranslateExtension::restoreOffer(const QString &path, const QString &when) {
+    return LocalizedText{
+        QString::fromUtf8("上次結束時，「%1」有尚未匯出的修改（%2）。要還原它們嗎？")
+            .arg(path, when),
+        QStringLiteral("%1 had edits that were not exported when Teabrew last stopped (%2). "
+                       "Restore them?")
+            .arg(path, when)};
+}
+LocalizedText TranslateExtension::restoreChoice() {
+    return both("還原", "Restore");
+}
+LocalizedText TranslateExtension::restoreStep() {
+    return both("還原尚未匯出的修改", "Restore edits not exported");
+}
+LocalizedText TranslateExtension::restored(qint64 changes) {
+    return formatted("已還原 %1 項修改",
+                     changes == 1 ? "Restored %1 change" : "Restored %1 changes", changes);
+}
+LocalizedText TranslateExtension::journalSetAside(const QString &setAsideAs) {
+    return formatted("一份修改記錄已損壞或無法辨識，已改名保留為「%1」",
+                     "A journal of edits was damaged or unknown and was set aside as %1",
+                     setAsideAs);
+}
+LocalizedText TranslateExtension::journalFileMissing(const QString &path) {
+    return formatted("找到「%1」尚未匯出的修改，但檔案已不在",
+                     "Edits not exported were found for %1, but the file is gone", path);
+}

@@ -209,6 +209,32 @@ public:
     static LocalizedText revertStep();
     static LocalizedText revertAllStep();
 
+    // The file changed on disk: what the window says and offers.
+    static LocalizedText diskChangedTitle();
+    static LocalizedText diskChangedWhileEditing(const QString &path);
+    static LocalizedText exportTargetChanged(const QString &path);
+    static LocalizedText mergeChoice();
+    static LocalizedText keepMineChoice();
+    static LocalizedText discardMineChoice();
+    static LocalizedText overwriteChoice();
+    static LocalizedText reloadedFromDisk(const QString &path);
+    static LocalizedText fileGoneFromDisk(const QString &path);
+    static LocalizedText diskVersionUnreadable(const QString &path, const LocalizedText &finding);
+    static LocalizedText keptMine(const QString &path);
+    static LocalizedText merged(qint64 taken, qint64 conflicts);
+    static LocalizedText mergeFailed();
+    static LocalizedText mergeStep();
+    // A change of the review that kept this version over another program's.
+    static LocalizedText reviewConflict();
+    // The recovery journal of edits not exported.
+    static LocalizedText restoreTitle();
+    static LocalizedText restoreOffer(const QString &path, const QString &when);
+    static LocalizedText restoreChoice();
+    static LocalizedText restoreStep();
+    static LocalizedText restored(qint64 changes);
+    static LocalizedText journalSetAside(const QString &setAsideAs);
+    static LocalizedText journalFileMissing(const QString &path);
+
 private:
     TranslateEnum _language;
 

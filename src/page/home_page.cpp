@@ -2,25 +2,32 @@
 
 #include "i18n/user_facing_error.h"
 #include "page/alert_overlay.h"
+#include "page/disk_change_bar.h"
 #include "page/find_bar.h"
 #include "page/go_to_bar.h"
 #include "page/review_panel.h"
 #include "page/status_line.h"
 #include "page/toolbar_button.h"
+#include "platform/file_watch.h"
 #include "tables/data_data.h"
 #include "tables/row_actions.h"
 #include "tables/tea_data.h"
 #include "vm/csv_vm.h"
+#include "vm/recovery_journal.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
+#include "vm/workbook_review.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -72,11 +79,14 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     _goToBar = new GoToBar(_translate, this);
     _findBar = new FindBar(_workbook, _translate, this);
     _reviewPanel = new ReviewPanel(_workbook, _translate, this);
+    _diskBar = new DiskChangeBar(_translate, this);
+    _fileWatch = new FileWatch(this);
     // The bars and panels open under the grid: its rows lose height, never a slot's place.
     auto *settingsColumn = new QVBoxLayout();
     settingsColumn->setContentsMargins(0, 0, 0, 0);
     settingsColumn->setSpacing(0);
     settingsColumn->addWidget(_settingsGrid, 1);
+    settingsColumn->addWidget(_diskBar);
     settingsColumn->addWidget(_reviewPanel);
     settingsColumn->addWidget(_findBar);
     settingsColumn->addWidget(_goToBar);
@@ -129,6 +139,21 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     connect(&_workbook, &CsvVm::changed, this, [this] {
         if (_findBar->finder() && _findBar->isVisible())
             _countTimer->start();
+    });
+    connect(_fileWatch, &FileWatch::changedOnDisk, this, &HomePage::checkDisk);
+    connect(&_workbook, &CsvVm::changed, this, &HomePage::_followFile);
+    connect(_diskBar, &DiskChangeBar::mergeChosen, this, [this] {
+        _restoreFocus();
+        mergeFromDisk();
+    });
+    connect(_diskBar, &DiskChangeBar::keepMineChosen, this, [this] {
+        _restoreFocus();
+        _workbook.acceptDiskVersion();
+        _say(TranslateExtension::keptMine(_workbook.filePath()));
+    });
+    connect(_diskBar, &DiskChangeBar::discardMineChosen, this, [this] {
+        _restoreFocus();
+        _reloadFromDisk();
     });
     connect(qApp, &QApplication::focusChanged, this, &HomePage::_showPlace);
     connect(&_workbook, &CsvVm::changed, this, &HomePage::_showPlace);
@@ -311,7 +336,8 @@ void HomePage::_showPlace() {
 void HomePage::_rememberFocus() {
     QWidget *focused = QApplication::focusWidget();
     if (focused && isAncestorOf(focused) && !_goToBar->isAncestorOf(focused) &&
-        !_findBar->isAncestorOf(focused) && !_reviewPanel->isAncestorOf(focused)) {
+        !_findBar->isAncestorOf(focused) && !_reviewPanel->isAncestorOf(focused) &&
+        !_diskBar->isAncestorOf(focused)) {
         _focusBeforeBar = focused;
         if (const auto cell = _settingsGrid->focusedCell())
             _columnBeforeBar = cell->second;
@@ -539,6 +565,89 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     }
     // Also after a cancel: the store is handed the workbook's current list again.
     _teaNames.setAllTeas(_workbook.teas());
+    // Edits of this file that an editor left behind when it did not end are offered back.
+    if (_journals && _workbook.importGeneration() != generationBefore) {
+        if (const auto found = _journals->findFor(_workbook.filePath())) {
+            if (found->content)
+                _offerRestore(*found->content, found->journalPath);
+            else
+                _say(TranslateExtension::journalSetAside(found->journalPath));
+        }
+    }
+}
+
+void HomePage::offerRestoreAtStart() {
+    // A file given at start arrives before the window is shown, and is offered its own journal.
+    if (!isVisible()) {
+        _offerRestoreOnShow = true;
+        return;
+    }
+    _offerRestoreOnShow = false;
+    if (!_journals || _workbook.hasFile())
+        return;
+    const QList<JournalStore::Found> found = _journals->findAll();
+    bool offered = false;
+    for (const JournalStore::Found &journal : found) {
+        if (!journal.content) {
+            _say(TranslateExtension::journalSetAside(journal.journalPath));
+            continue;
+        }
+        // The newest first; the others wait until their files are opened.
+        if (!offered) {
+            offered = true;
+            _offerRestore(*journal.content, journal.journalPath);
+        }
+    }
+}
+
+void HomePage::_offerRestore(const JournalContent &journal, const QString &journalPath) {
+    // A file given at start is offered once the window shows it, with its first cell focused
+    // under the offer to come back to.
+    if (!isVisible()) {
+        _restoreOnShow = std::make_unique<std::pair<JournalContent, QString>>(journal, journalPath);
+        return;
+    }
+    const TranslateEnum language = _translate.language();
+    const QString &path = journal.filePath;
+    if (!QFileInfo::exists(path)) {
+        // Kept for whoever finds the file again.
+        _say(TranslateExtension::journalFileMissing(path));
+        return;
+    }
+    const QString when =
+        QLocale(language == TranslateEnum::zh ? QLocale::Chinese : QLocale::English)
+            .toString(QDateTime::fromMSecsSinceEpoch(journal.savedAtMs), QLocale::ShortFormat);
+    AlertOverlay::open(
+        this, TranslateExtension::restoreTitle().in(language),
+        TranslateExtension::restoreOffer(path, when).in(language),
+        {{TranslateExtension::discard().in(language), [this, path] { _journals->remove(path); }},
+         {TranslateExtension::restoreChoice().in(language), [this, journal] { _restore(journal); },
+          true}},
+        [this, journalPath] {
+            // Put off: nothing is lost, and it is not offered at every start.
+            _say(TranslateExtension::journalSetAside(_journals->setAside(journalPath)));
+        });
+}
+
+void HomePage::_restore(const JournalContent &journal) {
+    const TranslateEnum language = _translate.language();
+    const quint64 generationBefore = _workbook.importGeneration();
+    CsvVm::MergeSummary summary;
+    try {
+        summary = _workbook.restoreFrom(journal.filePath, journal,
+                                        _journals->baseCopyFor(journal.filePath, journal.base));
+    } catch (const UserFacingError &error) {
+        _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
+        return;
+    } catch (const WorkCancelled &) {
+        return;
+    }
+    _teaNames.setAllTeas(_workbook.teas());
+    if (_workbook.importGeneration() != generationBefore)
+        _focusFirstCell();
+    _say(TranslateExtension::restored(WorkbookReview(_workbook).changeCount()));
+    if (summary.conflicts > 0)
+        openReview();
 }
 
 void HomePage::_focusFirstCell() {
@@ -558,6 +667,12 @@ void HomePage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (_focusFirstCellOnShow)
         _focusFirstCell();
+    if (_offerRestoreOnShow)
+        offerRestoreAtStart();
+    if (_restoreOnShow) {
+        const auto offer = std::move(_restoreOnShow);
+        _offerRestore(offer->first, offer->second);
+    }
 }
 
 void HomePage::_onExport() {
@@ -585,14 +700,152 @@ bool HomePage::_export() {
     try {
         if (!_workbook.exportToCsv())
             return false;
-        const TranslateEnum language = _translate.language();
-        _statusLine->showMessage(TranslateExtension::exportedTo(_workbook.filePath()).in(language));
-        return true;
+    } catch (const TargetChangedOnDisk &changed) {
+        _askAboutChangedTarget(changed.path());
+        return false;
     } catch (const UserFacingError &error) {
         const TranslateEnum language = _translate.language();
         _showAlert(TranslateExtension::exportFailed().in(language), error.message().in(language));
         return false;
     }
+    _say(TranslateExtension::exportedTo(_workbook.filePath()));
+    return true;
+}
+
+bool HomePage::_exportTo(const QString &path, bool replaceChanged) {
+    commitTyping();
+    const TranslateEnum language = _translate.language();
+    if (!_workbook.isAllValid()) {
+        // A merge may bring in a value that fails: it is to be mended first.
+        AlertOverlay::open(this, TranslateExtension::exportRefusedTitle().in(language),
+                           TranslateExtension::exportRefusedContent().in(language),
+                           {{TranslateExtension::exportRefusedButton().in(language),
+                             [this] { _focusFailing(std::nullopt, true); }}});
+        return false;
+    }
+    try {
+        _workbook.exportTo(path,
+                           replaceChanged ? CsvVm::Replace::Always : CsvVm::Replace::UnlessChanged);
+    } catch (const TargetChangedOnDisk &changed) {
+        _askAboutChangedTarget(changed.path());
+        return false;
+    } catch (const UserFacingError &error) {
+        _showAlert(TranslateExtension::exportFailed().in(language), error.message().in(language));
+        return false;
+    } catch (const WorkCancelled &) {
+        return false;
+    }
+    _say(TranslateExtension::exportedTo(_workbook.filePath()));
+    return true;
+}
+
+void HomePage::_askAboutChangedTarget(const QString &path) {
+    // Nothing was written: the other program's change is still there to be merged.
+    const TranslateEnum language = _translate.language();
+    AlertOverlay::open(this, TranslateExtension::diskChangedTitle().in(language),
+                       TranslateExtension::exportTargetChanged(path).in(language),
+                       {{TranslateExtension::cancel().in(language), {}},
+                        {TranslateExtension::overwriteChoice().in(language),
+                         [this, path] { _exportTo(path, true); }},
+                        {TranslateExtension::mergeChoice().in(language),
+                         [this, path] {
+                             if (mergeFromDisk())
+                                 _exportTo(path, false);
+                         },
+                         true}});
+}
+
+void HomePage::_followFile() {
+    // Watched again whenever the workbook takes another version of its file as its own.
+    const FileFingerprint &print = _workbook.diskFingerprint();
+    if (_workbook.filePath() == _watchedPath && print.hash == _watchedHash &&
+        print.size == _watchedSize)
+        return;
+    _watchedPath = _workbook.filePath();
+    _watchedHash = print.hash;
+    _watchedSize = print.size;
+    _fileWatch->watch(_watchedPath);
+    _diskBar->hide();
+}
+
+void HomePage::checkDisk() {
+    if (!_workbook.hasFile())
+        return;
+    // A reading, a writing or a prompt under way is let finish first; its own write is no
+    // change to tell.
+    if (_workbook.isBusy() || _alertShown()) {
+        QTimer::singleShot(300, this, &HomePage::checkDisk);
+        return;
+    }
+    const QString path = _workbook.filePath();
+    switch (_workbook.diskChange()) {
+    case DiskChange::Same:
+        _diskBar->hide();
+        return;
+    case DiskChange::Missing:
+        _diskBar->hide();
+        _say(TranslateExtension::fileGoneFromDisk(path));
+        return;
+    case DiskChange::Changed:
+        break;
+    }
+    commitTyping();
+    if (!_workbook.isModified()) {
+        _reloadFromDisk();
+        return;
+    }
+    if (!_diskBar->isVisible()) {
+        _rememberFocus();
+        _diskBar->open(path);
+    }
+}
+
+void HomePage::_reloadFromDisk() {
+    const QString path = _workbook.filePath();
+    const auto settingsCell = _settingsGrid->focusedCell();
+    const auto teaCell = _teaTable->focusedCell();
+    const int down = _settingsGrid->verticalScrollController()->value();
+    const int across = _settingsGrid->horizontalScrollController()->value();
+    try {
+        _workbook.importFrom(path);
+    } catch (const UserFacingError &error) {
+        // What was loaded stays as it is; the finding says why.
+        _say(TranslateExtension::diskVersionUnreadable(path, error.message()));
+        return;
+    } catch (const WorkCancelled &) {
+        return;
+    }
+    _teaNames.setAllTeas(_workbook.teas());
+    _diskBar->hide();
+    // Where the user was, as far as those rows are still there.
+    _settingsGrid->verticalScrollController()->setValue(down);
+    _settingsGrid->horizontalScrollController()->setValue(across);
+    if (settingsCell && settingsCell->first < _workbook.rows().size())
+        _settingsGrid->focusCell(settingsCell->first, settingsCell->second);
+    else if (teaCell && teaCell->first < _workbook.teaCount())
+        _teaTable->focusCell(teaCell->first, teaCell->second);
+    _say(TranslateExtension::reloadedFromDisk(path));
+}
+
+bool HomePage::mergeFromDisk() {
+    commitTyping();
+    const TranslateEnum language = _translate.language();
+    CsvVm::MergeSummary summary;
+    try {
+        summary = _workbook.mergeFrom(_workbook.filePath());
+    } catch (const UserFacingError &error) {
+        _showAlert(TranslateExtension::mergeFailed().in(language), error.message().in(language));
+        return false;
+    } catch (const WorkCancelled &) {
+        return false;
+    }
+    _diskBar->hide();
+    _teaNames.setAllTeas(_workbook.teas());
+    _say(TranslateExtension::merged(summary.taken, summary.conflicts));
+    // The user picks between the two values of each conflict there.
+    if (summary.conflicts > 0)
+        openReview();
+    return true;
 }
 
 void HomePage::dragEnterEvent(QDragEnterEvent *event) {

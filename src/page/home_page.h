@@ -10,11 +10,16 @@
 #include <QWidget>
 
 #include <functional>
-
+#include <memory>
 #include <optional>
+#include <utility>
 
 class CsvVm;
 class DataData;
+class DiskChangeBar;
+class FileWatch;
+class JournalStore;
+struct JournalContent;
 class FindBar;
 class GoToBar;
 class QTimer;
@@ -70,6 +75,21 @@ public:
     void replaceCurrent();
     void replaceAll();
 
+    // The file may have changed on disk: with nothing pending it is loaded again where the user
+    // was; with edits pending the bar asks whether to merge, keep them or discard them.
+    void checkDisk();
+    // Merges the file as it is on disk now into the workbook, as one step; false, with an alert,
+    // when it cannot be read.
+    bool mergeFromDisk();
+    FileWatch &fileWatch() const { return *_fileWatch; }
+    // Where journals of edits not exported are kept: a file imported that has one is offered
+    // to be restored. None by default.
+    void setJournalStore(JournalStore *store) { _journals = store; }
+    // With no file loaded, offers the newest journal left behind by an editor that did not end;
+    // tells of those that were set aside as damaged.
+    void offerRestoreAtStart();
+    DiskChangeBar &diskChangeBar() const { return *_diskBar; }
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -85,6 +105,16 @@ private:
     void _onExport();
     // Refused while a value fails; true once the file is written.
     bool _export();
+    // Writes to the path the dialog gave, asking first where another program changed it.
+    bool _exportTo(const QString &path, bool replaceChanged);
+    void _askAboutChangedTarget(const QString &path);
+    void _reloadFromDisk();
+    // Offers the journal found for a file: Restore (the default), Discard; put off, it is set
+    // aside.
+    void _offerRestore(const JournalContent &journal, const QString &journalPath);
+    void _restore(const JournalContent &journal);
+    // Follows the file the workbook was last read from or written to.
+    void _followFile();
     void _relabel();
     void _showAlert(const QString &title, const QString &content);
     // A key of the window, what the shortcut list calls it, and what it does.
@@ -122,10 +152,19 @@ private:
     GoToBar *_goToBar = nullptr;
     FindBar *_findBar = nullptr;
     ReviewPanel *_reviewPanel = nullptr;
+    DiskChangeBar *_diskBar = nullptr;
+    FileWatch *_fileWatch = nullptr;
+    JournalStore *_journals = nullptr;
+    // What the watch was last set for.
+    QString _watchedPath;
+    quint64 _watchedHash = 0;
+    qint64 _watchedSize = -1;
     // Counting the matches waits for a pause in the changes.
     QTimer *_countTimer = nullptr;
     // Where the keyboard was before a bar took it, and the column it was in.
     QPointer<QWidget> _focusBeforeBar;
     SettingsField _columnBeforeBar = SettingsField::WaterTemp;
     bool _focusFirstCellOnShow = false;
+    bool _offerRestoreOnShow = false;
+    std::unique_ptr<std::pair<JournalContent, QString>> _restoreOnShow;
 };

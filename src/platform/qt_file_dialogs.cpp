@@ -1,5 +1,6 @@
 #include "platform/qt_file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -12,11 +13,19 @@ std::optional<QString> pathOrNone(const QString &path) {
 
 } // namespace
 
-std::optional<QString> QtFileDialogs::openFile(const QString &extension) {
-    return pathOrNone(QFileDialog::getOpenFileName(_window, QString(), QString(),
-                                                   QStringLiteral("*.") + extension));
+std::optional<QString> QtFileDialogs::openFile(const QString &extension, const QString &folder) {
+    return pathOrNone(
+        QFileDialog::getOpenFileName(_window, QString(), folder, QStringLiteral("*.") + extension));
 }
 
-std::optional<QString> QtFileDialogs::saveFile(const QString &proposedName) {
-    return pathOrNone(QFileDialog::getSaveFileName(_window, QString(), proposedName));
+std::optional<QString> QtFileDialogs::saveFile(const QString &proposedName, const QString &folder) {
+    QFileDialog dialog(_window, QString(), QDir(folder).filePath(proposedName),
+                       QStringLiteral("*.csv"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Added before the dialog asks whether to replace a file, so that it asks about the right one.
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return pathOrNone(dialog.selectedFiles().constFirst());
 }

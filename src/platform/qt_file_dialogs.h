@@ -10,8 +10,8 @@ class QtFileDialogs : public FileDialogs {
 public:
     void setParentWindow(QWidget *window) { _window = window; }
 
-    std::optional<QString> openFile(const QString &extension) override;
-    std::optional<QString> saveFile(const QString &proposedName) override;
+    std::optional<QString> openFile(const QString &extension, const QString &folder) override;
+    std::optional<QString> saveFile(const QString &proposedName, const QString &folder) override;
 
 private:
     QPointer<QWidget> _window;

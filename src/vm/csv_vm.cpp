@@ -9,6 +9,7 @@
 #include "vm/workbook_history.h"
 #include "vm/workbook_review.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -57,8 +58,19 @@ template <typename Step> void CsvVm::inStep(Step step) {
     }
 }
 
+void CsvVm::runLong(const QString &path, const std::function<void(WorkProgress &)> &work) {
+    ++_busy;
+    try {
+        _longWork->run(QFileInfo(path).fileName(), work);
+    } catch (...) {
+        --_busy;
+        throw;
+    }
+    --_busy;
+}
+
 bool CsvVm::importCsv() {
-    const auto path = _dialogs.openFile(QStringLiteral("csv"));
+    const auto path = _dialogs.openFile(QStringLiteral("csv"), dialogFolder());
     if (!path)
         return false;
     try {
@@ -73,8 +85,10 @@ void CsvVm::importFrom(const QString &path) {
     // Read, decode, parse and check everything before the workbook changes at all. The work
     // reads only the file; the workbook is changed here, once it is done.
     SettingsFile file;
-    _longWork->run(QFileInfo(path).fileName(), [this, &path, &file](WorkProgress &progress) {
+    FileFingerprint fingerprint;
+    runLong(path, [&](WorkProgress &progress) {
         const QByteArray bytes = _files.readAll(path);
+        fingerprint = fingerprintOf(path, bytes);
         progress.throwIfCancelled();
         file = readSettingsFile(bytes, true, &progress);
         // A cancel that came while the last rows were read still holds.
@@ -100,21 +114,44 @@ void CsvVm::importFrom(const QString &path) {
     // one was checked as it was read.
     _modifiedValues.clear();
     _modifiedTeas.clear();
+    _conflicts.clear();
+    _teaConflicts.clear();
     _history.clear();
     ++_typingStep;
     _validity.load(int(_rows.size()), int(_savedTeas.size()), std::move(file.rowFailures));
     _importWarning = std::move(file.warning);
     _filePath = path;
+    _diskFingerprint = fingerprint;
     _fileRowCount = _rows.knownRowCount();
     _fileTeaCount = _savedTeas.size();
     ++_importGeneration;
     notify(WorkbookChange{WorkbookChange::Kind::Reloaded, {}, {}});
 }
 
+QString CsvVm::dialogFolder() const {
+    return _filePath.isEmpty() ? QDir::currentPath() : QFileInfo(_filePath).absolutePath();
+}
+
+DiskChange CsvVm::diskChange() const {
+    if (_filePath.isEmpty())
+        return DiskChange::Same;
+    return compareWithDisk(_filePath, _diskFingerprint);
+}
+
+void CsvVm::acceptDiskVersion() {
+    FileFingerprint now;
+    if (!_filePath.isEmpty() &&
+        compareWithDisk(_filePath, _diskFingerprint, &now) != DiskChange::Missing)
+        _diskFingerprint = now;
+}
+
 bool CsvVm::exportToCsv() {
-    const auto path = _dialogs.saveFile(QStringLiteral("pralo.csv"));
+    auto path = _dialogs.saveFile(QStringLiteral("pralo.csv"), dialogFolder());
     if (!path)
         return false;
+    // A name typed without an extension is a settings file all the same.
+    if (QFileInfo(*path).suffix().isEmpty() && !QFileInfo(*path).fileName().isEmpty())
+        *path += QStringLiteral(".csv");
     try {
         exportTo(*path);
     } catch (const WorkCancelled &) {
@@ -123,23 +160,38 @@ bool CsvVm::exportToCsv() {
     return true;
 }
 
-void CsvVm::exportTo(const QString &path) {
+void CsvVm::exportTo(const QString &path, Replace replace) {
+    // Only the file this workbook was read from or written to is known to hold what it held; any
+    // other the save dialog asked about.
+    const QString known = QFileInfo(_filePath).canonicalFilePath();
+    const bool guarded = replace == Replace::UnlessChanged && _diskFingerprint.isKnown() &&
+                         !known.isEmpty() && QFileInfo(path).canonicalFilePath() == known;
     // The rows stay as the file on disk holds them until the new file is there: a cancelled or
     // failed write leaves every edit pending against the text it replaces. The work only reads
     // the workbook, which nothing changes meanwhile.
-    _longWork->run(QFileInfo(path).fileName(), [this, &path](WorkProgress &progress) {
+    ContentHasher hasher;
+    qint64 written = 0;
+    runLong(path, [&](WorkProgress &progress) {
         // Written piece by piece as it is made: a large file's text is never held whole.
         _files.writePiecesAtomically(path, [&](const TextFiles::PieceSink &sink) {
             writeSettingsFile(
                 [&](QByteArrayView piece) {
                     progress.throwIfCancelled();
+                    hasher.add(piece);
+                    written += piece.size();
                     sink(piece);
                 },
                 _headerRow, *_teas, _titleRow, _rows, _footerRow, _modifiedValues);
+            // The last moment before the new file takes the old one's place.
+            if (guarded && compareWithDisk(path, _diskFingerprint) == DiskChange::Changed)
+                throw TargetChangedOnDisk(path);
         });
     });
+    _diskFingerprint = fingerprintOf(path, written, hasher.result());
     applyModifiedValues();
     clearModifiedValues();
+    _conflicts.clear();
+    _teaConflicts.clear();
     _history.setClean();
     // The file on disk is now what was written, in the order it was written in.
     _savedRowOrder = _rows.order();
@@ -745,8 +797,13 @@ void CsvVm::notify(WorkbookChange change) {
     notifyListeners();
 }
 
-void CsvVm::pushStep(QUndoCommand *step) {
-    inStep([this, step] { _history.push(step); });
+void CsvVm::pushStep(QUndoCommand *step, bool isClean) {
+    inStep([this, step, isClean] {
+        _history.push(step);
+        // The workbook is its file again: the clean point is set before anyone is told.
+        if (isClean)
+            _history.setClean();
+    });
 }
 
 void CsvVm::undo() {

@@ -5,6 +5,7 @@
 #include "model/data_model.h"
 #include "model/settings_rows.h"
 #include "model/text_row.h"
+#include "platform/file_fingerprint.h"
 #include "platform/long_work.h"
 #include "vm/cell_finder.h"
 #include "vm/tea_list.h"
@@ -16,15 +17,32 @@
 #include <QStringList>
 #include <QUndoStack>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
 class FileDialogs;
+
+// Thrown by an export that would replace the file it was read from, or last written to, after
+// another program changed it: the user is to say what becomes of the other change first.
+class TargetChangedOnDisk : public std::exception {
+public:
+    explicit TargetChangedOnDisk(QString path) : _path(std::move(path)) {}
+    const QString &path() const { return _path; }
+    const char *what() const noexcept override { return "the file changed on disk"; }
+
+private:
+    QString _path;
+};
+
 class OrderChanges;
 class TextFiles;
 class WorkbookStep;
+struct JournalContent;
 struct ReviewEntry;
 struct WorkbookState;
+struct SettingsFile;
+struct WorkbookVersion;
 
 // The workbook: the one settings file being edited, its pending edits until the next export,
 // and the validity registry of the checked cells. It owns every edit and its history: the tables
@@ -67,6 +85,9 @@ public:
     // Where reading and writing a file runs; by default at once, on the calling thread. The
     // workbook changes only on its own thread, in one step once the work is done.
     void setLongWork(LongWork *work) { _longWork = work ? work : &_inlineWork; }
+    // Whether a file is being read or written: the window keeps running meanwhile, and nothing
+    // is to start another.
+    bool isBusy() const { return _busy > 0; }
 
     // Asks for a .csv file and imports it. False when the user cancelled the dialog or the
     // reading.
@@ -77,11 +98,28 @@ public:
     void importFrom(const QString &path);
     // Asks where to save and exports there. False when the user cancelled.
     bool exportToCsv();
+    // Whether an export may replace the file it was read from after another program changed it.
+    enum class Replace { UnlessChanged, Always };
     // Writes the workbook with its pending edits to the path atomically; once written, the
     // edits are applied and no longer pending. A failed write throws UserFacingError, a
     // cancelled one WorkCancelled; either leaves the edits pending and the file as it was.
-    // Notifies.
-    void exportTo(const QString &path);
+    // Right before the new file takes the place of the one it was read from or last written to,
+    // that file is compared with what it held then: changed since, and the change not answered
+    // (see acceptDiskVersion), the export throws TargetChangedOnDisk unless told to replace it
+    // always, and writes nothing. Notifies.
+    void exportTo(const QString &path, Replace replace = Replace::UnlessChanged);
+    // The folder the dialogs start in: that of the file last imported or exported, else the
+    // working directory.
+    QString dialogFolder() const;
+
+    // What the file held when it was last read or written, or when its change on disk was
+    // last answered.
+    const FileFingerprint &diskFingerprint() const { return _diskFingerprint; }
+    // Whether the file still holds that; reads it when its size is the same.
+    DiskChange diskChange() const;
+    // The user keeps the workbook as it stands over what another program wrote: an export no
+    // longer asks about that change, and the file is otherwise as it was when last read.
+    void acceptDiskVersion();
 
     // The one entry point of a settings-cell edit: checks the text, stores the result, records
     // the edit (a text equal to the stored one leaves none), checks the row's time fields again
@@ -185,6 +223,35 @@ public:
     // nothing once the workbook was exported, since the file on disk is then what was written.
     const ExportRewrites &rewrites() const { return _rewrites; }
 
+    // What a merge did: the changes it took from the file on disk, and the cells where both
+    // changed, which keep the workbook's text.
+    struct MergeSummary {
+        qint64 taken = 0;
+        qint64 conflicts = 0;
+    };
+    // Reads the file as another program left it and merges it cell by cell with the workbook,
+    // as one step: the file as last read or written is the base, the workbook with its edits
+    // and rows inserted, deleted and moved is one side, the file now the other. A change of
+    // one side alone is taken; where both changed a cell differently the workbook's text stays
+    // and the file's is kept beside it (conflictWith). From then on the file now is the one
+    // last read, and what the workbook holds otherwise is pending; every value is checked
+    // again. A file that cannot be read or does not fit throws as an import does and changes
+    // nothing. Notifies as a reload.
+    MergeSummary mergeFrom(const QString &path);
+    // What the workbook holds beyond its file, as a recovery journal keeps it: against the file
+    // as last read or written, rows and teas by position.
+    JournalContent journalContent() const;
+    // Imports the file and puts a journal's changes back on it, as one step, pending as if
+    // typed: merged three ways where the file changed since the journal was written, with the
+    // copy of the file it was written against as the base (without one, the file now stands in
+    // for it). Throws as an import does.
+    MergeSummary restoreFrom(const QString &path, const JournalContent &journal,
+                             const std::optional<QString> &baseCopy);
+
+    // The other program's text of a cell where a merge kept the workbook's.
+    std::optional<QString> settingsConflictWith(int row, SettingsField field) const;
+    std::optional<QString> teaConflictWith(int tea, TeaField field) const;
+
     // Takes one change of a review back, as one step: a changed cell back to its stored text,
     // an inserted row or tea out, a deleted one back where it stood among the file's rows, a
     // moved one back to its place. A change that is no longer there, and any other line, changes
@@ -218,6 +285,7 @@ private:
     friend class TeasRemoval;
     friend class TeasMove;
     friend class WorkbookRestore;
+    friend class WorkbookMerge;
     friend class WorkbookReview;
 
     // What the steps of the history do, each notifying once.
@@ -238,6 +306,16 @@ private:
     // Orders, results and pending edits all at once, the ones left in their place; notifies as
     // a reload.
     void swapState(WorkbookState &state);
+    // The whole version, file and changes, the one given left in its place; notifies as a
+    // reload.
+    void swapVersion(WorkbookVersion &version);
+    // The base, the workbook's side and the file now of a merge, and the version it makes: the
+    // file now as the one last read, the rest pending. Takes the file's parts.
+    struct MergeSides;
+    // The teas of journalContent.
+    void journalTeas(JournalContent &journal) const;
+    WorkbookVersion mergedVersion(MergeSides &sides, SettingsFile &theirs, MergeSummary &summary,
+                                  bool &sameAsFile) const;
     // The teas as they stand, into the one shared list.
     void refreshTeas();
     std::optional<int> teaPosition(TeaId id) const;
@@ -252,7 +330,8 @@ private:
     void pushSteps(WorkbookStep *step);
     // Runs a change of the history and then tells what it changed, once.
     template <typename Step> void inStep(Step step);
-    void pushStep(QUndoCommand *step);
+    // With isClean, the step leaves the workbook as its file holds it.
+    void pushStep(QUndoCommand *step, bool isClean = false);
 
     bool isWithinSoakingTime(int row, SettingsField edited, const QString &text) const;
     // The orders now and as last read or written, and how they differ.
@@ -279,6 +358,9 @@ private:
     TextFiles &_files;
     InlineWork _inlineWork;
     LongWork *_longWork = &_inlineWork;
+    int _busy = 0;
+    // Runs a reading or writing as the long work, counted as busy meanwhile.
+    void runLong(const QString &path, const std::function<void(WorkProgress &)> &work);
 
     TextRow _headerRow;
     // The teas as they stand now, pending edits applied, in order: the one list the tea-name
@@ -292,8 +374,12 @@ private:
     TextRow _footerRow;
     PendingEdits _modifiedValues;
     PendingEdits _modifiedTeas;
+    // Cells a merge kept the workbook's text in over the file's: identity, key, the file's text.
+    PendingEdits _conflicts;
+    PendingEdits _teaConflicts;
     ValidityRegistry _validity;
     QString _filePath;
+    FileFingerprint _diskFingerprint;
     std::optional<LocalizedText> _importWarning;
     ExportRewrites _rewrites;
     // The orders of the file as last read or written: of the rows none while it is the order

@@ -133,3 +133,14 @@ void WorkbookRestore::undo() {
 void WorkbookRestore::redo() {
     _workbook.swapState(_state);
 }
+
+WorkbookMerge::WorkbookMerge(CsvVm &workbook, WorkbookVersion version, LocalizedText label)
+    : WorkbookStep(workbook, std::move(label)), _version(std::move(version)) {}
+
+void WorkbookMerge::undo() {
+    _workbook.swapVersion(_version);
+}
+
+void WorkbookMerge::redo() {
+    _workbook.swapVersion(_version);
+}

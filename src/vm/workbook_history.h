@@ -1,7 +1,11 @@
 #pragma once
 
+#include "format/export_rewrites.h"
 #include "i18n/translate_enum.h"
 #include "model/settings_field.h"
+#include "model/settings_rows.h"
+#include "model/tea_model.h"
+#include "model/text_row.h"
 #include "vm/brewing_rules.h"
 #include "vm/validity_registry.h"
 
@@ -188,4 +192,39 @@ public:
 
 private:
     WorkbookState _state;
+};
+
+// Everything the workbook holds of one version of its file and the changes made to it: what a
+// merge with the file as another program wrote it puts in place of the version before.
+struct WorkbookVersion {
+    TextRow headerRow;
+    TextRow titleRow;
+    TextRow footerRow;
+    QList<TeaModel> savedTeas;
+    std::vector<quint32> teaOrder;
+    std::vector<quint32> savedTeaOrder;
+    SettingsRows rows;
+    std::optional<std::vector<quint32>> savedRowOrder;
+    ValidityRegistry::Results results;
+    QMap<quint32, QMap<QString, QString>> edits;
+    QMap<quint32, QMap<QString, QString>> teaEdits;
+    // Cells where this version was kept over another: identity, key, the other's text.
+    QMap<quint32, QMap<QString, QString>> conflicts;
+    QMap<quint32, QMap<QString, QString>> teaConflicts;
+    ExportRewrites rewrites;
+    std::optional<LocalizedText> importWarning;
+    qsizetype fileRowCount = 0;
+    qsizetype fileTeaCount = 0;
+};
+
+// A version swapped in, and the one it replaced swapped back on undo; neither is copied.
+class WorkbookMerge : public WorkbookStep {
+public:
+    WorkbookMerge(CsvVm &workbook, WorkbookVersion version, LocalizedText label);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    WorkbookVersion _version;
 };

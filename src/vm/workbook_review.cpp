@@ -136,6 +136,7 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
         entry.after = *text;
         entry.passes =
             field != TeaField::Index || workbook._validity.teaIndexResult(position) != false;
+        entry.conflict = workbook.teaConflictWith(position, field).has_value();
         entry.savedPlace = changes.savedPosition(position) + 1;
         listChange(std::move(entry));
         return true;
@@ -234,6 +235,7 @@ bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewri
             entry.before = stored;
             entry.after = *text;
             entry.passes = workbook._validity.settingsResult(position, info.field) != false;
+            entry.conflict = workbook.settingsConflictWith(position, info.field).has_value();
             entry.savedPlace = savedPlace;
             listChange(std::move(entry));
             changed = true;
@@ -405,6 +407,11 @@ LocalizedText WorkbookReview::describe(const ReviewEntry &entry) {
             const LocalizedText fails = T::reviewFails();
             line.zh += fails.zh;
             line.en += fails.en;
+        }
+        if (entry.conflict) {
+            const LocalizedText conflict = T::reviewConflict();
+            line.zh += conflict.zh;
+            line.en += conflict.en;
         }
         return line;
     }

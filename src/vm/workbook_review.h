@@ -45,8 +45,10 @@ struct ReviewEntry {
     // tea has what will be written, a deleted one what the file has, in the file's dialect.
     QString before;
     QString after;
-    // For a changed cell: whether the new text passes its check.
+    // For a changed cell: whether the new text passes its check, and whether a merge kept it
+    // over another program's change to the same cell (the file now holds `before`).
     bool passes = true;
+    bool conflict = false;
     // The row's or tea's identity, which stays while others come, go and move: what a revert
     // goes by.
     quint32 identity = 0;

@@ -107,17 +107,26 @@ click() {
 main_window_shown() { win="$(app_window '^Teabrew')"; [ -n "$win" ]; }
 
 # A fresh program instance with its own home, runtime and working folder; arguments go to it.
+# With keep_home set, it starts in the folder and home of the instance before, as the same user
+# would start the program again.
+keep_home=""
 start_app() {
-    work="$(mktemp -d "$runs/scenario.XXXX")"
-    mkdir -p "$work/home" "$work/runtime" "$work/out"
-    chmod 700 "$work/runtime"
+    if [ -z "$keep_home" ]; then
+        work="$(mktemp -d "$runs/scenario.XXXX")"
+        mkdir -p "$work/home" "$work/runtime" "$work/out"
+        chmod 700 "$work/runtime"
+    fi
     (cd "$work" && exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME \
         HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$app" "$@") \
         >"$work/app.log" 2>&1 &
     app_pid=$!
     wait_until 10 main_window_shown || fail "the main window did not appear" || return 1
-    # Painted once the Import button shows its colour.
-    wait_until 10 pixel_now_is "${import_spot[@]}" "$blue" || fail "the window was not painted"
+    # Painted once the Import button shows its colour, or, under an alert, once it is not black.
+    if [ -n "${under_alert:-}" ]; then
+        wait_until 10 pixel_now_differs "${import_spot[@]}" 000000 || fail "the window was not painted"
+    else
+        wait_until 10 pixel_now_is "${import_spot[@]}" "$blue" || fail "the window was not painted"
+    fi
 }
 
 stop_app() {
@@ -481,10 +490,92 @@ scenario_review_revert_export() {
         fail "the exported file differs" || return 1
 }
 
+# The sample with its first water temperature typed as 93 and, with a second argument, the
+# second row's soaking time as 250.
+edited_sample() {
+    if [ -n "${1:-}" ]; then
+        sed -e '5s/^95,180,/93,180,/' -e '6s/^95,240,/95,250,/' "$sample"
+    else
+        sed -e '5s/^95,180,/93,180,/' "$sample"
+    fi
+}
+
+# Edits typed, the editor killed outright, started again with the same file: Return on the
+# offer restores them, and the export holds them.
+scenario_kill_and_restore() {
+    start_app || return 1
+    cp "$sample" "$work/out/tea.csv"
+    stop_app
+    keep_home=1
+    start_app "$work/out/tea.csv" || { keep_home=""; return 1; }
+    wait_until 10 title_is "Teabrew - tea.csv" || fail "the file was not imported" || return 1
+    sleep 0.3
+    xdotool type --delay 10 93
+    wait_until 5 title_is "Teabrew - tea.csv*" || fail "the typing went nowhere" || return 1
+    local journals="$work/home/.local/share/teabrew/journal"
+    has_journal() { ls "$journals"/*.journal >/dev/null 2>&1; }
+    wait_until 5 has_journal || fail "no journal was written" || return 1
+    kill -9 "$app_pid"
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    # The offer dims the window.
+    under_alert=1 start_app "$work/out/tea.csv"
+    keep_home=""
+    wait_until 10 title_is "Teabrew - tea.csv" || fail "the file was not imported again" ||
+        return 1
+    xdotool windowfocus --sync "$win"
+    sleep 0.5
+    xdotool key Return
+    wait_until 5 title_is "Teabrew - tea.csv*" || fail "the edits were not restored" || return 1
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/restored.csv" || return 1
+    wait_until 10 test -s "$work/out/restored.csv" || fail "nothing was written" || return 1
+    edited_sample >"$work/expected.csv"
+    cmp "$work/expected.csv" "$work/out/restored.csv" || fail "the exported file differs" ||
+        return 1
+    # Exported, the journal is gone.
+    wait_until 5 sh -c "! ls '$journals'/*.journal >/dev/null 2>&1" ||
+        fail "the journal stayed after the export"
+}
+
+# A cell edited, another cell of the file changed by another program, Export over it: Return on
+# the question merges, and the file holds both changes.
+scenario_external_edit_merge() {
+    start_app || return 1
+    cp "$sample" "$work/out/tea.csv"
+    xdotool key --clearmodifiers ctrl+o
+    answer_dialog Open "$work/out/tea.csv" || return 1
+    wait_until 10 title_is "Teabrew - tea.csv" || fail "the file was not imported" || return 1
+    xdotool windowfocus --sync "$win"
+    sleep 0.3
+    xdotool type --delay 10 93
+    wait_until 5 title_is "Teabrew - tea.csv*" || fail "the typing went nowhere" || return 1
+    sed -e '6s/^95,240,/95,250,/' "$sample" >"$work/out/other.tmp"
+    mv "$work/out/other.tmp" "$work/out/tea.csv"
+    # The window says so; the keys still reach the window's shortcuts.
+    sleep 1
+    xdotool key --clearmodifiers ctrl+s
+    wait_until 10 dialog_shown "Save As" || fail "no save dialog appeared" || return 1
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 10 "$work/out/tea.csv"
+    xdotool key Return
+    # Qt's dialog asks whether to replace the file: Yes.
+    sleep 0.8
+    xdotool key --clearmodifiers alt+y
+    wait_until 10 no_window "^Save As\$" || fail "the save dialog did not close" || return 1
+    sleep 0.5
+    xdotool key Return
+    edited_sample both >"$work/expected.csv"
+    has_both() { cmp -s "$work/expected.csv" "$work/out/tea.csv"; }
+    wait_until 10 has_both || { diff "$work/expected.csv" "$work/out/tea.csv" | head -5; fail "the file does not hold both changes"; }
+}
+
 passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
-    start_with_file rows_by_keyboard review_revert_export"
+    start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then

@@ -8,12 +8,14 @@
 // what was asked.
 class FakeFileDialogs : public FileDialogs {
 public:
-    std::optional<QString> openFile(const QString &extension) override {
+    std::optional<QString> openFile(const QString &extension, const QString &folder) override {
         openRequests.append(extension);
+        openFolders.append(folder);
         return take(openAnswers);
     }
-    std::optional<QString> saveFile(const QString &proposedName) override {
+    std::optional<QString> saveFile(const QString &proposedName, const QString &folder) override {
         saveRequests.append(proposedName);
+        saveFolders.append(folder);
         return take(saveAnswers);
     }
 
@@ -21,6 +23,9 @@ public:
     QList<std::optional<QString>> saveAnswers;
     QStringList openRequests;
     QStringList saveRequests;
+    // The folders each dialog started in.
+    QStringList openFolders;
+    QStringList saveFolders;
 
 private:
     static std::optional<QString> take(QList<std::optional<QString>> &answers) {

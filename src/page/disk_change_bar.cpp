@@ -1,0 +1,70 @@
+#include "page/disk_change_bar.h"
+
+#include "vm/translate_vm.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+DiskChangeBar::DiskChangeBar(TranslateVm &translate, QWidget *parent)
+    : QWidget(parent), _translate(translate) {
+    setObjectName(QStringLiteral("diskChangeBar"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::AlternateBase);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 2, 8, 2);
+    _label = new QLabel(this);
+    _label->setWordWrap(true);
+    _merge = new QPushButton(this);
+    _merge->setObjectName(QStringLiteral("mergeButton"));
+    _keepMine = new QPushButton(this);
+    _keepMine->setObjectName(QStringLiteral("keepMineButton"));
+    _discardMine = new QPushButton(this);
+    _discardMine->setObjectName(QStringLiteral("discardMineButton"));
+    layout->addWidget(_label, 1);
+    layout->addWidget(_merge);
+    layout->addWidget(_keepMine);
+    layout->addWidget(_discardMine);
+    connect(_merge, &QPushButton::clicked, this, [this] { _choose(&DiskChangeBar::mergeChosen); });
+    connect(_keepMine, &QPushButton::clicked, this,
+            [this] { _choose(&DiskChangeBar::keepMineChosen); });
+    connect(_discardMine, &QPushButton::clicked, this,
+            [this] { _choose(&DiskChangeBar::discardMineChosen); });
+    connect(&_translate, &TranslateVm::changed, this, &DiskChangeBar::_relabel);
+    hide();
+}
+
+void DiskChangeBar::_relabel() {
+    const TranslateEnum language = _translate.language();
+    _label->setText(TranslateExtension::diskChangedWhileEditing(_path).in(language));
+    _merge->setText(TranslateExtension::mergeChoice().in(language));
+    _keepMine->setText(TranslateExtension::keepMineChoice().in(language));
+    _discardMine->setText(TranslateExtension::discardMineChoice().in(language));
+    setAccessibleName(TranslateExtension::diskChangedTitle().in(language));
+    setAccessibleDescription(_label->text());
+}
+
+void DiskChangeBar::open(const QString &path) {
+    _path = path;
+    _relabel();
+    show();
+    _merge->setFocus(Qt::OtherFocusReason);
+}
+
+void DiskChangeBar::_choose(void (DiskChangeBar::*signal)()) {
+    hide();
+    Q_EMIT(this->*signal)();
+}
+
+void DiskChangeBar::keyPressEvent(QKeyEvent *event) {
+    // Return chooses Merge from anywhere in the bar, as the default of a prompt would.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button != _merge)
+            button->click();
+        else
+            _merge->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,322 @@
+#include "i18n/user_facing_error.h"
+#include "platform/file_fingerprint.h"
+#include "support/loaded_workbook.h"
+#include "support/temp_files.h"
+#include "support/workbook_state.h"
+#include "vm/csv_vm.h"
+#include "vm/journal_keeper.h"
+#include "vm/recovery_journal.h"
+#include "vm/workbook_review.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+// A file of settings rows told apart by their tea species; "B:90" is row B with a water
+// temperature of 90, the others have 85. Teas "a b" are named so, indexed from 1.
+QByteArray fileOf(const QString &rows, const QString &teas = QStringLiteral("a b")) {
+    QByteArray text = "h\r\n";
+    const QStringList names = teas.split(u' ', Qt::SkipEmptyParts);
+    QStringList indexes;
+    for (int tea = 0; tea < names.size(); ++tea)
+        indexes << QString::number(tea + 1);
+    text += indexes.join(u',').toUtf8() + "\r\n" + names.join(u',').toUtf8() + "\r\nt\r\n";
+    for (const QString &token : rows.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = token.split(u':');
+        const QString temperature = parts.size() > 1 ? parts[1] : QStringLiteral("85");
+        text +=
+            (temperature + QStringLiteral(",100,300,25,25,25,25,") + parts[0]).toUtf8() + "\r\n";
+    }
+    return text + "f";
+}
+
+// The settings rows of a text in the same short form.
+QString rowsOf(const QByteArray &text) {
+    QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"));
+    QStringList tokens;
+    for (int line = 4; line < lines.size() - 1; ++line) {
+        const QStringList cells = lines[line].split(u',');
+        tokens << (cells[0] == QLatin1String("85") ? cells[7] : cells[7] + u':' + cells[0]);
+    }
+    return tokens.join(u' ');
+}
+
+// Changes made in the workbook, separated by spaces: "t1=90" a water temperature, "+2=E" row E
+// inserted at 2, "-1" row 1 removed, "v0" row 0 moved down, "n0=x" tea 0 renamed.
+void applyScript(CsvVm &vm, const QString &script) {
+    for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
+        const QString rest = step.mid(1);
+        const int at = rest.section(u'=', 0, 0).toInt();
+        const QString value = rest.section(u'=', 1);
+        switch (step[0].unicode()) {
+        case 't':
+            vm.editSettingsCell(at, SettingsField::WaterTemp, value, vm.importGeneration());
+            vm.closeTypingStep();
+            break;
+        case '+':
+            vm.insertRowTexts(
+                at, {QStringList{QStringLiteral("85"), QStringLiteral("100"), QStringLiteral("300"),
+                                 QStringLiteral("25"), QStringLiteral("25"), QStringLiteral("25"),
+                                 QStringLiteral("25"), value}});
+            break;
+        case '-':
+            vm.removeRows(at, 1);
+            break;
+        case 'v':
+            vm.moveRows(at, 1, 1);
+            break;
+        case 'n':
+            vm.editTeaCell(at, TeaField::Name, value, vm.importGeneration());
+            break;
+        default:
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+}
+
+void rewrite(const QString &path, const QByteArray &bytes) {
+    // As git or another editor would: a new file renamed over the old one.
+    LocalTextFiles().writeAtomically(path, bytes);
+}
+
+} // namespace
+
+class DiskChangesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mergesCellByCell_data() {
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("merged");
+        QTest::addColumn<int>("conflicts");
+        // clang-format off
+        QTest::newRow("each side a cell") << "t0=90" << "A B C:95 D" << "A:90 B C:95 D" << 0;
+        QTest::newRow("both the same cell") << "t1=90" << "A B:95 C D" << "A B:90 C D" << 1;
+        QTest::newRow("both alike") << "t1=90" << "A B:90 C D" << "A B:90 C D" << 0;
+        QTest::newRow("theirs inserted") << "t3=90" << "E A B C D" << "E A B C D:90" << 0;
+        QTest::newRow("theirs deleted") << "t0=90" << "A C D" << "A:90 C D" << 0;
+        QTest::newRow("theirs moved") << "t0=90" << "B C D A" << "B C D A:90" << 0;
+        QTest::newRow("mine inserted") << "+2=E" << "A B C:95 D" << "A B E C:95 D" << 0;
+        QTest::newRow("mine deleted") << "-1" << "A B C D:95" << "A C D:95" << 0;
+        QTest::newRow("mine moved") << "v0" << "A B C:95 D" << "B A C:95 D" << 0;
+        QTest::newRow("edited, deleted by theirs") << "t1=90" << "A C D" << "A B:90 C D" << 1;
+        QTest::newRow("deleted, edited by theirs") << "-1" << "A B:95 C D" << "A C D" << 1;
+        QTest::newRow("theirs unchanged") << "t2=90 -0" << "A B C D" << "B C:90 D" << 0;
+        QTest::newRow("nothing of mine") << "" << "D C:90 B" << "D C:90 B" << 0;
+        // clang-format on
+    }
+    void mergesCellByCell() {
+        QFETCH(QString, mine);
+        QFETCH(QString, theirs);
+        QFETCH(QString, merged);
+        QFETCH(int, conflicts);
+        LoadedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B C D")));
+        applyScript(book.vm, mine);
+        const QStringList before = stateOf(book.vm);
+        rewrite(book.vm.filePath(), fileOf(theirs));
+
+        const CsvVm::MergeSummary summary = book.vm.mergeFrom(book.vm.filePath());
+        QCOMPARE(rowsOf(book.vm.exportText()), merged);
+        QCOMPARE(summary.conflicts, qint64(conflicts));
+        // The file now is the base: what the merge kept of the workbook's own is pending, and
+        // the review marks a cell both changed.
+        const WorkbookReview review(book.vm);
+        const bool marked = std::any_of(review.changes().cbegin(), review.changes().cend(),
+                                        [](const ReviewEntry &entry) { return entry.conflict; });
+        QCOMPARE(marked, QByteArray(QTest::currentDataTag()) == "both the same cell");
+        QCOMPARE(book.vm.isModified(), merged != theirs);
+        // One step: Undo gives the workbook before the merge back, Redo the merge again.
+        const QStringList after = stateOf(book.vm);
+        book.vm.undo();
+        QCOMPARE(stateOf(book.vm), before);
+        book.vm.redo();
+        QCOMPARE(stateOf(book.vm), after);
+        // Exported, the file holds the merge, and nothing is asked.
+        book.vm.exportTo(book.vm.filePath());
+        QCOMPARE(rowsOf(readTempFile(book.vm.filePath())), merged);
+    }
+
+    void mergesTeasAndChecksAgain() {
+        LoadedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B")));
+        applyScript(book.vm, QStringLiteral("n0=x"));
+        // Theirs renames the other tea and brings in a value that fails.
+        rewrite(book.vm.filePath(), fileOf(QStringLiteral("A B:200"), QStringLiteral("a y")));
+        book.vm.mergeFrom(book.vm.filePath());
+        QCOMPARE(book.vm.teaText(0, TeaField::Name), QStringLiteral("x"));
+        QCOMPARE(book.vm.teaText(1, TeaField::Name), QStringLiteral("y"));
+        QCOMPARE(book.vm.failingCount(), qint64(1));
+        QCOMPARE(book.vm.validity(QStringLiteral("waterTemp"), 1), std::optional<bool>(false));
+    }
+
+    void aFileThatNoLongerReadsChangesNothing() {
+        LoadedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B")));
+        applyScript(book.vm, QStringLiteral("t0=90"));
+        const QStringList before = stateOf(book.vm);
+        rewrite(book.vm.filePath(), "h\r\n1\r\n");
+        QVERIFY_THROWS_EXCEPTION(UserFacingError, book.vm.mergeFrom(book.vm.filePath()));
+        QCOMPARE(stateOf(book.vm), before);
+        QCOMPARE(book.vm.diskChange(), DiskChange::Changed);
+    }
+
+    void exportAsksBeforeReplacingAChangedFile() {
+        LoadedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B")));
+        const QString path = book.vm.filePath();
+        applyScript(book.vm, QStringLiteral("t0=90"));
+        QCOMPARE(book.vm.diskChange(), DiskChange::Same);
+
+        // Touched with the same bytes is no change.
+        QFile touched(path);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        touched.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                            QFileDevice::FileModificationTime);
+        touched.close();
+        QCOMPARE(book.vm.diskChange(), DiskChange::Same);
+
+        // The same size, other bytes: changed, and nothing is written over it.
+        const QByteArray theirs = fileOf(QStringLiteral("A B:95"));
+        rewrite(path, theirs);
+        QCOMPARE(book.vm.diskChange(), DiskChange::Changed);
+        QVERIFY_THROWS_EXCEPTION(TargetChangedOnDisk, book.vm.exportTo(path));
+        QCOMPARE(readTempFile(path), theirs);
+        QVERIFY(book.vm.hasPendingEdits());
+
+        // Another file is the save dialog's to ask about.
+        book.vm.exportTo(book.dir.filePath(QStringLiteral("other.csv")));
+        QVERIFY(!book.vm.hasPendingEdits());
+        applyScript(book.vm, QStringLiteral("t1=80"));
+        rewrite(book.vm.filePath(), theirs);
+        // Keep mine: the change is answered, and the export goes on.
+        book.vm.acceptDiskVersion();
+        book.vm.exportTo(book.vm.filePath());
+        QCOMPARE(rowsOf(readTempFile(book.vm.filePath())), QStringLiteral("A:90 B:80"));
+
+        // Told to, it replaces a changed file.
+        applyScript(book.vm, QStringLiteral("t1=81"));
+        rewrite(book.vm.filePath(), theirs);
+        book.vm.exportTo(book.vm.filePath(), CsvVm::Replace::Always);
+        QCOMPARE(rowsOf(readTempFile(book.vm.filePath())), QStringLiteral("A:90 B:81"));
+        // A file deleted meanwhile is written anew.
+        applyScript(book.vm, QStringLiteral("t1=82"));
+        QVERIFY(QFile::remove(book.vm.filePath()));
+        QCOMPARE(book.vm.diskChange(), DiskChange::Missing);
+        book.vm.exportTo(book.vm.filePath());
+        QCOMPARE(rowsOf(readTempFile(book.vm.filePath())), QStringLiteral("A:90 B:82"));
+    }
+
+    void dialogsStartWhereTheLastFileWas() {
+        LoadedWorkbook book;
+        book.vm.importCsv();
+        QCOMPARE(book.dialogs.openFolders, QStringList({QDir::currentPath()}));
+        book.load(fileOf(QStringLiteral("A")));
+        const QString folder = QFileInfo(book.vm.filePath()).absolutePath();
+        // A name typed without an extension gets .csv.
+        book.dialogs.saveAnswers = {book.dir.filePath(QStringLiteral("sub/../plain"))};
+        QVERIFY(QDir(book.dir.path()).mkpath(QStringLiteral("sub")));
+        QVERIFY(book.vm.exportToCsv());
+        QCOMPARE(book.dialogs.saveFolders, QStringList({folder}));
+        QCOMPARE(book.vm.filePath(), book.dir.filePath(QStringLiteral("sub/../plain.csv")));
+        QVERIFY(QFileInfo::exists(book.dir.filePath(QStringLiteral("plain.csv"))));
+        book.vm.importCsv();
+        QCOMPARE(book.dialogs.openFolders.last(), QFileInfo(book.vm.filePath()).absolutePath());
+    }
+
+    void journalPutsTheChangesBack_data() {
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<bool>("withBaseCopy");
+        QTest::addColumn<QString>("restored");
+        // clang-format off
+        QTest::newRow("file as it was") << "t1=90 +0=E -3 v1 n1=z" << "" << false << "E B:90 A D";
+        QTest::newRow("changed, with the base") << "t1=90" << "A B C:95 D" << true << "A B:90 C:95 D";
+        QTest::newRow("inserted above, with the base") << "t1=90" << "X A B C D" << true << "X A B:90 C D";
+        QTest::newRow("changed, without the base") << "t1=90" << "A B C:95 D" << false << "A B:90 C:95 D";
+        // clang-format on
+    }
+    void journalPutsTheChangesBack() {
+        QFETCH(QString, mine);
+        QFETCH(QString, theirs);
+        QFETCH(bool, withBaseCopy);
+        QFETCH(QString, restored);
+        LoadedWorkbook book;
+        const QByteArray base = fileOf(QStringLiteral("A B C D"));
+        book.load(base);
+        applyScript(book.vm, mine);
+        const JournalContent journal = book.vm.journalContent();
+        const QByteArray expected = book.vm.exportText();
+        if (!theirs.isEmpty())
+            rewrite(book.vm.filePath(), fileOf(theirs));
+        std::optional<QString> copy;
+        if (withBaseCopy)
+            copy = writeTempFile(book.dir, QStringLiteral("base.csv"), base);
+
+        // Another editor, started afresh.
+        LoadedWorkbook next;
+        next.vm.restoreFrom(book.vm.filePath(), journal, copy);
+        if (theirs.isEmpty())
+            QCOMPARE(next.vm.exportText(), expected);
+        QCOMPARE(rowsOf(next.vm.exportText()), restored);
+        QVERIFY(next.vm.isModified());
+        // Pending as if typed: Undo gives the file.
+        next.vm.undo();
+        QCOMPARE(next.vm.exportText(), next.vm.settingsFileText());
+        QVERIFY(!next.vm.isModified());
+    }
+
+    // A journal within a moment of a change, never on it; gone once nothing is pending.
+    void keeperFollowsThePendingEdits() {
+        LoadedWorkbook book;
+        QTemporaryDir folder;
+        JournalStore store(folder.path());
+        JournalKeeper keeper(book.vm, store);
+        keeper.setDelay(20);
+        book.load(fileOf(QStringLiteral("A B C")));
+        const QString path = QFileInfo(book.vm.filePath()).absoluteFilePath();
+        const QString journal = store.journalPathFor(path);
+        const auto written = [&] {
+            const auto content = decodeJournal(readTempFile(journal));
+            if (!content)
+                return false;
+            JournalContent now = book.vm.journalContent();
+            now.savedAtMs = content->savedAtMs;
+            return *content == now;
+        };
+
+        applyScript(book.vm, QStringLiteral("t1=90"));
+        QVERIFY(!QFileInfo::exists(journal));
+        QTRY_VERIFY(written());
+        QVERIFY(store.baseCopyFor(path, book.vm.diskFingerprint()));
+        // Rows moved and added are written as they come.
+        applyScript(book.vm, QStringLiteral("+0=E v2"));
+        keeper.flush();
+        QVERIFY(written());
+
+        book.vm.exportTo(path);
+        keeper.flush();
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(!store.baseCopyFor(path, book.vm.diskFingerprint()));
+
+        // Undone back to the file, and another file imported, it goes too.
+        applyScript(book.vm, QStringLiteral("t0=91"));
+        keeper.flush();
+        QVERIFY(QFileInfo::exists(journal));
+        book.vm.undo();
+        keeper.flush();
+        QVERIFY(!QFileInfo::exists(journal));
+        applyScript(book.vm, QStringLiteral("t0=92"));
+        keeper.flush();
+        QVERIFY(QFileInfo::exists(journal));
+        book.load(fileOf(QStringLiteral("Z")), QStringLiteral("other.csv"));
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(!QFileInfo::exists(store.journalPathFor(book.vm.filePath())));
+    }
+};
+
+QTEST_GUILESS_MAIN(DiskChangesTest)
+#include "tst_disk_changes.moc"
