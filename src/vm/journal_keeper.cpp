@@ -22,42 +22,54 @@ JournalKeeper::~JournalKeeper() {
 }
 
 void JournalKeeper::_onChanged() {
-    // Every keystroke comes by here: the path is made absolute only when it changes.
+    // Every keystroke comes by here: the path is made absolute only when it changes, and the
+    // journal's lock is taken once a file.
     if (_workbook.filePath() != _filePath) {
         _filePath = _workbook.filePath();
-        _absolutePath = _filePath.isEmpty() ? QString() : QFileInfo(_filePath).absoluteFilePath();
+        const QString absolute =
+            _filePath.isEmpty() ? QString() : QFileInfo(_filePath).absoluteFilePath();
+        if (absolute != _absolutePath) {
+            _timer.stop();
+            _removeWritten(true);
+            _store.release();
+            _held.clear();
+            _tried = false;
+            _absolutePath = absolute;
+        }
     }
-    // After an import the journal is gone before anyone looks for one; after a keystroke that
-    // takes the last edit back, nobody waits for it.
-    const bool reloaded = _workbook.lastChange().kind == WorkbookChange::Kind::Reloaded;
-    if (!_writtenFor.isEmpty() && _writtenFor != _absolutePath)
-        _removeWritten(true);
     if (!_workbook.isModified() || _absolutePath.isEmpty()) {
         _timer.stop();
-        _removeWritten(reloaded);
+        // After an import the journal is gone before anyone looks for one; after a keystroke
+        // that takes the last edit back, nobody waits for it.
+        _removeWritten(_workbook.lastChange().kind == WorkbookChange::Kind::Reloaded);
         return;
     }
+    // Held from the first change on, so that the journal a crash left for this file can be found
+    // while nobody edits it; another editor that holds it keeps its own. Once held, a journal
+    // there is this editor's to replace or remove: one restored from is taken over.
+    if (!_tried) {
+        _tried = true;
+        if (_store.claim(_absolutePath)) {
+            _held = _absolutePath;
+            _written = QFileInfo::exists(_store.journalPathFor(_held));
+        }
+    }
+    if (_held.isEmpty())
+        return;
     // Within about a second of the first change, however fast the next ones come.
     if (!_timer.isActive())
         _timer.start();
 }
 
 void JournalKeeper::_write() {
-    if (!_workbook.isModified() || !_workbook.hasFile())
+    if (!_workbook.isModified() || _held.isEmpty())
         return;
     JournalContent content = _workbook.journalContent();
-    const QString path = content.filePath;
-    // Held only while there is something to write, so that the journal a crash left for this
-    // file can still be found when it is opened; another editor that holds it keeps its own.
-    if (path != _claimed)
-        _claimed = _store.claim(path) ? path : QString();
-    if (_claimed.isEmpty())
-        return;
     const bool copyBase =
         content.base.hash != _copiedBaseHash || content.base.size != _copiedBaseSize;
     _copiedBaseHash = content.base.hash;
     _copiedBaseSize = content.base.size;
-    _writtenFor = path;
+    _written = true;
     JournalStore &store = _store;
     _writer.start([&store, content = std::move(content), copyBase] {
         if (copyBase)
@@ -67,17 +79,15 @@ void JournalKeeper::_write() {
 }
 
 void JournalKeeper::_removeWritten(bool wait) {
-    if (_writtenFor.isEmpty())
-        return;
-    JournalStore &store = _store;
-    _writer.start([&store, path = _writtenFor] { store.remove(path); });
+    if (_written) {
+        JournalStore &store = _store;
+        _writer.start([&store, path = _held] { store.remove(path); });
+        _written = false;
+        _copiedBaseHash = 0;
+        _copiedBaseSize = -1;
+    }
     if (wait)
         _writer.waitForDone();
-    _writtenFor.clear();
-    _copiedBaseHash = 0;
-    _copiedBaseSize = -1;
-    _store.release();
-    _claimed.clear();
 }
 
 void JournalKeeper::flush() {

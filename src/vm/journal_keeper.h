@@ -22,13 +22,13 @@ public:
     void setDelay(int milliseconds) { _timer.setInterval(milliseconds); }
     // Writes what is pending now and waits until it is written (or removed).
     void flush();
-    // Whether a journal of this workbook's edits is on disk, or on its way there.
-    bool hasJournal() const { return !_writtenFor.isEmpty(); }
+    // Whether a journal of this editor's edits is on disk, or on its way there.
+    bool hasJournal() const { return _written; }
 
 private:
     void _onChanged();
     void _write();
-    // The removal runs on the writer; with wait, it is done on return.
+    // The removal of a journal written runs on the writer; with wait, it is done on return.
     void _removeWritten(bool wait);
 
     CsvVm &_workbook;
@@ -36,12 +36,14 @@ private:
     QTimer _timer;
     // One thread, so that writes and removals reach the disk in the order they were asked for.
     QThreadPool _writer;
-    // The file whose journal was written, and the base its copy was made of.
-    QString _writtenFor;
+    // The file whose journal this editor holds (none where another editor does), whether it
+    // tried to hold it, whether a journal of it is there, and the base its copy was made of.
+    QString _held;
+    bool _tried = false;
+    bool _written = false;
     // The workbook's file as it names it, and made absolute.
     QString _filePath;
     QString _absolutePath;
-    QString _claimed;
     quint64 _copiedBaseHash = 0;
     qint64 _copiedBaseSize = -1;
 };
