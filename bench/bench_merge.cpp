@@ -70,7 +70,7 @@ MergeRows drawnBase(std::mt19937_64 &random, int distinct) {
 
 struct Side {
     MergeRows rows;
-    std::vector<qint64> origin;
+    MergeVector<qint64> origin;
 };
 
 // Base with cells changed to values base has not, then rows deleted and rows added.

@@ -105,8 +105,8 @@ MergeRows tableOf(const std::vector<Row> &rows, int width) {
     return table;
 }
 
-std::vector<qint64> originsOf(const std::vector<Row> &rows) {
-    std::vector<qint64> origins;
+MergeVector<qint64> originsOf(const std::vector<Row> &rows) {
+    MergeVector<qint64> origins;
     origins.reserve(rows.size());
     for (const Row &row : rows)
         origins.push_back(row.origin);
@@ -117,7 +117,7 @@ bool sameRow(const MergeRows &a, qint64 ra, const MergeRows &b, qint64 rb) {
     return std::equal(a.row(ra), a.row(ra) + a.width, b.row(rb));
 }
 
-bool isIdentity(const std::vector<qint64> &positions, size_t count) {
+bool isIdentity(const MergeVector<qint64> &positions, size_t count) {
     if (positions.size() != count)
         return false;
     for (size_t i = 0; i < count; ++i) {
@@ -128,8 +128,8 @@ bool isIdentity(const std::vector<qint64> &positions, size_t count) {
 }
 
 // Where each row of a side is, by the row of base it is; -1 for one the side deleted.
-std::vector<qint64> inverse(const std::vector<qint64> &origins, size_t baseRows) {
-    std::vector<qint64> of(baseRows, -1);
+MergeVector<qint64> inverse(const MergeVector<qint64> &origins, size_t baseRows) {
+    MergeVector<qint64> of(baseRows, -1);
     for (size_t i = 0; i < origins.size(); ++i) {
         if (origins[i] >= 0)
             of[size_t(origins[i])] = qint64(i);
@@ -147,16 +147,16 @@ struct Case {
     int width;
     MergeRows base;
     MergeRows mine;
-    std::vector<qint64> mineOrigin;
+    MergeVector<qint64> mineOrigin;
     MergeRows theirs;
-    std::vector<qint64> theirsTruth;
+    MergeVector<qint64> theirsTruth;
 };
 
 // The result as the alignment has theirs' rows: every row of each side is in it or accounted
 // for, every cell follows the rule of three, and the conflicts are exactly the ones the rule
 // gives.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-void checkAgainstAlignment(const Case &c, const std::vector<qint64> &aligned,
+void checkAgainstAlignment(const Case &c, const MergeVector<qint64> &aligned,
                            const MergeResult &result) {
     const qint64 baseRows = c.base.size();
     const qint64 mineRows = c.mine.size();
@@ -166,7 +166,7 @@ void checkAgainstAlignment(const Case &c, const std::vector<qint64> &aligned,
                "result sizes %zu %zu %zu", result.theirsRow.size(), rows, result.cells.size());
 
     FUZZ_CHECK(qint64(aligned.size()) == theirsRows, "alignment size");
-    std::vector<qint64> theirsOf(size_t(baseRows), -1);
+    MergeVector<qint64> theirsOf(size_t(baseRows), -1);
     for (qint64 t = 0; t < theirsRows; ++t) {
         const qint64 o = aligned[size_t(t)];
         FUZZ_CHECK(o >= -1 && o < baseRows, "theirs row %lld aligned to %lld", qint64(t), o);
@@ -175,10 +175,10 @@ void checkAgainstAlignment(const Case &c, const std::vector<qint64> &aligned,
         FUZZ_CHECK(theirsOf[size_t(o)] < 0, "base row %lld aligned twice", o);
         theirsOf[size_t(o)] = t;
     }
-    const std::vector<qint64> mineOf = inverse(c.mineOrigin, size_t(baseRows));
+    const MergeVector<qint64> mineOf = inverse(c.mineOrigin, size_t(baseRows));
 
-    std::vector<qint64> resultOfTheirs(size_t(theirsRows), -1);
-    std::vector<qint64> resultOfMine(size_t(mineRows), -1);
+    MergeVector<qint64> resultOfTheirs(size_t(theirsRows), -1);
+    MergeVector<qint64> resultOfMine(size_t(mineRows), -1);
     std::vector<Conflict> expected;
     for (size_t r = 0; r < rows; ++r) {
         const qint64 t = result.theirsRow[r];
@@ -273,12 +273,12 @@ void checkAgainstAlignment(const Case &c, const std::vector<qint64> &aligned,
 
 // What each side truly did, as far as the alignment lets the merge see it.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-void checkAgainstTruth(const Case &c, const std::vector<qint64> &aligned,
+void checkAgainstTruth(const Case &c, const MergeVector<qint64> &aligned,
                        const MergeResult &result) {
     const auto baseRows = size_t(c.base.size());
-    const std::vector<qint64> mineOf = inverse(c.mineOrigin, baseRows);
-    std::vector<qint64> resultOfMine(c.mineOrigin.size(), -1);
-    std::vector<qint64> resultOfTheirs(c.theirsTruth.size(), -1);
+    const MergeVector<qint64> mineOf = inverse(c.mineOrigin, baseRows);
+    MergeVector<qint64> resultOfMine(c.mineOrigin.size(), -1);
+    MergeVector<qint64> resultOfTheirs(c.theirsTruth.size(), -1);
     for (size_t r = 0; r < result.mineRow.size(); ++r) {
         if (result.mineRow[r] >= 0)
             resultOfMine[size_t(result.mineRow[r])] = qint64(r);
@@ -330,8 +330,8 @@ void checkAgainstTruth(const Case &c, const std::vector<qint64> &aligned,
     }
     // A row theirs deleted and mine left as it was is gone, unless the alignment took another
     // row of theirs for it.
-    const std::vector<qint64> theirsTrueOf = inverse(c.theirsTruth, baseRows);
-    std::vector<qint64> alignedOf(baseRows, -1);
+    const MergeVector<qint64> theirsTrueOf = inverse(c.theirsTruth, baseRows);
+    MergeVector<qint64> alignedOf(baseRows, -1);
     for (size_t t = 0; t < aligned.size(); ++t) {
         if (aligned[t] >= 0)
             alignedOf[size_t(aligned[t])] = qint64(t);
@@ -346,7 +346,7 @@ void checkAgainstTruth(const Case &c, const std::vector<qint64> &aligned,
 }
 
 // The result of a side that changed nothing is the other side, exactly.
-void checkIdentities(const Case &c, const std::vector<qint64> &aligned, const MergeResult &result) {
+void checkIdentities(const Case &c, const MergeVector<qint64> &aligned, const MergeResult &result) {
     const auto baseRows = size_t(c.base.size());
     if (c.theirs.cells == c.base.cells) {
         FUZZ_CHECK(isIdentity(aligned, baseRows), "theirs as base, aligned otherwise");
@@ -375,7 +375,7 @@ void checkIdentities(const Case &c, const std::vector<qint64> &aligned, const Me
                        "theirs changed cells only, aligned otherwise");
     }
     // Where mine moved nothing, the rows theirs has keep theirs' order.
-    std::vector<qint64> kept;
+    MergeVector<qint64> kept;
     std::copy_if(c.mineOrigin.begin(), c.mineOrigin.end(), std::back_inserter(kept),
                  [](qint64 o) { return o >= 0; });
     if (std::is_sorted(kept.begin(), kept.end())) {
@@ -410,7 +410,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const Case c{width,           tableOf(base, width),   tableOf(mine, width),
                  originsOf(mine), tableOf(theirs, width), originsOf(theirs)};
-    const std::vector<qint64> aligned = alignRows(c.base, c.theirs);
+    const MergeVector<qint64> aligned = alignRows(c.base, c.theirs);
     const MergeResult result = mergeRows(c.base, c.mine, c.mineOrigin, c.theirs);
     checkAgainstAlignment(c, aligned, result);
     checkAgainstTruth(c, aligned, result);

@@ -25,7 +25,7 @@ MergeRows rowsOf(const QString &text) {
 // row mine added.
 struct Mine {
     MergeRows rows{width, {}};
-    std::vector<qint64> origin;
+    MergeVector<qint64> origin;
 };
 
 Mine mineOf(const QString &text) {
@@ -50,7 +50,7 @@ QString cellText(quint32 id) {
 }
 
 // Rows as they are written above, three equal ones or more in a row as one.
-QString textOf(const std::vector<quint32> &cells) {
+QString textOf(const MergeVector<quint32> &cells) {
     QStringList rows;
     for (size_t at = 0; at < cells.size(); at += width) {
         QString row;
@@ -78,7 +78,7 @@ QString numberText(qint64 n) {
 
 // Rows, each as the numbers it has in a few sequences ("2/0"), three or more that count up
 // together in a row as one ("0..9/3..12"); - is none.
-QString runsOf(const std::vector<std::vector<qint64>> &columns) {
+QString runsOf(const std::vector<MergeVector<qint64>> &columns) {
     const size_t rows = columns.empty() ? 0 : columns.front().size();
     const auto follows = [&](size_t row) {
         return std::all_of(columns.begin(), columns.end(), [row](const auto &column) {
@@ -94,7 +94,7 @@ QString runsOf(const std::vector<std::vector<qint64>> &columns) {
         if (end - at < 3)
             end = at + 1;
         QStringList parts;
-        for (const std::vector<qint64> &column : columns) {
+        for (const MergeVector<qint64> &column : columns) {
             parts << (end - at > 1 && column[at] >= 0
                           ? QString::number(column[at]) + QStringLiteral("..") +
                                 QString::number(column[end - 1])

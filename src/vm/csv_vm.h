@@ -316,6 +316,14 @@ private:
     void journalTeas(JournalContent &journal) const;
     WorkbookVersion mergedVersion(MergeSides &sides, SettingsFile &theirs, MergeSummary &summary,
                                   bool &sameAsFile) const;
+    // The base and the workbook's side as rows of ids.
+    void addWorkbookRows(MergeSides &sides, const std::vector<quint32> &storedIds) const;
+    // The same merge where the workbook holds the file's rows in its order and the file now has
+    // as many rows, changed in cells only: none where it does not.
+    std::optional<WorkbookVersion> mergedRowForRow(MergeSides &sides,
+                                                   const std::vector<quint32> &storedIds,
+                                                   SettingsFile &theirs, MergeSummary &summary,
+                                                   bool &sameAsFile) const;
     // The teas as they stand, into the one shared list.
     void refreshTeas();
     std::optional<int> teaPosition(TeaId id) const;

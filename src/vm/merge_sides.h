@@ -45,13 +45,15 @@ struct CsvVm::MergeSides {
     explicit MergeSides(const SettingsFile &theirs) : space(theirs.rows.values()) {
         base.width = mine.width = other.width = rowWidth;
         baseTeas.width = mineTeas.width = otherTeas.width = 2;
-        other.cells.resize(size_t(theirs.rows.size()) * rowWidth);
-        for (qsizetype row = 0; row < theirs.rows.size(); ++row) {
-            const SettingsRows::ValueId *ids = theirs.rows.idsOf(RowId(row));
-            std::copy(ids, ids + rowWidth, other.cells.begin() + row * rowWidth);
-        }
         for (const TeaModel &model : theirs.teas)
             addTea(otherTeas, QString::number(model.index), model.name);
+    }
+    // The other file's rows, where they are merged as rows of ids: a file just read is its
+    // blocks, in order.
+    void addOtherRows(const SettingsFile &theirs) {
+        other.cells.reserve(size_t(theirs.rows.size()) * rowWidth);
+        for (const SettingsRows::IdList &block : theirs.rows.blocks())
+            other.cells.insert(other.cells.end(), block.cbegin(), block.cend());
     }
     void addTea(MergeRows &into, const QString &index, const QString &name) {
         into.cells.push_back(space.idOf(index));
@@ -61,10 +63,10 @@ struct CsvVm::MergeSides {
     ValueSpace space;
     MergeRows base;
     MergeRows mine;
-    std::vector<qint64> mineOrigin;
+    MergeVector<qint64> mineOrigin;
     MergeRows other;
     MergeRows baseTeas;
     MergeRows mineTeas;
-    std::vector<qint64> mineTeaOrigin;
+    MergeVector<qint64> mineTeaOrigin;
     MergeRows otherTeas;
 };

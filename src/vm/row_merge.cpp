@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -38,7 +39,7 @@ bool sameCells(const quint32 *a, const quint32 *b, int width) {
     return c == width || a[c] == b[c];
 }
 
-void appendCells(std::vector<quint32> &cells, const quint32 *row, int width) {
+void appendCells(MergeVector<quint32> &cells, const quint32 *row, int width) {
     const size_t at = cells.size();
     cells.resize(at + size_t(width));
     quint32 *to = cells.data() + at;
@@ -74,8 +75,8 @@ quint64 rowHash(const quint32 *row, int width) {
 
 // Which keys, taken in order, make a longest strictly increasing run; negative keys take no
 // part. Patience sorting, n log n, and one pass where the keys already increase.
-template <typename Key> std::vector<quint8> longestIncreasing(const std::vector<Key> &keys) {
-    std::vector<quint8> on(keys.size(), 0);
+template <typename Key> MergeVector<quint8> longestIncreasing(const MergeVector<Key> &keys) {
+    MergeVector<quint8> on(keys.size(), 0);
     Key last = -1;
     bool increasing = true;
     for (const Key key : keys) {
@@ -89,8 +90,8 @@ template <typename Key> std::vector<quint8> longestIncreasing(const std::vector<
             on[i] = keys[i] >= 0 ? 1 : 0;
         return on;
     }
-    std::vector<size_t> tails;
-    std::vector<qint64> previous(keys.size(), -1);
+    MergeVector<size_t> tails;
+    MergeVector<qint64> previous(keys.size(), -1);
     for (size_t i = 0; i < keys.size(); ++i) {
         const Key key = keys[i];
         if (key < 0)
@@ -174,8 +175,8 @@ private:
         }
     }
 
-    std::vector<Slot> _slots;
-    std::vector<Slot> _spare;
+    MergeVector<Slot> _slots;
+    MergeVector<Slot> _spare;
     size_t _used = 0;
 };
 
@@ -197,12 +198,12 @@ public:
           _baseRows(base.size()), _theirsRows(theirs.size()), _origin(size_t(_theirsRows), -1),
           _basePaired(size_t(_baseRows), 0) {}
 
-    std::vector<qint64> run() {
+    MergeVector<qint64> run() {
         // Every level of anchoring reads its whole range again; rows that become unique only in
         // ever smaller ranges could make that quadratic, so past this much reading the gaps are
         // paired without anchors.
         _budget = 8 * (_baseRows + _theirsRows) + 4096;
-        std::vector<Range> pending;
+        MergeVector<Range> pending;
         addGap(pending, {0, _baseRows, 0, _theirsRows});
         while (!pending.empty()) {
             const Range range = pending.back();
@@ -235,12 +236,12 @@ private:
         _basePaired[size_t(b)] = 1;
     }
     bool paired(Pos b, Pos t) const { return _basePaired[size_t(b)] || _origin[size_t(t)] >= 0; }
-    static void addGap(std::vector<Range> &pending, const Range &range) {
+    static void addGap(MergeVector<Range> &pending, const Range &range) {
         if (range.b0 < range.b1 && range.t0 < range.t1)
             pending.push_back(range);
     }
 
-    void align(Range range, std::vector<Range> &pending) {
+    void align(Range range, MergeVector<Range> &pending) {
         while (range.b0 < range.b1 && range.t0 < range.t1 && same(range.b0, range.t0))
             pair(range.b0++, range.t0++);
         while (range.b0 < range.b1 && range.t0 < range.t1 && same(range.b1 - 1, range.t1 - 1))
@@ -257,8 +258,8 @@ private:
     }
 
     // Sorts the rows of one side of a range by share, each with the low bits of its hash.
-    void share(const quint32 *rows, Pos from, Pos to, int bits, std::vector<Entry> &entries,
-               std::vector<size_t> &starts) const {
+    void share(const quint32 *rows, Pos from, Pos to, int bits, MergeVector<Entry> &entries,
+               MergeVector<size_t> &starts) const {
         const auto shareOf = [bits](quint64 hash) {
             return bits == 0 ? size_t(0) : size_t(hash >> unsigned(64 - bits));
         };
@@ -268,7 +269,7 @@ private:
         for (size_t k = 1; k < starts.size(); ++k)
             starts[k] += starts[k - 1];
         entries.resize(size_t(to - from));
-        std::vector<size_t> next(starts.begin(), starts.end() - 1);
+        MergeVector<size_t> next(starts.begin(), starts.end() - 1);
         for (Pos r = from; r < to; ++r) {
             const quint64 hash = rowHash(rows + r * _width, _width);
             entries[next[shareOf(hash)]++] = Entry{quint32(hash), quint32(r)};
@@ -277,7 +278,7 @@ private:
 
     // Pairs the longest run, in order on both sides, of rows whose content is on one row of
     // each side, and hands on the gaps between them.
-    bool anchor(const Range &range, std::vector<Range> &pending) {
+    bool anchor(const Range &range, MergeVector<Range> &pending) {
         int bits = 0;
         while (bits < 16 && (rowsPerShare << bits) < range.b1 - range.b0)
             ++bits;
@@ -293,7 +294,7 @@ private:
             _counts.forEachUnique(
                 [&](quint32 b, quint32 t) { _anchorOf[size_t(Pos(t) - range.t0)] = qint32(b); });
         }
-        const std::vector<quint8> chain = longestIncreasing(_anchorOf);
+        const MergeVector<quint8> chain = longestIncreasing(_anchorOf);
         Pos b = range.b0;
         Pos t = range.t0;
         bool anchored = false;
@@ -360,8 +361,8 @@ private:
         // Rows with at least half their cells equal may pair, weighed by the cells they share;
         // the pairs in order with the greatest weight are taken.
         const size_t columns = theirsRows + 1;
-        std::vector<int> weight(baseRows * theirsRows);
-        std::vector<int> best((baseRows + 1) * columns, 0);
+        MergeVector<int> weight(baseRows * theirsRows);
+        MergeVector<int> best((baseRows + 1) * columns, 0);
         for (size_t i = 1; i <= baseRows; ++i) {
             for (size_t j = 1; j <= theirsRows; ++j) {
                 const int equal = equalCells(_leftBase[i - 1], _leftTheirs[j - 1]);
@@ -405,9 +406,9 @@ private:
     // The rows to skip on each side, cheapest first for a side that has `skew` more rows left
     // than the other: a skip costs its longer side (rows changed, then added or deleted), and
     // the skew it leaves costs as much again later.
-    const std::vector<std::pair<Pos, Pos>> &skipsFor(Pos skew) {
+    const MergeVector<std::pair<Pos, Pos>> &skipsFor(Pos skew) {
         skew = std::clamp(skew, -maxSkip, maxSkip);
-        std::vector<std::pair<Pos, Pos>> &skips = _skips[size_t(skew + maxSkip)];
+        MergeVector<std::pair<Pos, Pos>> &skips = _skips[size_t(skew + maxSkip)];
         if (!skips.empty())
             return skips;
         for (Pos i = 0; i <= maxSkip; ++i) {
@@ -472,12 +473,12 @@ private:
     // A base row left over whose content equals a theirs row left over is that row, moved:
     // equal contents pair in order.
     void recogniseMoves() {
-        std::vector<Pos> theirsLeft;
+        MergeVector<Pos> theirsLeft;
         for (Pos t = 0; t < _theirsRows; ++t) {
             if (_origin[size_t(t)] < 0)
                 theirsLeft.push_back(t);
         }
-        std::vector<std::pair<quint64, Pos>> baseLeft;
+        MergeVector<std::pair<quint64, Pos>> baseLeft;
         for (Pos b = 0; b < _baseRows; ++b) {
             if (!_basePaired[size_t(b)])
                 baseLeft.emplace_back(rowHash(baseRow(b), _width), b);
@@ -499,7 +500,7 @@ private:
             return x.second < y.second;
         });
         // Per group of equal contents, at its first entry: the next one not yet taken.
-        std::vector<size_t> next(baseLeft.size());
+        MergeVector<size_t> next(baseLeft.size());
         for (size_t i = 0; i < next.size(); ++i)
             next[i] = i;
         for (const Pos t : theirsLeft) {
@@ -522,27 +523,27 @@ private:
     const quint32 *_theirs;
     Pos _baseRows;
     Pos _theirsRows;
-    std::vector<qint64> _origin;
-    std::vector<quint8> _basePaired;
+    MergeVector<qint64> _origin;
+    MergeVector<quint8> _basePaired;
     Pos _budget = 0;
     // Gaps with no rows to anchor on, paired once every gap is known.
-    std::vector<Range> _loose;
-    std::vector<Pos> _leftBase;
-    std::vector<Pos> _leftTheirs;
-    std::vector<Entry> _baseEntries;
-    std::vector<Entry> _theirsEntries;
-    std::vector<size_t> _baseStarts;
-    std::vector<size_t> _theirsStarts;
+    MergeVector<Range> _loose;
+    MergeVector<Pos> _leftBase;
+    MergeVector<Pos> _leftTheirs;
+    MergeVector<Entry> _baseEntries;
+    MergeVector<Entry> _theirsEntries;
+    MergeVector<size_t> _baseStarts;
+    MergeVector<size_t> _theirsStarts;
     ContentCounts _counts;
-    std::vector<qint32> _anchorOf;
-    std::array<std::vector<std::pair<Pos, Pos>>, 2 * maxSkip + 1> _skips;
+    MergeVector<qint32> _anchorOf;
+    std::array<MergeVector<std::pair<Pos, Pos>>, 2 * maxSkip + 1> _skips;
 };
 
 // Walks theirs' rows in order, each followed by the rows of mine that follow it in mine.
 class Merger {
 public:
-    Merger(const MergeRows &base, const MergeRows &mine, const std::vector<qint64> &mineOrigin,
-           const MergeRows &theirs, std::vector<qint64> theirsOrigin)
+    Merger(const MergeRows &base, const MergeRows &mine, const MergeVector<qint64> &mineOrigin,
+           const MergeRows &theirs, MergeVector<qint64> theirsOrigin)
         : _width(base.width), _base(base), _mine(mine), _theirs(theirs),
           _theirsOrigin(std::move(theirsOrigin)), _theirsOf(size_t(base.size()), -1),
           _mineOf(size_t(base.size()), -1), _origin(size_t(mine.size()), -1) {
@@ -593,7 +594,7 @@ private:
     // still in mine takes theirs' place; the others follow the row before them in mine, and a
     // row theirs deleted goes with it unless mine changed it.
     void placeMine() {
-        const std::vector<quint8> still = longestIncreasing(_origin);
+        const MergeVector<quint8> still = longestIncreasing(_origin);
         _place.assign(_origin.size(), FollowsMine);
         size_t following = 0;
         for (size_t m = 0; m < _origin.size(); ++m) {
@@ -660,27 +661,123 @@ private:
     const MergeRows &_base;
     const MergeRows &_mine;
     const MergeRows &_theirs;
-    std::vector<qint64> _theirsOrigin;
+    MergeVector<qint64> _theirsOrigin;
     // Rows of the three, four bytes each: a row count stays below 2^31.
-    std::vector<qint32> _theirsOf;
-    std::vector<qint32> _mineOf;
-    std::vector<qint32> _origin;
-    std::vector<quint8> _place;
+    MergeVector<qint32> _theirsOf;
+    MergeVector<qint32> _mineOf;
+    MergeVector<qint32> _origin;
+    MergeVector<quint8> _place;
     MergeResult _result;
 };
 
 } // namespace
 
-std::vector<qint64> alignRows(const MergeRows &base, const MergeRows &theirs) {
+namespace {
+
+// Most versions of a file differ in cells, not in rows. Where both have as many rows and only a
+// few differ row for row, each still like the row it replaces (at least half its cells equal)
+// and none the same as another that differs (a move or a swap), the rows pair by position: one
+// pass over both, with no hashing of every row.
+bool pairsByPosition(const MergeRows &base, const MergeRows &theirs) {
+    if (base.size() != theirs.size())
+        return false;
+    const Pos rows = base.size();
+    const int width = base.width;
+    const Pos most = std::max<Pos>(16, rows / 64);
+    std::vector<Pos> differing;
+    for (Pos row = 0; row < rows; ++row) {
+        if (sameCells(base.row(row), theirs.row(row), width))
+            continue;
+        if (Pos(differing.size()) == most)
+            return false;
+        differing.push_back(row);
+    }
+    std::vector<std::pair<quint64, Pos>> baseRows;
+    baseRows.reserve(differing.size());
+    for (const Pos row : differing) {
+        const quint32 *was = base.row(row);
+        const quint32 *is = theirs.row(row);
+        int equal = 0;
+        for (int cell = 0; cell < width; ++cell)
+            equal += was[cell] == is[cell];
+        if (2 * equal < width)
+            return false;
+        baseRows.emplace_back(rowHash(was, width), row);
+    }
+    std::sort(baseRows.begin(), baseRows.end());
+    for (const Pos row : differing) {
+        const quint64 hash = rowHash(theirs.row(row), width);
+        auto found =
+            std::lower_bound(baseRows.cbegin(), baseRows.cend(), std::make_pair(hash, Pos(0)));
+        for (; found != baseRows.cend() && found->first == hash; ++found) {
+            if (sameCells(base.row(found->second), theirs.row(row), width))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+bool isIdentity(const MergeVector<qint64> &origin, Pos rows) {
+    if (Pos(origin.size()) != rows)
+        return false;
+    for (size_t row = 0; row < origin.size(); ++row) {
+        if (origin[row] != qint64(row))
+            return false;
+    }
+    return true;
+}
+
+// Where both sides keep the base's rows in their order, as most merges find them, the rows are
+// merged row for row: theirs' cells, with mine's where mine changed them.
+MergeResult mergeRowForRow(const MergeRows &base, const MergeRows &mine, const MergeRows &theirs) {
+    const int width = base.width;
+    MergeResult result;
+    result.theirsRow.resize(size_t(base.size()));
+    std::iota(result.theirsRow.begin(), result.theirsRow.end(), qint64(0));
+    result.mineRow = result.theirsRow;
+    result.cells = theirs.cells;
+    for (Pos row = 0; row < base.size(); ++row) {
+        const quint32 *mineCells = mine.row(row);
+        const quint32 *baseCells = base.row(row);
+        if (sameCells(mineCells, baseCells, width))
+            continue;
+        quint32 *cells = result.cells.data() + row * width;
+        for (int c = 0; c < width; ++c) {
+            if (mineCells[c] == baseCells[c])
+                continue;
+            if (cells[c] != baseCells[c] && cells[c] != mineCells[c])
+                result.conflicts.push_back({MergeConflict::Kind::Cell, row, c, cells[c]});
+            cells[c] = mineCells[c];
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+MergeVector<qint64> alignRows(const MergeRows &base, const MergeRows &theirs) {
     Q_ASSERT(base.width == theirs.width);
     Q_ASSERT(base.size() < (qsizetype(1) << 31) && theirs.size() < (qsizetype(1) << 31));
+    if (pairsByPosition(base, theirs)) {
+        MergeVector<qint64> origin(size_t(base.size()));
+        for (size_t row = 0; row < origin.size(); ++row)
+            origin[row] = qint64(row);
+        return origin;
+    }
     return Aligner(base, theirs).run();
 }
 
 MergeResult mergeRows(const MergeRows &base, const MergeRows &mine,
-                      const std::vector<qint64> &mineOrigin, const MergeRows &theirs) {
+                      const MergeVector<qint64> &mineOrigin, const MergeRows &theirs) {
     Q_ASSERT(base.width == mine.width && base.width == theirs.width);
     Q_ASSERT(qsizetype(mineOrigin.size()) == mine.size());
     Q_ASSERT(mine.size() < (qsizetype(1) << 31));
-    return Merger(base, mine, mineOrigin, theirs, alignRows(base, theirs)).run();
+    MergeVector<qint64> theirsOrigin = alignRows(base, theirs);
+    if (isIdentity(theirsOrigin, base.size()) && isIdentity(mineOrigin, base.size()))
+        return mergeRowForRow(base, mine, theirs);
+    return Merger(base, mine, mineOrigin, theirs, std::move(theirsOrigin)).run();
 }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "platform/large_pages.h"
+
 #include <QtGlobal>
 
 #include <vector>
+
+// The arrays of a merge run to megabytes for a large file, each made for one merge: large pages
+// spare the faults of their first touch.
+template <typename T>
+using MergeVector = std::vector<T, LargePageAllocator<T, std::size_t(1) << 20>>;
 
 // A three-way merge of table rows, cell by cell: base is the file as last read or written, mine
 // the user's version, theirs the file as it is on disk now. Cells are value ids the caller gives
@@ -11,7 +18,7 @@
 // Rows of `width` ids each.
 struct MergeRows {
     int width = 8;
-    std::vector<quint32> cells;
+    MergeVector<quint32> cells;
 
     qsizetype size() const { return width > 0 ? qsizetype(cells.size()) / width : 0; }
     const quint32 *row(qsizetype r) const { return cells.data() + r * width; }
@@ -21,7 +28,7 @@ struct MergeRows {
 // -1 for a row theirs added. Theirs' identities are seen through contents only: a diff of rows
 // anchored on rows unique to both, then a base row left over whose content equals a theirs row
 // left over is that row, moved.
-std::vector<qint64> alignRows(const MergeRows &base, const MergeRows &theirs);
+MergeVector<qint64> alignRows(const MergeRows &base, const MergeRows &theirs);
 
 struct MergeConflict {
     enum class Kind {
@@ -38,9 +45,9 @@ struct MergeConflict {
 
 struct MergeResult {
     // Per merged row: the row of theirs and the row of mine it is, -1 where it is in neither.
-    std::vector<qint64> theirsRow;
-    std::vector<qint64> mineRow;
-    std::vector<quint32> cells; // width ids per merged row
+    MergeVector<qint64> theirsRow;
+    MergeVector<qint64> mineRow;
+    MergeVector<quint32> cells; // width ids per merged row
     std::vector<MergeConflict> conflicts;
 };
 
@@ -51,4 +58,4 @@ struct MergeResult {
 // changed it differently (a Cell conflict). A row one side deleted goes unless the other changed
 // it: mine's edits keep it, theirs' only give a conflict.
 MergeResult mergeRows(const MergeRows &base, const MergeRows &mine,
-                      const std::vector<qint64> &mineOrigin, const MergeRows &theirs);
+                      const MergeVector<qint64> &mineOrigin, const MergeRows &theirs);

@@ -131,6 +131,7 @@ CsvVm::MergeSummary CsvVm::restoreFrom(const QString &path, const JournalContent
     const SettingsFile &baseFile = baseIsTheirs ? theirs : copied;
 
     MergeSides sides(theirs);
+    sides.addOtherRows(theirs);
     ValueSpace &space = sides.space;
     std::vector<quint32> baseIds(baseFile.rows.values().size());
     for (size_t value = 0; value < baseIds.size(); ++value)

@@ -6,6 +6,7 @@
 #include "vm/workbook_history.h"
 
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -18,6 +19,59 @@ QString storedTeaText(const TeaModel &tea, TeaField field) {
 constexpr std::array<TeaField, 2> teaFields = {TeaField::Index, TeaField::Name};
 
 } // namespace
+
+void CsvVm::addWorkbookRows(MergeSides &sides, const std::vector<quint32> &storedIds) const {
+    ValueSpace &space = sides.space;
+    // Base: the file as last read or written, in its order, with the texts it held; mine: the
+    // rows as they stand, pending edits applied, each knowing its row of the base. While both
+    // are the file's rows in its order, they are its blocks, and a row is its position.
+    MergeRows &base = sides.base;
+    MergeRows &mine = sides.mine;
+    const auto rowCount = size_t(_rows.size());
+    std::vector<qint64> minePosition;
+    if (!_savedRowOrder && _rows.inFileOrder()) {
+        base.cells.reserve(size_t(_rows.fileRowCount()) * rowWidth);
+        for (const SettingsRows::IdList &block : _rows.blocks()) {
+            for (const SettingsRows::ValueId id : block)
+                base.cells.push_back(storedIds[id]);
+        }
+        mine.cells = base.cells;
+        sides.mineOrigin.resize(rowCount);
+        std::iota(sides.mineOrigin.begin(), sides.mineOrigin.end(), qint64(0));
+    } else {
+        const std::vector<RowId> saved = savedRowOrder();
+        base.cells.resize(saved.size() * rowWidth);
+        std::vector<qint64> basePosition(size_t(_rows.knownRowCount()), -1);
+        for (size_t row = 0; row < saved.size(); ++row) {
+            const SettingsRows::ValueId *ids = _rows.idsOf(saved[row]);
+            for (int field = 0; field < rowWidth; ++field)
+                base.cells[row * rowWidth + size_t(field)] = storedIds[ids[field]];
+            basePosition[saved[row]] = qint64(row);
+        }
+        mine.cells.resize(rowCount * rowWidth);
+        sides.mineOrigin.resize(rowCount);
+        minePosition.assign(size_t(_rows.knownRowCount()), -1);
+        for (size_t row = 0; row < rowCount; ++row) {
+            const RowId id = _rows.rowId(qsizetype(row));
+            const SettingsRows::ValueId *ids = _rows.idsOf(id);
+            for (int field = 0; field < rowWidth; ++field)
+                mine.cells[row * rowWidth + size_t(field)] = storedIds[ids[field]];
+            sides.mineOrigin[row] = basePosition[id];
+            minePosition[id] = qint64(row);
+        }
+    }
+    for (auto edits = _modifiedValues.cbegin(); edits != _modifiedValues.cend(); ++edits) {
+        const qint64 row = minePosition.empty()                ? qint64(edits.key())
+                           : edits.key() < minePosition.size() ? minePosition[edits.key()]
+                                                               : -1;
+        if (row < 0 || row >= qint64(rowCount))
+            continue;
+        for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+            if (const auto field = settingsFieldOfKey(edit.key()))
+                mine.cells[size_t(row) * rowWidth + size_t(*field)] = space.idOf(edit.value());
+        }
+    }
+}
 
 CsvVm::MergeSummary CsvVm::mergeFrom(const QString &path) {
     SettingsFile theirs;
@@ -36,45 +90,6 @@ CsvVm::MergeSummary CsvVm::mergeFrom(const QString &path) {
     for (size_t value = 0; value < storedIds.size(); ++value)
         storedIds[value] = space.idOf(_rows.values()[value]);
 
-    // Base: the file as last read or written, in its order, with the texts it held.
-    const std::vector<RowId> saved = savedRowOrder();
-    MergeRows &base = sides.base;
-    base.cells.resize(saved.size() * rowWidth);
-    std::vector<qint64> basePosition(size_t(_rows.knownRowCount()), -1);
-    for (size_t row = 0; row < saved.size(); ++row) {
-        const SettingsRows::ValueId *ids = _rows.idsOf(saved[row]);
-        for (int field = 0; field < rowWidth; ++field)
-            base.cells[row * rowWidth + size_t(field)] = storedIds[ids[field]];
-        basePosition[saved[row]] = qint64(row);
-    }
-
-    // Mine: the rows as they stand, pending edits applied; each knows its row of the base.
-    const auto rowCount = size_t(_rows.size());
-    MergeRows &mine = sides.mine;
-    mine.cells.resize(rowCount * rowWidth);
-    sides.mineOrigin.resize(rowCount);
-    for (size_t row = 0; row < rowCount; ++row) {
-        const RowId id = _rows.rowId(qsizetype(row));
-        const SettingsRows::ValueId *ids = _rows.idsOf(id);
-        for (int field = 0; field < rowWidth; ++field)
-            mine.cells[row * rowWidth + size_t(field)] = storedIds[ids[field]];
-        sides.mineOrigin[row] = basePosition[id];
-    }
-    if (!_modifiedValues.isEmpty()) {
-        std::vector<qint64> minePosition(size_t(_rows.knownRowCount()), -1);
-        for (size_t row = 0; row < rowCount; ++row)
-            minePosition[_rows.rowId(qsizetype(row))] = qint64(row);
-        for (auto edits = _modifiedValues.cbegin(); edits != _modifiedValues.cend(); ++edits) {
-            const qint64 row = edits.key() < minePosition.size() ? minePosition[edits.key()] : -1;
-            if (row < 0)
-                continue;
-            for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
-                if (const auto field = settingsFieldOfKey(edit.key()))
-                    mine.cells[size_t(row) * rowWidth + size_t(*field)] = space.idOf(edit.value());
-            }
-        }
-    }
-
     // The teas the same way, two cells each, as texts.
     std::vector<qint64> baseTeaPosition(size_t(_savedTeas.size()), -1);
     for (size_t tea = 0; tea < _savedTeaOrder.size(); ++tea) {
@@ -91,7 +106,17 @@ CsvVm::MergeSummary CsvVm::mergeFrom(const QString &path) {
 
     MergeSummary summary;
     bool sameAsFile = false;
-    WorkbookVersion version = mergedVersion(sides, theirs, summary, sameAsFile);
+    // Most merges find both sides with the file's rows in its order: the rows are then merged
+    // one for one, with no copy of them.
+    std::optional<WorkbookVersion> inPlace;
+    if (!_savedRowOrder && _rows.inFileOrder() && theirs.rows.size() == _rows.size())
+        inPlace = mergedRowForRow(sides, storedIds, theirs, summary, sameAsFile);
+    if (!inPlace) {
+        sides.addOtherRows(theirs);
+        addWorkbookRows(sides, storedIds);
+    }
+    WorkbookVersion version =
+        inPlace ? std::move(*inPlace) : mergedVersion(sides, theirs, summary, sameAsFile);
     // The change on disk is answered, whatever becomes of the step.
     _diskFingerprint = fingerprint;
     _filePath = path;
@@ -217,15 +242,10 @@ bool putMergedTeas(WorkbookVersion &version, const MergeResult &teas, const Valu
 
 } // namespace
 
-WorkbookVersion CsvVm::mergedVersion(MergeSides &sides, SettingsFile &theirs, MergeSummary &summary,
-                                     bool &sameAsFile) const {
-    const MergeResult rows = mergeRows(sides.base, sides.mine, sides.mineOrigin, sides.other);
-    const MergeResult teas =
-        mergeRows(sides.baseTeas, sides.mineTeas, sides.mineTeaOrigin, sides.otherTeas);
-    summary.taken = changesTaken(rows, sides.mine) + changesTaken(teas, sides.mineTeas);
-    summary.conflicts = qint64(rows.conflicts.size()) + qint64(teas.conflicts.size());
+namespace {
 
-    // The file now becomes the version last read; what the merge holds otherwise is pending.
+// The file now as the version last read, with nothing pending yet.
+WorkbookVersion versionOf(SettingsFile &theirs) {
     WorkbookVersion version;
     version.headerRow = std::move(theirs.headerRow);
     version.titleRow = std::move(theirs.titleRow);
@@ -236,10 +256,122 @@ WorkbookVersion CsvVm::mergedVersion(MergeSides &sides, SettingsFile &theirs, Me
     version.fileRowCount = version.rows.knownRowCount();
     version.savedTeas = std::move(theirs.teas);
     version.fileTeaCount = version.savedTeas.size();
+    return version;
+}
+
+// Whether rows that differ row for row are the same rows changed: each still like the row it
+// replaces (at least half its cells equal), none the same as another that differs (a move or a
+// swap), and few enough.
+bool sameRowsChanged(
+    const std::vector<std::pair<std::array<quint32, rowWidth>, std::array<quint32, rowWidth>>>
+        &differing) {
+    QHash<QByteArray, int> before;
+    for (const auto &[was, is] : differing) {
+        int equal = 0;
+        for (int field = 0; field < rowWidth; ++field)
+            equal += was[size_t(field)] == is[size_t(field)];
+        if (2 * equal < rowWidth)
+            return false;
+        before.insert(QByteArray(reinterpret_cast<const char *>(was.data()), sizeof was), 0);
+    }
+    return std::none_of(differing.cbegin(), differing.cend(), [&before](const auto &pair) {
+        return before.contains(
+            QByteArray(reinterpret_cast<const char *>(pair.second.data()), sizeof pair.second));
+    });
+}
+
+} // namespace
+
+WorkbookVersion CsvVm::mergedVersion(MergeSides &sides, SettingsFile &theirs, MergeSummary &summary,
+                                     bool &sameAsFile) const {
+    const MergeResult rows = mergeRows(sides.base, sides.mine, sides.mineOrigin, sides.other);
+    const MergeResult teas =
+        mergeRows(sides.baseTeas, sides.mineTeas, sides.mineTeaOrigin, sides.otherTeas);
+    summary.taken = changesTaken(rows, sides.mine) + changesTaken(teas, sides.mineTeas);
+    summary.conflicts = qint64(rows.conflicts.size()) + qint64(teas.conflicts.size());
+
+    // The file now becomes the version last read; what the merge holds otherwise is pending.
+    WorkbookVersion version = versionOf(theirs);
     const bool rowsAsFile =
         putMergedRows(version, rows, sides.space, theirs.rowFailures, &CsvVm::checkTexts);
     const bool teasAsFile = putMergedTeas(version, teas, sides.space);
     sameAsFile = rowsAsFile && teasAsFile;
+    return version;
+}
+
+std::optional<WorkbookVersion> CsvVm::mergedRowForRow(MergeSides &sides,
+                                                      const std::vector<quint32> &storedIds,
+                                                      SettingsFile &theirs, MergeSummary &summary,
+                                                      bool &sameAsFile) const {
+    // The rows that differ row for row between the file as last read and the file now.
+    const qsizetype rows = _rows.size();
+    const qsizetype most = std::max<qsizetype>(16, rows / 64);
+    std::vector<qsizetype> differingRows;
+    std::vector<std::pair<std::array<quint32, rowWidth>, std::array<quint32, rowWidth>>> differing;
+    for (qsizetype row = 0; row < rows; ++row) {
+        const SettingsRows::ValueId *was = _rows.idsOf(RowId(row));
+        const SettingsRows::ValueId *is = theirs.rows.idsOf(RowId(row));
+        std::array<quint32, rowWidth> base{};
+        for (int field = 0; field < rowWidth; ++field)
+            base[size_t(field)] = storedIds[was[field]];
+        if (std::equal(base.cbegin(), base.cend(), is))
+            continue;
+        if (qsizetype(differing.size()) == most)
+            return std::nullopt;
+        std::array<quint32, rowWidth> now{};
+        std::copy(is, is + rowWidth, now.begin());
+        differing.emplace_back(base, now);
+        differingRows.push_back(row);
+    }
+    if (!sameRowsChanged(differing))
+        return std::nullopt;
+
+    // The file's rows stand; each pending edit is merged with the cell it was made in.
+    ValueSpace &space = sides.space;
+    WorkbookVersion version = versionOf(theirs);
+    version.results.rows = theirs.rowFailures;
+    qint64 theirsChanged = 0;
+    for (const auto &[was, is] : differing) {
+        for (int field = 0; field < rowWidth; ++field)
+            theirsChanged += was[size_t(field)] != is[size_t(field)];
+    }
+    for (auto edits = _modifiedValues.cbegin(); edits != _modifiedValues.cend(); ++edits) {
+        const RowId id = edits.key();
+        if (qsizetype(id) >= rows)
+            continue;
+        const SettingsRows::ValueId *was = _rows.idsOf(id);
+        const SettingsRows::ValueId *is = version.rows.idsOf(id);
+        DataModel texts = version.rows.rowOf(id);
+        bool edited = false;
+        for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+            const auto field = settingsFieldOfKey(edit.key());
+            if (!field)
+                continue;
+            const quint32 base = storedIds[was[size_t(*field)]];
+            const quint32 now = is[size_t(*field)];
+            const quint32 mine = space.idOf(edit.value());
+            if (now == mine)
+                continue;
+            if (now != base) {
+                // Both changed it: the workbook's text stays, the file's beside it.
+                version.conflicts[id].insert(edit.key(), space.text(now));
+                ++summary.conflicts;
+                --theirsChanged;
+            }
+            version.edits[id].insert(edit.key(), edit.value());
+            texts.field(*field) = edit.value();
+            edited = true;
+        }
+        if (edited)
+            version.results.rows[size_t(id)] = checkTexts(texts);
+    }
+    summary.taken += theirsChanged;
+
+    const MergeResult teas =
+        mergeRows(sides.baseTeas, sides.mineTeas, sides.mineTeaOrigin, sides.otherTeas);
+    summary.taken += changesTaken(teas, sides.mineTeas);
+    summary.conflicts += qint64(teas.conflicts.size());
+    sameAsFile = putMergedTeas(version, teas, space) && version.edits.isEmpty();
     return version;
 }
 
