@@ -25,37 +25,35 @@ void *allocate(std::size_t bytes);
 void release(void *block, std::size_t bytes);
 } // namespace largepages
 
-// A std allocator whose large blocks come from largepages; small ones from the heap. Arrays that
-// are made once and touched once throughout may map blocks of fewer bytes on their own.
-template <typename T, std::size_t Threshold = largepages::threshold> struct LargePageAllocator {
+// A std allocator whose large blocks come from largepages; small ones from the heap.
+template <typename T> struct LargePageAllocator {
     using value_type = T;
-    template <typename U> struct rebind { using other = LargePageAllocator<U, Threshold>; };
 
     LargePageAllocator() = default;
-    template <typename U> LargePageAllocator(const LargePageAllocator<U, Threshold> &) noexcept {}
+    template <typename U> LargePageAllocator(const LargePageAllocator<U> &) noexcept {}
 
     T *allocate(std::size_t count) {
         const std::size_t bytes = count * sizeof(T);
-        void *block =
-            bytes >= Threshold ? largepages::allocate(bytes) : std::malloc(bytes ? bytes : 1);
+        void *block = bytes >= largepages::threshold ? largepages::allocate(bytes)
+                                                     : std::malloc(bytes ? bytes : 1);
         if (!block)
             throw std::bad_alloc();
         return static_cast<T *>(block);
     }
     void deallocate(T *block, std::size_t count) noexcept {
         const std::size_t bytes = count * sizeof(T);
-        if (bytes >= Threshold)
+        if (bytes >= largepages::threshold)
             largepages::release(block, bytes);
         else
             std::free(block);
     }
 
     template <typename U>
-    friend bool operator==(const LargePageAllocator &, const LargePageAllocator<U, Threshold> &) {
+    friend bool operator==(const LargePageAllocator &, const LargePageAllocator<U> &) {
         return true;
     }
     template <typename U>
-    friend bool operator!=(const LargePageAllocator &, const LargePageAllocator<U, Threshold> &) {
+    friend bool operator!=(const LargePageAllocator &, const LargePageAllocator<U> &) {
         return false;
     }
 };

@@ -6,10 +6,9 @@
 
 #include <vector>
 
-// The arrays of a merge run to megabytes for a large file, each made for one merge: large pages
-// spare the faults of their first touch.
-template <typename T>
-using MergeVector = std::vector<T, LargePageAllocator<T, std::size_t(1) << 20>>;
+// The arrays of a merge run to tens of megabytes for a large file: large pages spare the faults
+// of their first touch.
+template <typename T> using MergeVector = std::vector<T, LargePageAllocator<T>>;
 
 // A three-way merge of table rows, cell by cell: base is the file as last read or written, mine
 // the user's version, theirs the file as it is on disk now. Cells are value ids the caller gives
