@@ -689,12 +689,7 @@ bool HomePage::_export() {
         return false;
     }
     if (!_workbook.isAllValid()) {
-        // Its button leads to the first value to mend.
-        const TranslateEnum language = _translate.language();
-        AlertOverlay::open(this, TranslateExtension::exportRefusedTitle().in(language),
-                           TranslateExtension::exportRefusedContent().in(language),
-                           {{TranslateExtension::exportRefusedButton().in(language),
-                             [this] { _focusFailing(std::nullopt, true); }}});
+        _refuseExport();
         return false;
     }
     try {
@@ -712,15 +707,21 @@ bool HomePage::_export() {
     return true;
 }
 
+void HomePage::_refuseExport() {
+    // Its button leads to the first value to mend.
+    const TranslateEnum language = _translate.language();
+    AlertOverlay::open(this, TranslateExtension::exportRefusedTitle().in(language),
+                       TranslateExtension::exportRefusedContent().in(language),
+                       {{TranslateExtension::exportRefusedButton().in(language),
+                         [this] { _focusFailing(std::nullopt, true); }}});
+}
+
 bool HomePage::_exportTo(const QString &path, bool replaceChanged) {
     commitTyping();
     const TranslateEnum language = _translate.language();
     if (!_workbook.isAllValid()) {
         // A merge may bring in a value that fails: it is to be mended first.
-        AlertOverlay::open(this, TranslateExtension::exportRefusedTitle().in(language),
-                           TranslateExtension::exportRefusedContent().in(language),
-                           {{TranslateExtension::exportRefusedButton().in(language),
-                             [this] { _focusFailing(std::nullopt, true); }}});
+        _refuseExport();
         return false;
     }
     try {

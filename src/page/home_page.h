@@ -105,6 +105,8 @@ private:
     void _onExport();
     // Refused while a value fails; true once the file is written.
     bool _export();
+    // The alert that refuses an export while a value fails.
+    void _refuseExport();
     // Writes to the path the dialog gave, asking first where another program changed it.
     bool _exportTo(const QString &path, bool replaceChanged);
     void _askAboutChangedTarget(const QString &path);

@@ -69,6 +69,18 @@ void CsvVm::runLong(const QString &path, const std::function<void(WorkProgress &
     --_busy;
 }
 
+SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
+                             WorkProgress &progress) const {
+    const QByteArray bytes = _files.readAll(path);
+    if (fingerprint)
+        *fingerprint = fingerprintOf(path, bytes);
+    progress.throwIfCancelled();
+    SettingsFile file = readSettingsFile(bytes, true, &progress);
+    // A cancel that came while the last rows were read still holds.
+    progress.throwIfCancelled();
+    return file;
+}
+
 bool CsvVm::importCsv() {
     const auto path = _dialogs.openFile(QStringLiteral("csv"), dialogFolder());
     if (!path)
@@ -86,14 +98,7 @@ void CsvVm::importFrom(const QString &path) {
     // reads only the file; the workbook is changed here, once it is done.
     SettingsFile file;
     FileFingerprint fingerprint;
-    runLong(path, [&](WorkProgress &progress) {
-        const QByteArray bytes = _files.readAll(path);
-        fingerprint = fingerprintOf(path, bytes);
-        progress.throwIfCancelled();
-        file = readSettingsFile(bytes, true, &progress);
-        // A cancel that came while the last rows were read still holds.
-        progress.throwIfCancelled();
-    });
+    runLong(path, [&](WorkProgress &progress) { file = readFile(path, &fingerprint, progress); });
 
     // The tea-name store may hold the old list object: it sees it emptied.
     _teas->clear();

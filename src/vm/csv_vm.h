@@ -367,6 +367,9 @@ private:
     InlineWork _inlineWork;
     LongWork *_longWork = &_inlineWork;
     int _busy = 0;
+    // Reads and checks a whole file as an import does, as part of a long work.
+    SettingsFile readFile(const QString &path, FileFingerprint *fingerprint,
+                          WorkProgress &progress) const;
     // Runs a reading or writing as the long work, counted as busy meanwhile.
     void runLong(const QString &path, const std::function<void(WorkProgress &)> &work);
 

@@ -15,18 +15,6 @@ namespace {
 
 constexpr int rowWidth = SettingsRows::fieldCount;
 
-// Reads and checks a whole file as an import does.
-SettingsFile readWhole(TextFiles &files, const QString &path, FileFingerprint *fingerprint,
-                       WorkProgress &progress) {
-    const QByteArray bytes = files.readAll(path);
-    if (fingerprint)
-        *fingerprint = fingerprintOf(path, bytes);
-    progress.throwIfCancelled();
-    SettingsFile file = readSettingsFile(bytes, true, &progress);
-    progress.throwIfCancelled();
-    return file;
-}
-
 // One origin a row, the runs laid out; rows past the most a sound journal can name are left out.
 std::vector<qint64> originsOf(const std::vector<OriginRun> &runs, qint64 most) {
     std::vector<qint64> origins;
@@ -116,13 +104,13 @@ CsvVm::MergeSummary CsvVm::restoreFrom(const QString &path, const JournalContent
     bool baseIsTheirs = true;
     runLong(path, [&](WorkProgress &progress) {
         FileFingerprint now;
-        theirs = readWhole(_files, path, &now, progress);
+        theirs = readFile(path, &now, progress);
         if (now.size == journal.base.size && now.hash == journal.base.hash)
             return;
         if (!baseCopy)
             return;
         try {
-            copied = readWhole(_files, *baseCopy, nullptr, progress);
+            copied = readFile(*baseCopy, nullptr, progress);
             baseIsTheirs = false;
         } catch (const UserFacingError &) {
             // A copy that does not read leaves the file now to stand in for the base.

@@ -76,13 +76,7 @@ void CsvVm::addWorkbookRows(MergeSides &sides, const std::vector<quint32> &store
 CsvVm::MergeSummary CsvVm::mergeFrom(const QString &path) {
     SettingsFile theirs;
     FileFingerprint fingerprint;
-    runLong(path, [&](WorkProgress &progress) {
-        const QByteArray bytes = _files.readAll(path);
-        fingerprint = fingerprintOf(path, bytes);
-        progress.throwIfCancelled();
-        theirs = readSettingsFile(bytes, true, &progress);
-        progress.throwIfCancelled();
-    });
+    runLong(path, [&](WorkProgress &progress) { theirs = readFile(path, &fingerprint, progress); });
 
     MergeSides sides(theirs);
     ValueSpace &space = sides.space;
