@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/settings_field.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -15,6 +17,10 @@ struct TeaModel {
     TeaModel copyWith(std::optional<qint64> newIndex = std::nullopt,
                       const std::optional<QString> &newName = std::nullopt) const;
     QJsonObject toJson() const;
+    // The text of one of its two cells, as the file holds it.
+    QString text(TeaField field) const {
+        return field == TeaField::Index ? QString::number(index) : name;
+    }
 
     friend bool operator==(const TeaModel &a, const TeaModel &b) {
         return a.index == b.index && a.name == b.name;

@@ -759,12 +759,10 @@ void HomePage::_askAboutChangedTarget(const QString &path) {
 void HomePage::_followFile() {
     // Watched again whenever the workbook takes another version of its file as its own.
     const FileFingerprint &print = _workbook.diskFingerprint();
-    if (_workbook.filePath() == _watchedPath && print.hash == _watchedHash &&
-        print.size == _watchedSize)
+    if (_workbook.filePath() == _watchedPath && print == _watchedPrint)
         return;
     _watchedPath = _workbook.filePath();
-    _watchedHash = print.hash;
-    _watchedSize = print.size;
+    _watchedPrint = print;
     _fileWatch->watch(_watchedPath);
     _diskBar->hide();
 }

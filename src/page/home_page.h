@@ -1,6 +1,7 @@
 #pragma once
 
 #include "i18n/translate_enum.h"
+#include "platform/file_fingerprint.h"
 #include "tables/cell_field.h"
 #include "vm/validity_registry.h"
 
@@ -159,8 +160,7 @@ private:
     JournalStore *_journals = nullptr;
     // What the watch was last set for.
     QString _watchedPath;
-    quint64 _watchedHash = 0;
-    qint64 _watchedSize = -1;
+    FileFingerprint _watchedPrint;
     // Counting the matches waits for a pause in the changes.
     QTimer *_countTimer = nullptr;
     // Where the keyboard was before a bar took it, and the column it was in.

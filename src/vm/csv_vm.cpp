@@ -18,10 +18,6 @@
 
 namespace {
 
-QString storedTeaText(const TeaModel &tea, TeaField field) {
-    return field == TeaField::Index ? QString::number(tea.index) : tea.name;
-}
-
 // Sets or drops the pending text of one key; true when the map changed.
 bool recordPending(CsvVm::PendingEdits &pending, quint32 id, const QString &key,
                    const QString &text, bool isStored) {
@@ -310,7 +306,7 @@ QString CsvVm::teaText(int tea, TeaField field) const {
         if (const auto edit = edits->constFind(teaKey(field)); edit != edits->cend())
             return *edit;
     }
-    return storedTeaText(_savedTeas.at(qsizetype(id)), field);
+    return _savedTeas.at(qsizetype(id)).text(field);
 }
 
 std::optional<QString> CsvVm::settingsChangedFrom(int row, SettingsField field) const {
@@ -330,7 +326,7 @@ std::optional<QString> CsvVm::teaChangedFrom(int tea, TeaField field) const {
     const auto edits = _modifiedTeas.constFind(id);
     if (edits == _modifiedTeas.cend() || !edits->contains(teaKey(field)))
         return std::nullopt;
-    return storedTeaText(_savedTeas.at(qsizetype(id)), field);
+    return _savedTeas.at(qsizetype(id)).text(field);
 }
 
 bool CsvVm::isNewRow(int row) const {
@@ -417,7 +413,7 @@ void CsvVm::applyTeaText(TeaId id, TeaField field, const QString &text, bool rev
     const auto tea = teaPosition(id);
     if (!tea)
         return;
-    const bool isStored = text == storedTeaText(_savedTeas.at(qsizetype(id)), field);
+    const bool isStored = text == _savedTeas.at(qsizetype(id)).text(field);
     recordPending(_modifiedTeas, id, teaKey(field), text, isStored);
     if (field == TeaField::Index)
         _validity.storeTeaIndexResult(*tea, readInteger(text).has_value());
@@ -969,7 +965,7 @@ void CsvVm::revertCell(const ReviewEntry &entry) {
             (entry.column != int(TeaField::Index) && entry.column != int(TeaField::Name)))
             return;
         const auto field = TeaField(entry.column);
-        const QString stored = storedTeaText(_savedTeas.at(qsizetype(id)), field);
+        const QString stored = _savedTeas.at(qsizetype(id)).text(field);
         const QString now = teaText(tea, field);
         if (now == stored)
             return;

@@ -64,16 +64,11 @@ void JournalKeeper::_onChanged() {
 void JournalKeeper::_write() {
     if (!_workbook.isModified() || _held.isEmpty())
         return;
-    JournalContent content = _workbook.journalContent();
-    const bool copyBase =
-        content.base.hash != _copiedBaseHash || content.base.size != _copiedBaseSize;
-    _copiedBaseHash = content.base.hash;
-    _copiedBaseSize = content.base.size;
     _written = true;
     JournalStore &store = _store;
-    _writer.start([&store, content = std::move(content), copyBase] {
-        if (copyBase)
-            store.keepBaseCopy(content.filePath, content.base);
+    // The store copies the base once, the first time it is asked for that base.
+    _writer.start([&store, content = _workbook.journalContent()] {
+        store.keepBaseCopy(content.filePath, content.base);
         store.write(content);
     });
 }
@@ -83,8 +78,6 @@ void JournalKeeper::_removeWritten(bool wait) {
         JournalStore &store = _store;
         _writer.start([&store, path = _held] { store.remove(path); });
         _written = false;
-        _copiedBaseHash = 0;
-        _copiedBaseSize = -1;
     }
     if (wait)
         _writer.waitForDone();

@@ -37,13 +37,11 @@ private:
     // One thread, so that writes and removals reach the disk in the order they were asked for.
     QThreadPool _writer;
     // The file whose journal this editor holds (none where another editor does), whether it
-    // tried to hold it, whether a journal of it is there, and the base its copy was made of.
+    // tried to hold it, and whether a journal of it is there.
     QString _held;
     bool _tried = false;
     bool _written = false;
     // The workbook's file as it names it, and made absolute.
     QString _filePath;
     QString _absolutePath;
-    quint64 _copiedBaseHash = 0;
-    qint64 _copiedBaseSize = -1;
 };

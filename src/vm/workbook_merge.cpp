@@ -12,10 +12,6 @@ namespace {
 
 constexpr int rowWidth = SettingsRows::fieldCount;
 
-QString storedTeaText(const TeaModel &tea, TeaField field) {
-    return field == TeaField::Index ? QString::number(tea.index) : tea.name;
-}
-
 constexpr std::array<TeaField, 2> teaFields = {TeaField::Index, TeaField::Name};
 
 } // namespace
@@ -219,7 +215,7 @@ bool putMergedTeas(WorkbookVersion &version, const MergeResult &teas, const Valu
             id = quint32(from);
             const TeaModel &stored = version.savedTeas.at(qsizetype(id));
             for (size_t at = 0; at < teaFields.size(); ++at) {
-                if (space.text(cells[at]) != storedTeaText(stored, teaFields[at]))
+                if (space.text(cells[at]) != stored.text(teaFields[at]))
                     version.teaEdits[id].insert(teaKey(teaFields[at]), space.text(cells[at]));
             }
         }

@@ -48,10 +48,6 @@ QString rowText(const QStringList &texts) {
     return QString::fromUtf8(rowsAsCsv({texts}));
 }
 
-QString storedTeaText(const TeaModel &tea, TeaField field) {
-    return field == TeaField::Index ? QString::number(tea.index) : tea.name;
-}
-
 QString teaRowText(const TeaModel &tea) {
     return rowText({QString::number(tea.index), tea.name});
 }
@@ -125,14 +121,14 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
         const auto edit = edits->constFind(teaKey(field));
         if (edit == edits->cend())
             return nullptr;
-        return *edit == storedTeaText(saved.at(qsizetype(id)), field) ? nullptr : &*edit;
+        return *edit == saved.at(qsizetype(id)).text(field) ? nullptr : &*edit;
     };
     const auto addCell = [&](int position, CsvVm::TeaId id, TeaField field) {
         const QString *text = pendingText(id, field);
         if (!text)
             return false;
         ReviewEntry entry = teaEntry(Kind::TeaChanged, position, id, field);
-        entry.before = storedTeaText(saved.at(qsizetype(id)), field);
+        entry.before = saved.at(qsizetype(id)).text(field);
         entry.after = *text;
         entry.passes =
             field != TeaField::Index || workbook._validity.teaIndexResult(position) != false;
@@ -367,7 +363,7 @@ void WorkbookReview::addFailing(const CsvVm &workbook) {
         if (cell->table == CheckedCell::Table::Teas) {
             const CsvVm::TeaId id = workbook._teaOrder[size_t(cell->position)];
             ReviewEntry entry = teaEntry(Kind::Failing, cell->position, id, TeaField::Index);
-            entry.before = storedTeaText(workbook._savedTeas.at(qsizetype(id)), TeaField::Index);
+            entry.before = workbook._savedTeas.at(qsizetype(id)).text(TeaField::Index);
             entry.after = workbook.teaText(cell->position, TeaField::Index);
             entry.passes = false;
             _failing.push_back(std::move(entry));
