@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -41,11 +42,9 @@ struct FileFindings {
     std::optional<LocalizedText> trouble;
 
     bool hasErrors() const {
-        for (const Finding &finding : findings) {
-            if (finding.severity == Finding::Severity::Error)
-                return true;
-        }
-        return false;
+        return std::any_of(findings.begin(), findings.end(), [](const Finding &finding) {
+            return finding.severity == Finding::Severity::Error;
+        });
     }
 };
 
