@@ -52,5 +52,7 @@ struct FileFindings {
 struct FindingRule {
     const char *id;
     LocalizedText description;
+    // How its findings count unless one says otherwise: SARIF's default level for the rule.
+    Finding::Severity severity = Finding::Severity::Error;
 };
 const std::vector<FindingRule> &findingRules();

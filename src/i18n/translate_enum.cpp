@@ -745,3 +745,49 @@ LocalizedText TranslateExtension::journalFileMissing(const QString &path) {
     return formatted("找到「%1」尚未匯出的修改，但檔案已不在",
                      "Edits not exported were found for %1, but the file is gone", path);
 }
+
+LocalizedText TranslateExtension::waterTemperatureRule() {
+    return both("注水溫度須為 80 至 99 度", "The water temperature must be 80 to 99 degrees.");
+}
+LocalizedText TranslateExtension::soakingTimeRule() {
+    return both("浸泡時間須為 1 至 3000 秒", "The soaking time must be 1 to 3000 s.");
+}
+LocalizedText TranslateExtension::totalWaterRule() {
+    return both("總注水量須為 100 至 5000 cc", "The total water must be 100 to 5000 cc.");
+}
+LocalizedText TranslateExtension::timeBudgetRule() {
+    return both("兩段靜置時間與兩段攪拌時間合計不可超過浸泡時間",
+                "The two rest times and the two stirring times together must fit within the "
+                "soaking time.");
+}
+LocalizedText TranslateExtension::teaIndexRule() {
+    return both("第 2 列的每一格都須是整數，即各種茶的順序",
+                "Each cell of row 2 must be an integer, the index of a tea.");
+}
+LocalizedText TranslateExtension::notUtf8Rule() {
+    return both("檔案須為有效的 UTF-8 文字", "The file must be valid UTF-8 text.");
+}
+LocalizedText TranslateExtension::tooFewRowsRule() {
+    return both("檔案至少需要 5 列，列與列之間以 CR LF 分隔",
+                "The file must have at least 5 rows, separated by CR LF.");
+}
+LocalizedText TranslateExtension::numberInTextRowRule() {
+    return both("第 1 列、第 4 列與最後一列只能有文字，不可有數字",
+                "Rows 1 and 4 and the last row must hold text only, no numbers.");
+}
+LocalizedText TranslateExtension::teaNameMissingRule() {
+    return both("第 3 列須為第 2 列的每種茶各有一個名稱",
+                "Row 3 must hold a name for each tea of row 2.");
+}
+LocalizedText TranslateExtension::numberInTeaNameRule() {
+    return both("茶名須是文字，不可是數字", "A tea name must be text, not a number.");
+}
+LocalizedText TranslateExtension::settingsRowTooShortRule() {
+    return both("每一設定列至少需要 8 格", "Each settings row must have at least 8 cells.");
+}
+LocalizedText TranslateExtension::unclosedQuoteRule() {
+    return both("以引號開始的格子須有結束的引號", "A quoted cell must close its quote.");
+}
+LocalizedText TranslateExtension::loneQuoteRule() {
+    return both("最後一列之後不可只剩一個引號", "No lone quote may follow the last row.");
+}

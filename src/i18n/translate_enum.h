@@ -235,6 +235,22 @@ public:
     static LocalizedText journalSetAside(const QString &setAsideAs);
     static LocalizedText journalFileMissing(const QString &path);
 
+    // What each rule of a check asks, by the finding's rule id, for formats that list their
+    // rules (SARIF).
+    static LocalizedText waterTemperatureRule();
+    static LocalizedText soakingTimeRule();
+    static LocalizedText totalWaterRule();
+    static LocalizedText timeBudgetRule();
+    static LocalizedText teaIndexRule();
+    static LocalizedText notUtf8Rule();
+    static LocalizedText tooFewRowsRule();
+    static LocalizedText numberInTextRowRule();
+    static LocalizedText teaNameMissingRule();
+    static LocalizedText numberInTeaNameRule();
+    static LocalizedText settingsRowTooShortRule();
+    static LocalizedText unclosedQuoteRule();
+    static LocalizedText loneQuoteRule();
+
 private:
     TranslateEnum _language;
 
