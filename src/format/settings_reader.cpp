@@ -56,6 +56,8 @@ struct Finding {
     std::function<LocalizedText(int row)> describe;
     int row = 0;
     int cell = 0;
+    // The rule's stable id, as UserFacingError::kind() gives it.
+    QString kind;
 };
 
 // Reads the rows of one stretch of the text: from the file's start, the header, tea and title
@@ -118,7 +120,7 @@ public:
                 const int cell = int(i) + 1;
                 finding = Finding{
                     [cell](int row) { return TranslateExtension::numberInTextRow(row, cell); },
-                    rowNumber, cell};
+                    rowNumber, cell, QStringLiteral("number-in-text-row")};
                 return;
             }
         }
@@ -243,7 +245,7 @@ private:
                 return;
             if (cellNumber(_text, cell)) {
                 fail([index](int row) { return TranslateExtension::numberInTextRow(row, index); },
-                     rowNumber, index);
+                     rowNumber, index, QStringLiteral("number-in-text-row"));
                 return;
             }
             ids.push_back(_values.intern(cell));
@@ -258,7 +260,7 @@ private:
             const auto number = cellNumber(_text, cell);
             if (!number || !number->isInteger()) {
                 fail([index](int row) { return TranslateExtension::notInteger(row, index); },
-                     teaIndexRow, index);
+                     teaIndexRow, index, QStringLiteral("tea-index"));
                 return;
             }
             teas.append(TeaModel{number->integer, QString()});
@@ -282,11 +284,11 @@ private:
         if (index < teaCount)
             fail([index, teaCount](
                      int) { return TranslateExtension::nameRowTooShort(index, int(teaCount)); },
-                 teaNameRow, index + 1);
+                 teaNameRow, index + 1, QStringLiteral("tea-name-missing"));
         else if (numberAt)
             fail([cell = *numberAt](
                      int row) { return TranslateExtension::numberAtTeaName(row, cell); },
-                 teaNameRow, *numberAt);
+                 teaNameRow, *numberAt, QStringLiteral("number-in-tea-name"));
     }
 
     void appendSettingsRow(int rowNumber) {
@@ -294,7 +296,7 @@ private:
         if (_heldCount < size_t(SettingsRows::fieldCount)) {
             const int cells = int(_heldCount);
             fail([cells](int row) { return TranslateExtension::settingsRowTooShort(row, cells); },
-                 rowNumber, cells + 1);
+                 rowNumber, cells + 1, QStringLiteral("settings-row-too-short"));
             return;
         }
         if (_heldCount > size_t(SettingsRows::fieldCount))
@@ -344,9 +346,9 @@ private:
         return ::fitsSoakingTime(soaking.number, times);
     }
 
-    void fail(std::function<LocalizedText(int row)> describe, int row, int cell) {
+    void fail(std::function<LocalizedText(int row)> describe, int row, int cell, QString kind) {
         if (!_finding) {
-            _finding = Finding{std::move(describe), row, cell};
+            _finding = Finding{std::move(describe), row, cell, std::move(kind)};
             _uncheckedFrom = _rowStart;
         }
         // What was read so far is of no use any more.
@@ -419,6 +421,7 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     if (open && open->row > rowNumber) {
         if (rowNumber >= firstSettingsRow && !finding) {
             file.warning = TranslateExtension::loneQuoteAfterLastRow(rowNumber);
+            file.warningKind = QStringLiteral("lone-quote");
             file.warningRow = rowNumber;
         }
         open.reset();
@@ -430,9 +433,10 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
             rowNumber < firstSettingsRow || (finding && finding->row >= open->row);
         if (breaksAfter)
             throw UserFacingError(TranslateExtension::unclosedQuote(open->row, open->cell),
-                                  open->row, open->cell);
+                                  open->row, open->cell, QStringLiteral("unclosed-quote"));
         if (!finding) {
             file.warning = TranslateExtension::unclosedQuoteWarning(open->row, open->cell);
+            file.warningKind = QStringLiteral("unclosed-quote");
             file.warningRow = open->row;
             file.warningCell = open->cell;
         }
@@ -441,10 +445,12 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
         const bool lfOnly = text.find('\n') != std::string_view::npos &&
                             text.find("\r\n") == std::string_view::npos;
         throw UserFacingError(lfOnly ? TranslateExtension::tooFewRowsLfLineEnds(rowNumber)
-                                     : TranslateExtension::tooFewRows(rowNumber));
+                                     : TranslateExtension::tooFewRows(rowNumber),
+                              0, 0, QStringLiteral("too-few-rows"));
     }
     if (finding)
-        throw UserFacingError(finding->describe(finding->row), finding->row, finding->cell);
+        throw UserFacingError(finding->describe(finding->row), finding->row, finding->cell,
+                              finding->kind);
 
     file.headerRow = std::move(first.headerRow);
     file.teas = std::move(first.teas);

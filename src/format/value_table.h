@@ -48,7 +48,7 @@ inline std::string_view wholeCellOf(std::string_view text, const CsvCell &cell) 
 
 inline void requireUtf8(std::string_view bytes) {
     if (!isValidUtf8(bytes))
-        throw UserFacingError(TranslateExtension::notUtf8());
+        throw UserFacingError(TranslateExtension::notUtf8(), 0, 0, QStringLiteral("not-utf8"));
 }
 
 inline constexpr ValueId noValue = ~ValueId(0);
