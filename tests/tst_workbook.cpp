@@ -1,3 +1,4 @@
+#include "format/settings_layout.h"
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
@@ -17,12 +18,17 @@ struct Workbook {
     CsvVm vm{dialogs, files};
     QTemporaryDir dir;
 
+    // The kind of the last import's finding, empty when it had none.
+    QString findingKind;
+
     // Imports the bytes as a file; gives the finding's English message, or empty on success.
     QString import(const QByteArray &bytes, const QString &name = QStringLiteral("in.csv")) {
         dialogs.openAnswers.append(writeTempFile(dir, name, bytes));
+        findingKind.clear();
         try {
             vm.importCsv();
         } catch (const UserFacingError &error) {
+            findingKind = error.kind();
             return error.message().en;
         }
         return {};
@@ -122,34 +128,36 @@ private Q_SLOTS:
         // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("kind");
         const QByteArray settings = "85,100,300,25,25,25,25,1";
-        QTest::newRow("four rows") << QByteArray("h\r\n1\r\nn\r\nt") << "The file needs at least 5 rows but has 4.";
-        QTest::newRow("empty file") << QByteArray() << "The file needs at least 5 rows but has 0.";
-        QTest::newRow("lf line ends") << QByteArray("h\n1\nn\nt\nf\n") << "The file needs at least 5 rows but has 1. It uses LF line ends where CR LF is expected.";
-        QTest::newRow("not utf8") << fiveRows("h\xff", "1", "n", "t", "f") << "The file is not valid UTF-8 text.";
-        QTest::newRow("truncated utf8") << fiveRows("h", "1", "n", "t", "f\xe8\x8c") << "The file is not valid UTF-8 text.";
-        QTest::newRow("number in header") << fiveRows("a,2024", "1", "n", "t", "f") << "Row 1, cell 2 is a number; this row may hold text only.";
-        QTest::newRow("number in title") << fiveRows("h", "1", "n", "t,t,1.5", "f") << "Row 4, cell 3 is a number; this row may hold text only.";
-        QTest::newRow("number in footer") << fiveRows("h", "1", "n", "t", "0x1") << "Row 5, cell 1 is a number; this row may hold text only.";
-        QTest::newRow("float tea index") << fiveRows("h", "1,3.0", "n,m", "t", "f") << "Row 2, cell 2 is not an integer.";
-        QTest::newRow("empty tea index") << fiveRows("h", "1,", "n,m", "t", "f") << "Row 2, cell 2 is not an integer.";
-        QTest::newRow("text tea index") << fiveRows("h", "\"1\"", "n", "t", "f") << "Row 2, cell 1 is not an integer.";
-        QTest::newRow("short name row") << fiveRows("h", "1,2,3", "a,b", "t", "f") << "Row 3 needs a name for each of the 3 teas of row 2 but has only 2 cells.";
-        QTest::newRow("name row of one cell") << fiveRows("h", "1,2", "a", "t", "f") << "Row 3 needs a name for each of the 2 teas of row 2 but has only 1 cell.";
-        QTest::newRow("number as tea name") << fiveRows("h", "1,2", "a,1234", "t", "f") << "Row 3, cell 2 is a number; a tea name must be text.";
-        QTest::newRow("short settings row") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n1,2,3\r\nf") << "Row 6 is a settings row and needs at least 8 cells but has only 3.";
-        QTest::newRow("empty line among settings") << QByteArray("h\r\n1\r\nn\r\nt\r\n\r\n" + settings + "\r\nf") << "Row 5 is a settings row and needs at least 8 cells but has only 1.";
-        QTest::newRow("too few rows wins over other findings") << QByteArray("1\r\nx\r\n2") << "The file needs at least 5 rows but has 3.";
-        QTest::newRow("first finding in row order") << fiveRows("h", "x", "1", "t", "1") << "Row 2, cell 1 is not an integer.";
-        QTest::newRow("unclosed quote, too few rows") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n" + settings + "\r\nf") << "Row 3, cell 2 opens a quote that is never closed.";
-        QTest::newRow("unclosed quote, layout breaks after it") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\nf,\"12") << "Row 6, cell 2 opens a quote that is never closed.";
-        QTest::newRow("lone quote at the end, too few rows") << QByteArray("h\r\n1\r\nn\r\n\"") << "The file needs at least 5 rows but has 3.";
-        QTest::newRow("a finding before the unclosed quote stays first") << QByteArray("h\r\nx\r\nn\r\nt\r\n\"" + settings + "\r\nf") << "Row 2, cell 1 is not an integer.";
+        QTest::newRow("four rows") << QByteArray("h\r\n1\r\nn\r\nt") << "The file needs at least 5 rows but has 4." << "too-few-rows";
+        QTest::newRow("empty file") << QByteArray() << "The file needs at least 5 rows but has 0." << "too-few-rows";
+        QTest::newRow("lf line ends") << QByteArray("h\n1\nn\nt\nf\n") << "The file needs at least 5 rows but has 1. It uses LF line ends where CR LF is expected." << "too-few-rows";
+        QTest::newRow("not utf8") << fiveRows("h\xff", "1", "n", "t", "f") << "The file is not valid UTF-8 text." << "not-utf8";
+        QTest::newRow("truncated utf8") << fiveRows("h", "1", "n", "t", "f\xe8\x8c") << "The file is not valid UTF-8 text." << "not-utf8";
+        QTest::newRow("number in header") << fiveRows("a,2024", "1", "n", "t", "f") << "Row 1, cell 2 is a number; this row may hold text only." << "number-in-text-row";
+        QTest::newRow("number in title") << fiveRows("h", "1", "n", "t,t,1.5", "f") << "Row 4, cell 3 is a number; this row may hold text only." << "number-in-text-row";
+        QTest::newRow("number in footer") << fiveRows("h", "1", "n", "t", "0x1") << "Row 5, cell 1 is a number; this row may hold text only." << "number-in-text-row";
+        QTest::newRow("float tea index") << fiveRows("h", "1,3.0", "n,m", "t", "f") << "Row 2, cell 2 is not an integer." << "tea-index";
+        QTest::newRow("empty tea index") << fiveRows("h", "1,", "n,m", "t", "f") << "Row 2, cell 2 is not an integer." << "tea-index";
+        QTest::newRow("text tea index") << fiveRows("h", "\"1\"", "n", "t", "f") << "Row 2, cell 1 is not an integer." << "tea-index";
+        QTest::newRow("short name row") << fiveRows("h", "1,2,3", "a,b", "t", "f") << "Row 3 needs a name for each of the 3 teas of row 2 but has only 2 cells." << "tea-name-missing";
+        QTest::newRow("name row of one cell") << fiveRows("h", "1,2", "a", "t", "f") << "Row 3 needs a name for each of the 2 teas of row 2 but has only 1 cell." << "tea-name-missing";
+        QTest::newRow("number as tea name") << fiveRows("h", "1,2", "a,1234", "t", "f") << "Row 3, cell 2 is a number; a tea name must be text." << "number-in-tea-name";
+        QTest::newRow("short settings row") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n1,2,3\r\nf") << "Row 6 is a settings row and needs at least 8 cells but has only 3." << "settings-row-too-short";
+        QTest::newRow("empty line among settings") << QByteArray("h\r\n1\r\nn\r\nt\r\n\r\n" + settings + "\r\nf") << "Row 5 is a settings row and needs at least 8 cells but has only 1." << "settings-row-too-short";
+        QTest::newRow("too few rows wins over other findings") << QByteArray("1\r\nx\r\n2") << "The file needs at least 5 rows but has 3." << "too-few-rows";
+        QTest::newRow("first finding in row order") << fiveRows("h", "x", "1", "t", "1") << "Row 2, cell 1 is not an integer." << "tea-index";
+        QTest::newRow("unclosed quote, too few rows") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n" + settings + "\r\nf") << "Row 3, cell 2 opens a quote that is never closed." << "unclosed-quote";
+        QTest::newRow("unclosed quote, layout breaks after it") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\nf,\"12") << "Row 6, cell 2 opens a quote that is never closed." << "unclosed-quote";
+        QTest::newRow("lone quote at the end, too few rows") << QByteArray("h\r\n1\r\nn\r\n\"") << "The file needs at least 5 rows but has 3." << "too-few-rows";
+        QTest::newRow("a finding before the unclosed quote stays first") << QByteArray("h\r\nx\r\nn\r\nt\r\n\"" + settings + "\r\nf") << "Row 2, cell 1 is not an integer." << "tea-index";
         // clang-format on
     }
     void findings() {
         QFETCH(QByteArray, file);
         QFETCH(QString, message);
+        QFETCH(QString, kind);
         Workbook book;
         QCOMPARE(book.import(sampleSettingsText()), QString());
         book.vm.markModified(0, "waterTemp", "88");
@@ -159,6 +167,7 @@ private Q_SLOTS:
         QSignalSpy notified(&book.vm, &CsvVm::changed);
 
         QCOMPARE(book.import(file, "bad.csv"), message);
+        QCOMPARE(book.findingKind, kind);
 
         // Nothing changed: same lists, same edits, same registry, nobody told.
         QCOMPARE(notified.count(), 0);
@@ -213,16 +222,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("end");
         QTest::addColumn<QStringList>("footer");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("open footer") << QByteArray("\"open footer") << QStringList{"open footer"} << "Row 6, cell 1 opens a quote that is never closed; the rest of the file is read as that cell.";
-        QTest::newRow("lone quote after the last row") << QByteArray("f\r\n\"") << QStringList{"f"} << "A lone quote follows row 6, the last row; it starts no row and is left out.";
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("open footer") << QByteArray("\"open footer") << QStringList{"open footer"} << "Row 6, cell 1 opens a quote that is never closed; the rest of the file is read as that cell." << "unclosed-quote";
+        QTest::newRow("lone quote after the last row") << QByteArray("f\r\n\"") << QStringList{"f"} << "A lone quote follows row 6, the last row; it starts no row and is left out." << "lone-quote";
         // clang-format on
     }
     void unclosedQuoteWhereTheLayoutHoldsIsAWarning() {
         QFETCH(QByteArray, end);
         QFETCH(QStringList, footer);
         QFETCH(QString, warning);
+        QFETCH(QString, kind);
+        const QByteArray file = "h\r\n1\r\nn\r\nt\r\n85,100,300,25,25,25,25,x\r\n" + end;
+        QCOMPARE(readSettingsFile(file).warningKind, kind);
         Workbook book;
-        QCOMPARE(book.import("h\r\n1\r\nn\r\nt\r\n85,100,300,25,25,25,25,x\r\n" + end), QString());
+        QCOMPARE(book.import(file), QString());
         QCOMPARE(book.vm.footerRow(), footer);
         QVERIFY(book.vm.importWarning());
         QCOMPARE(book.vm.importWarning()->en, warning);

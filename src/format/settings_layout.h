@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -30,6 +31,8 @@ struct SettingsFile {
     std::vector<FieldMask> rowFailures;
     // What fits the layout but is likely a mistake: a quote still open at the end of the file.
     std::optional<LocalizedText> warning;
+    // Its stable id: "unclosed-quote", or "lone-quote" for a quote after the last row.
+    QString warningKind;
     // The row and cell, counted from 1, that the warning names.
     int warningRow = 0;
     int warningCell = 0;

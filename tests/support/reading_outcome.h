@@ -11,7 +11,7 @@
 
 // What reading a settings file gave, as one text to compare: every part of the file, each
 // settings row with its failing fields and the cells the writer writes otherwise, the rows of
-// text written otherwise, and the warning; or the finding with its row and cell.
+// text written otherwise, and the warning; or the finding with its kind, row and cell.
 inline QString readingOutcome(const std::function<SettingsFile()> &read) {
     try {
         const SettingsFile file = read();
@@ -57,14 +57,14 @@ inline QString readingOutcome(const std::function<SettingsFile()> &read) {
                      .arg(file.rewrites.byteOrderMark)
                      .arg(file.rewrites.finalLineEnd);
         if (file.warning)
-            lines << QStringLiteral("warning %1 at %2:%3")
-                         .arg(file.warning->en)
+            lines << QStringLiteral("warning %1 (%2) at %3:%4")
+                         .arg(file.warning->en, file.warningKind)
                          .arg(file.warningRow)
                          .arg(file.warningCell);
         return lines.join(u'\n');
     } catch (const UserFacingError &error) {
-        return QStringLiteral("finding %1 at %2:%3")
-            .arg(error.message().en)
+        return QStringLiteral("finding %1 (%2) at %3:%4")
+            .arg(error.message().en, error.kind())
             .arg(error.row())
             .arg(error.cell());
     }

@@ -1,0 +1,569 @@
+#include "format/settings_layout.h"
+
+#include "format/csv_dialect.h"
+#include "format/value_table.h"
+#include "format/written_bytes.h"
+#include "i18n/user_facing_error.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int teaIndexRow = 2;
+constexpr int teaNameRow = 3;
+constexpr int firstSettingsRow = 5;
+
+// Thrown into a part of the reading whose result is no longer wanted.
+struct ReadingAbandoned {};
+
+// The progress of a reading done in parts at once: each part says how far it has come, and
+// asks whether to go on.
+class SharedProgress {
+public:
+    SharedProgress(WorkProgress *progress, int parts) : _progress(progress), _done(size_t(parts)) {}
+
+    void report(int part, qint64 done) {
+        if (part != 0 && _abandoned)
+            throw ReadingAbandoned();
+        if (!_progress)
+            return;
+        _progress->throwIfCancelled();
+        _done[size_t(part)] = done;
+        qint64 sum = 0;
+        for (const std::atomic<qint64> &each : _done)
+            sum += each;
+        _progress->setDone(sum);
+    }
+    // The parts after the first stop at their next report.
+    void abandon() { _abandoned = true; }
+
+private:
+    WorkProgress *_progress;
+    std::vector<std::atomic<qint64>> _done;
+    std::atomic<bool> _abandoned{false};
+};
+
+// The first thing wrong, with its text made once the row is known in the whole file.
+struct Finding {
+    std::function<LocalizedText(int row)> describe;
+    int row = 0;
+    int cell = 0;
+    // The rule's stable id, as UserFacingError::kind() gives it.
+    QString kind;
+};
+
+// Reads the rows of one stretch of the text: from the file's start, the header, tea and title
+// rows and then settings rows; from a later row start, settings rows only. The last row read is
+// held back, since only the rows after it tell whether it is a settings row or the footer.
+// Rows, findings and the open quote count from the stretch's first row.
+class RowsReader {
+public:
+    enum class Start { FileStart, SettingsRows };
+
+    RowsReader(std::string_view text, qsizetype from, Start start, bool checkValues,
+               SharedProgress &progress, int part)
+        : _text(text), _reader(text, from), _start(start), _checkValues(checkValues),
+          _progress(progress), _part(part), _from(from), _values(text) {
+        // A settings row takes at least nine bytes; reserving for the whole text costs no
+        // memory until the rows are there.
+        const size_t rowsAtMost = (text.size() - size_t(from)) / 9 + 1;
+        _ids.reserve(rowsAtMost * SettingsRows::fieldCount);
+        if (checkValues)
+            _failures.reserve(rowsAtMost);
+    }
+
+    // Reads rows until the text ends, or until the next row would start at or after stopAt.
+    void read(qsizetype stopAt) {
+        while (_reader.position() < stopAt) {
+            const qsizetype rowStart = _reader.position();
+            if (!_reader.beginRow())
+                break;
+            ++_rowCount;
+            if (_rowCount % 4096 == 0)
+                _progress.report(_part, qint64(_reader.position() - _from));
+            // After the first finding only the rows are counted, since a file with too few
+            // rows is named as such whatever else is wrong with it.
+            if (_finding) {
+                skipRow();
+                continue;
+            }
+            _rowStart = rowStart;
+            readRow();
+        }
+        // The bytes after a finding were not checked cell by cell.
+        if (_finding)
+            requireUtf8(
+                _text.substr(size_t(_uncheckedFrom), size_t(_reader.position() - _uncheckedFrom)));
+    }
+
+    // Takes the held row as a settings row: another stretch follows with at least one row.
+    void releaseHeldRow() {
+        if (_holding && !_finding)
+            appendSettingsRow(_rowCount);
+        _holding = false;
+    }
+
+    // Takes the held row as the footer, at the row number given.
+    void takeFooter(TextRow &footer, std::optional<Finding> &finding, int rowNumber) {
+        if (!_holding)
+            return;
+        for (size_t i = 0; i < _heldCount; ++i) {
+            if (_values.entry(_held[i]).numberCell) {
+                const int cell = int(i) + 1;
+                finding = Finding{
+                    [cell](int row) { return TranslateExtension::numberInTextRow(row, cell); },
+                    rowNumber, cell, QStringLiteral("number-in-text-row")};
+                return;
+            }
+        }
+        _held.resize(_heldCount);
+        footer = textRow(std::move(_held));
+    }
+
+    // The bytes of the first four rows of the file, without their line ends.
+    const std::array<std::string_view, firstSettingsRow - 1> &leadingRows() const {
+        return _leadingRows;
+    }
+    // The held row's bytes without the CR LF that ended it, and whether one did: a CR LF inside
+    // a quote that never closed is the cell's text.
+    std::string_view heldRowBytes(bool &lineEnded) const {
+        std::string_view row = _text.substr(size_t(_heldStart), size_t(_heldEnd - _heldStart));
+        const std::optional<CsvReader::Position> open = _reader.unclosedQuote();
+        lineEnded = !(open && open->row == _rowCount) && row.size() >= 2 &&
+                    row.substr(row.size() - 2) == "\r\n";
+        if (lineEnded)
+            row.remove_suffix(2);
+        return row;
+    }
+
+    qsizetype position() const { return _reader.position(); }
+    int rowCount() const { return _rowCount; }
+    bool holdsRow() const { return _holding; }
+    const std::optional<Finding> &finding() const { return _finding; }
+    std::optional<CsvReader::Position> unclosedQuote() const { return _reader.unclosedQuote(); }
+
+    TextRow headerRow;
+    QList<TeaModel> teas;
+    TextRow titleRow;
+
+    ValueTable &values() { return _values; }
+    SettingsRows::IdList &ids() { return _ids; }
+    // The rows with cells after their eighth, counted among this stretch's settings rows.
+    std::vector<std::pair<SettingsRows::RowId, QString>> &droppedCells() { return _droppedCells; }
+    std::vector<FieldMask> &failures() { return _failures; }
+
+private:
+    void readRow() {
+        if (_start == Start::FileStart && _rowCount < firstSettingsRow) {
+            switch (_rowCount) {
+            case 1:
+                headerRow = readTextRow(_rowCount);
+                break;
+            case teaIndexRow:
+                readTeaIndexes();
+                break;
+            case teaNameRow:
+                readTeaNames();
+                break;
+            default:
+                titleRow = readTextRow(_rowCount);
+                break;
+            }
+            // Rows follow it, so a CR LF ended it.
+            std::string_view row =
+                _text.substr(size_t(_rowStart), size_t(_reader.position() - _rowStart));
+            if (row.size() >= 2 && row.substr(row.size() - 2) == "\r\n")
+                row.remove_suffix(2);
+            _leadingRows[size_t(_rowCount - 1)] = row;
+            return;
+        }
+        // A row is a settings row once another row follows it.
+        if (_holding)
+            appendSettingsRow(_rowCount - 1);
+        if (_finding) {
+            skipRow();
+            return;
+        }
+        _heldCount = 0;
+        CsvCell cell;
+        bool more = true;
+        while (more) {
+            int natural = 0;
+            if (_reader.nextSmallNatural(natural, more)) {
+                hold(_values.internSmallNatural(natural));
+                continue;
+            }
+            more = _reader.nextCell(cell);
+            hold(_values.intern(cell));
+        }
+        _holding = true;
+        _heldStart = _rowStart;
+        _heldEnd = _reader.position();
+    }
+
+    void hold(ValueId id) {
+        if (_heldCount == _held.size())
+            _held.resize(std::max<size_t>(16, _held.size() * 2));
+        _held[_heldCount++] = id;
+    }
+
+    void skipRow() {
+        CsvCell cell;
+        while (_reader.nextCell(cell)) {
+        }
+    }
+
+    TextRow textRow(SettingsRows::IdList ids) const {
+        return {std::move(ids), [this](ValueId id) { return _values.entry(id).text; }};
+    }
+
+    // Calls visit(cell, index) for each cell of the row being read, index counted from 1; gives
+    // the row's cell count.
+    template <typename Visit> int forEachCell(Visit visit) {
+        CsvCell cell;
+        int index = 0;
+        bool more = true;
+        while (more) {
+            more = _reader.nextCell(cell);
+            visit(cell, ++index);
+        }
+        return index;
+    }
+
+    TextRow readTextRow(int rowNumber) {
+        SettingsRows::IdList ids;
+        forEachCell([&](const CsvCell &cell, int index) {
+            if (_finding)
+                return;
+            if (cellNumber(_text, cell)) {
+                fail([index](int row) { return TranslateExtension::numberInTextRow(row, index); },
+                     rowNumber, index, QStringLiteral("number-in-text-row"));
+                return;
+            }
+            ids.push_back(_values.intern(cell));
+        });
+        return textRow(std::move(ids));
+    }
+
+    void readTeaIndexes() {
+        forEachCell([&](const CsvCell &cell, int index) {
+            if (_finding)
+                return;
+            const auto number = cellNumber(_text, cell);
+            if (!number || !number->isInteger()) {
+                fail([index](int row) { return TranslateExtension::notInteger(row, index); },
+                     teaIndexRow, index, QStringLiteral("tea-index"));
+                return;
+            }
+            teas.append(TeaModel{number->integer, QString()});
+        });
+    }
+
+    void readTeaNames() {
+        const qsizetype teaCount = teas.size();
+        std::optional<int> numberAt;
+        const int index = forEachCell([&](const CsvCell &cell, int at) {
+            requireUtf8(rawOf(_text, cell));
+            if (at > teaCount || numberAt)
+                return;
+            if (cellNumber(_text, cell)) {
+                numberAt = at;
+                return;
+            }
+            teas[at - 1].name = cellText(_text, cell);
+        });
+        // A row too short is named before a number among the names.
+        if (index < teaCount)
+            fail([index, teaCount](
+                     int) { return TranslateExtension::nameRowTooShort(index, int(teaCount)); },
+                 teaNameRow, index + 1, QStringLiteral("tea-name-missing"));
+        else if (numberAt)
+            fail([cell = *numberAt](
+                     int row) { return TranslateExtension::numberAtTeaName(row, cell); },
+                 teaNameRow, *numberAt, QStringLiteral("number-in-tea-name"));
+    }
+
+    void appendSettingsRow(int rowNumber) {
+        _holding = false;
+        if (_heldCount < size_t(SettingsRows::fieldCount)) {
+            const int cells = int(_heldCount);
+            fail([cells](int row) { return TranslateExtension::settingsRowTooShort(row, cells); },
+                 rowNumber, cells + 1, QStringLiteral("settings-row-too-short"));
+            return;
+        }
+        if (_heldCount > size_t(SettingsRows::fieldCount))
+            _droppedCells.emplace_back(SettingsRows::RowId(_ids.size() / SettingsRows::fieldCount),
+                                       cellsAfterEighth());
+        FieldMask failing = 0;
+        _ids.insert(_ids.end(), _held.begin(), _held.begin() + SettingsRows::fieldCount);
+        for (int i = 0; i < SettingsRows::fieldCount; ++i)
+            failing |= _values.entry(_held[size_t(i)]).rangeFailures & FieldMask(1U << unsigned(i));
+        if (!_checkValues)
+            return;
+        if (!fitsSoakingTime(_held.data()))
+            failing |= timeFieldBits();
+        _failures.push_back(failing);
+    }
+
+    // The held row's cells after its eighth as the file has them, read again: rows that hold
+    // more are few.
+    QString cellsAfterEighth() const {
+        CsvReader reader(_text, _heldStart);
+        reader.beginRow();
+        CsvCell cell;
+        for (int field = 0; field < SettingsRows::fieldCount; ++field)
+            reader.nextCell(cell);
+        std::string_view cells =
+            _text.substr(size_t(reader.position()), size_t(_heldEnd - reader.position()));
+        if (cells.size() >= 2 && cells.substr(cells.size() - 2) == "\r\n")
+            cells.remove_suffix(2);
+        return shownText(cells);
+    }
+
+    bool fitsSoakingTime(const ValueId *row) const {
+        const ValueTable::Entry &soaking = _values.entry(row[int(SettingsField::SoakingTime)]);
+        // Small naturals add up exactly as integers; anything else takes the general rule.
+        int sum = 0;
+        bool naturals = soaking.natural >= 0;
+        for (SettingsField time : timeFields) {
+            const int natural = _values.entry(row[int(time)]).natural;
+            naturals = naturals && natural >= 0;
+            sum += natural;
+        }
+        if (naturals)
+            return sum <= soaking.natural;
+        std::array<std::optional<Number>, 4> times;
+        for (size_t at = 0; at < timeFields.size(); ++at)
+            times[at] = _values.entry(row[int(timeFields[at])]).number;
+        return ::fitsSoakingTime(soaking.number, times);
+    }
+
+    void fail(std::function<LocalizedText(int row)> describe, int row, int cell, QString kind) {
+        if (!_finding) {
+            _finding = Finding{std::move(describe), row, cell, std::move(kind)};
+            _uncheckedFrom = _rowStart;
+        }
+        // What was read so far is of no use any more.
+        headerRow = TextRow();
+        teas.clear();
+        titleRow = TextRow();
+        _ids = SettingsRows::IdList();
+        _failures = std::vector<FieldMask>();
+        _droppedCells.clear();
+        _holding = false;
+    }
+
+    std::string_view _text;
+    CsvReader _reader;
+    Start _start;
+    bool _checkValues;
+    SharedProgress &_progress;
+    int _part;
+    qsizetype _from;
+    ValueTable _values;
+    SettingsRows::IdList _ids;
+    std::vector<FieldMask> _failures;
+    std::vector<std::pair<SettingsRows::RowId, QString>> _droppedCells;
+    // The held row's ids: the first _heldCount of _held.
+    SettingsRows::IdList _held;
+    size_t _heldCount = 0;
+    bool _holding = false;
+    // Where the held row lies in the text, with its line end.
+    qsizetype _heldStart = 0;
+    qsizetype _heldEnd = 0;
+    std::array<std::string_view, firstSettingsRow - 1> _leadingRows;
+    int _rowCount = 0;
+    qsizetype _rowStart = 0;
+    std::optional<Finding> _finding;
+    qsizetype _uncheckedFrom = 0;
+};
+
+// Below this size a file is read in one part: a second thread would cost more than it saves.
+constexpr size_t splitAbove = size_t(4) << 20;
+
+// Where a second part may start: just after the first CR LF at or after the offset given. A
+// quote may have been open there, which only reading up to it tells.
+std::optional<qsizetype> splitPoint(std::string_view text, size_t from) {
+    const size_t lineEnd = text.find("\r\n", from);
+    // The second part must hold a row, which a lone quote at the end is not.
+    if (lineEnd == std::string_view::npos || text.size() - (lineEnd + 2) < 2)
+        return std::nullopt;
+    return qsizetype(lineEnd + 2);
+}
+
+SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view text) {
+    const int rowNumber = first.rowCount() + (second ? second->rowCount() : 0);
+    std::optional<Finding> finding = first.finding();
+    if (!finding && second && second->finding()) {
+        finding = second->finding();
+        // The second part counted its rows from its own start.
+        finding->row += first.rowCount();
+    }
+    SettingsFile file;
+    RowsReader &last = second ? *second : first;
+    if (rowNumber >= firstSettingsRow && !finding)
+        last.takeFooter(file.footerRow, finding, rowNumber);
+
+    std::optional<CsvReader::Position> open =
+        second ? second->unclosedQuote() : first.unclosedQuote();
+    if (open && second)
+        open->row += first.rowCount();
+    // A lone quote at the very end opens no cell and starts no row, so it swallowed nothing: it
+    // is named by the last row, which it follows, and is never what breaks the layout.
+    if (open && open->row > rowNumber) {
+        if (rowNumber >= firstSettingsRow && !finding) {
+            file.warning = TranslateExtension::loneQuoteAfterLastRow(rowNumber);
+            file.warningKind = QStringLiteral("lone-quote");
+            file.warningRow = rowNumber;
+        }
+        open.reset();
+    }
+    // A quote that never closed swallowed the rest of the file: where the layout breaks after
+    // it opened, that quote is what to mend.
+    if (open) {
+        const bool breaksAfter =
+            rowNumber < firstSettingsRow || (finding && finding->row >= open->row);
+        if (breaksAfter)
+            throw UserFacingError(TranslateExtension::unclosedQuote(open->row, open->cell),
+                                  open->row, open->cell, QStringLiteral("unclosed-quote"));
+        if (!finding) {
+            file.warning = TranslateExtension::unclosedQuoteWarning(open->row, open->cell);
+            file.warningKind = QStringLiteral("unclosed-quote");
+            file.warningRow = open->row;
+            file.warningCell = open->cell;
+        }
+    }
+    if (rowNumber < firstSettingsRow) {
+        const bool lfOnly = text.find('\n') != std::string_view::npos &&
+                            text.find("\r\n") == std::string_view::npos;
+        throw UserFacingError(lfOnly ? TranslateExtension::tooFewRowsLfLineEnds(rowNumber)
+                                     : TranslateExtension::tooFewRows(rowNumber),
+                              0, 0, QStringLiteral("too-few-rows"));
+    }
+    if (finding)
+        throw UserFacingError(finding->describe(finding->row), finding->row, finding->cell,
+                              finding->kind);
+
+    file.headerRow = std::move(first.headerRow);
+    file.teas = std::move(first.teas);
+    file.titleRow = std::move(first.titleRow);
+    std::vector<SettingsRows::IdList> blocks;
+    const auto firstRows = SettingsRows::RowId(first.ids().size() / SettingsRows::fieldCount);
+    blocks.push_back(std::move(first.ids()));
+    file.rowFailures = std::move(first.failures());
+    file.rewrites.droppedCells = std::move(first.droppedCells());
+    if (second) {
+        // The second part's values join the first's, and its rows follow where they were
+        // written, their ids translated.
+        const std::vector<ValueId> translated = first.values().adopt(std::move(second->values()));
+        for (ValueId &id : second->ids())
+            id = translated[id];
+        blocks.push_back(std::move(second->ids()));
+        const std::vector<FieldMask> &failures = second->failures();
+        file.rowFailures.insert(file.rowFailures.end(), failures.begin(), failures.end());
+        for (auto &dropped : second->droppedCells())
+            file.rewrites.droppedCells.emplace_back(firstRows + dropped.first,
+                                                    std::move(dropped.second));
+    }
+    file.rewrites.values = first.values().takeRewrites();
+    file.rows = SettingsRows(first.values().takeTexts(), std::move(blocks));
+
+    // Each row of text against what the writer makes of what was read from it.
+    using Kind = ExportRewrites::TextRowKind;
+    const auto compare = [&file](Kind kind, std::string_view read, const QByteArray &written) {
+        file.rewrites.textRows[size_t(kind)] = rewriteOf(read, written);
+    };
+    const auto &leading = first.leadingRows();
+    compare(Kind::Header, leading[0], headerRowBytes(file.headerRow));
+    compare(Kind::TeaIndexes, leading[1], teaIndexRowBytes(file.teas));
+    compare(Kind::TeaNames, leading[2], teaNameRowBytes(file.teas));
+    compare(Kind::Title, leading[3], titleRowBytes(file.titleRow));
+    const std::string_view footer = last.heldRowBytes(file.rewrites.finalLineEnd);
+    compare(Kind::Footer, footer, footerRowBytes(file.footerRow));
+    return file;
+}
+
+std::string_view withoutByteOrderMark(const QByteArray &bytes) {
+    std::string_view text(bytes.constData(), size_t(bytes.size()));
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    return text;
+}
+
+SettingsFile readText(std::string_view text, std::optional<qsizetype> split, bool checkValues,
+                      WorkProgress *progress) {
+    if (progress)
+        progress->setTotal(qint64(text.size()));
+    const auto end = qsizetype(text.size());
+    SharedProgress shared(progress, split ? 2 : 1);
+    RowsReader first(text, 0, RowsReader::Start::FileStart, checkValues, shared, 0);
+    if (!split) {
+        first.read(end);
+        return assemble(first, nullptr, text);
+    }
+
+    // The second half is read on another thread on the guess that its first row starts at
+    // the split; the first half, read up to there, tells whether it does.
+    std::optional<RowsReader> second;
+    second.emplace(text, *split, RowsReader::Start::SettingsRows, checkValues, shared, 1);
+    std::exception_ptr secondFailure;
+    std::thread worker([&] {
+        try {
+            second->read(end);
+        } catch (const ReadingAbandoned &) {
+        } catch (...) {
+            secondFailure = std::current_exception();
+        }
+    });
+    const auto abandonSecond = [&] {
+        shared.abandon();
+        worker.join();
+    };
+    try {
+        first.read(*split);
+    } catch (...) {
+        abandonSecond();
+        throw;
+    }
+    if (first.position() != *split || first.rowCount() < firstSettingsRow || !first.holdsRow()) {
+        // The split fell inside a quoted cell, or among the first rows: read on alone.
+        abandonSecond();
+        first.read(end);
+        return assemble(first, nullptr, text);
+    }
+    worker.join();
+    if (secondFailure)
+        std::rethrow_exception(secondFailure);
+    first.releaseHeldRow();
+    return assemble(first, &*second, text);
+}
+
+} // namespace
+
+SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues, WorkProgress *progress) {
+    const std::string_view text = withoutByteOrderMark(bytes);
+    const std::optional<qsizetype> split =
+        text.size() >= splitAbove && std::thread::hardware_concurrency() >= 2
+            ? splitPoint(text, text.size() / 2)
+            : std::nullopt;
+    SettingsFile file = readText(text, split, checkValues, progress);
+    file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
+    return file;
+}
+
+SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFrom,
+                                     bool checkValues) {
+    const std::string_view text = withoutByteOrderMark(bytes);
+    SettingsFile file = readText(text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
+                                 checkValues, nullptr);
+    file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
+    return file;
+}

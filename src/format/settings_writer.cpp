@@ -1,0 +1,291 @@
+#include "format/settings_layout.h"
+
+#include "format/csv_dialect.h"
+#include "format/written_bytes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
+
+QByteArray settingsCellBytes(const QString &value) {
+    // A row of one empty cell comes back as "", which a cell among others needs not.
+    if (value.isEmpty())
+        return {};
+    CsvWriter writer;
+    writer.writeRow(std::array<std::reference_wrapper<const QString>, 1>{value});
+    return writer.finish();
+}
+
+namespace {
+
+TextRow teaIndexes(const QList<TeaModel> &teas) {
+    QStringList indexes;
+    indexes.reserve(teas.size());
+    for (const TeaModel &tea : teas)
+        indexes.append(QString::number(tea.index));
+    return {indexes};
+}
+
+QStringList teaNames(const QList<TeaModel> &teas) {
+    QStringList names;
+    names.reserve(teas.size());
+    for (const TeaModel &tea : teas)
+        names.append(tea.name);
+    return names;
+}
+
+// Header, names, title and footer must hold text only: a text that would read as a number keeps
+// its quotes, or the file could not be imported again.
+constexpr auto textOnly = CsvWriter::NumberLikeText::Quoted;
+
+} // namespace
+
+QByteArray headerRowBytes(const TextRow &row) {
+    CsvWriter writer;
+    // The header opens the file, whose reader skips a byte-order mark.
+    writer.quoteLeadingByteOrderMark();
+    writer.writeRow(row, textOnly);
+    return writer.finishPart();
+}
+
+QByteArray teaIndexRowBytes(const QList<TeaModel> &teas) {
+    CsvWriter writer;
+    writer.writeRow(teaIndexes(teas));
+    return writer.finishPart();
+}
+
+QByteArray teaNameRowBytes(const QList<TeaModel> &teas) {
+    CsvWriter writer;
+    writer.writeRow(teaNames(teas), textOnly);
+    return writer.finishPart();
+}
+
+QByteArray titleRowBytes(const TextRow &row) {
+    CsvWriter writer;
+    writer.writeRow(row, textOnly);
+    return writer.finishPart();
+}
+
+QByteArray footerRowBytes(const TextRow &row) {
+    CsvWriter writer;
+    writer.writeRow(row, textOnly);
+    return writer.finish();
+}
+
+namespace {
+
+// The settings rows' distinct values as the dialect writes them, side by side in one block, so
+// that a row is written by copying bytes. A value is written by copying a fixed 16 bytes and
+// moving on by its length, which beats a call per cell for the short values of settings files.
+class EncodedValues {
+public:
+    static constexpr qsizetype copyWidth = 16;
+
+    explicit EncodedValues(const std::vector<QString> &values) {
+        _spans.reserve(values.size());
+        for (const QString &value : values)
+            add(value);
+    }
+
+    SettingsRows::ValueId add(const QString &value) {
+        const QByteArray bytes = settingsCellBytes(value);
+        _spans.push_back(Span{_bytes.size(), bytes.size()});
+        _bytes.append(bytes);
+        return SettingsRows::ValueId(_spans.size() - 1);
+    }
+
+    // Pads the block so that every fixed copy stays inside it.
+    void seal() { _bytes.append(QByteArray(copyWidth, '\0')); }
+
+    qsizetype size(SettingsRows::ValueId id) const { return _spans[id].size; }
+
+    // Writes the value at `at`, writing nothing at or past `limit` but for the fixed copy's
+    // slack where the limit lies at least copyWidth bytes on.
+    char *write(char *at, SettingsRows::ValueId id, const char *limit) const {
+        const Span span = _spans[id];
+        const char *from = _bytes.constData() + span.offset;
+        if (span.size <= copyWidth && limit - at >= copyWidth)
+            std::memcpy(at, from, copyWidth);
+        else
+            std::memcpy(at, from, size_t(span.size));
+        return at + span.size;
+    }
+
+private:
+    struct Span {
+        qsizetype offset;
+        qsizetype size;
+    };
+    std::vector<Span> _spans;
+    QByteArray _bytes;
+};
+
+using RowIds = std::array<SettingsRows::ValueId, SettingsRows::fieldCount>;
+// Edited rows by their identity.
+using EditedRows = std::map<SettingsRows::RowId, RowIds>;
+
+// Calls visit(ids) with the ids of each row from `from` up to `to`, edited rows with their
+// edited ids.
+template <typename Visit>
+void forEachRow(const SettingsRows &rows, const EditedRows &edited, qsizetype from, qsizetype to,
+                Visit visit) {
+    if (!rows.inFileOrder()) {
+        // Rows inserted, removed or moved: each through its identity.
+        for (qsizetype row = from; row < to; ++row) {
+            const SettingsRows::RowId id = rows.rowId(row);
+            const SettingsRows::ValueId *ids = rows.idsOf(id);
+            if (!edited.empty()) {
+                if (const auto edit = edited.find(id); edit != edited.cend())
+                    ids = edit->second.data();
+            }
+            visit(ids);
+        }
+        return;
+    }
+    // In the file's order a row's identity is its position.
+    auto nextEdited = edited.lower_bound(SettingsRows::RowId(from));
+    qsizetype blockStart = 0;
+    for (const SettingsRows::IdList &block : rows.blocks()) {
+        const qsizetype blockRows = qsizetype(block.size()) / SettingsRows::fieldCount;
+        const qsizetype begin = std::max(from, blockStart);
+        const qsizetype end = std::min(to, blockStart + blockRows);
+        for (qsizetype row = begin; row < end; ++row) {
+            const SettingsRows::ValueId *ids =
+                block.data() + (row - blockStart) * SettingsRows::fieldCount;
+            if (nextEdited != edited.cend() && qsizetype(nextEdited->first) == row) {
+                ids = nextEdited->second.data();
+                ++nextEdited;
+            }
+            visit(ids);
+        }
+        blockStart += blockRows;
+    }
+}
+
+// The rows from `from` up to `to` as the dialect writes them, each opening with CR LF.
+qsizetype rowsBytes(const SettingsRows &rows, const EditedRows &edited,
+                    const EncodedValues &encoded, qsizetype from, qsizetype to) {
+    constexpr qsizetype separators = 2 + SettingsRows::fieldCount - 1;
+    qsizetype bytes = (to - from) * separators;
+    forEachRow(rows, edited, from, to, [&](const SettingsRows::ValueId *ids) {
+        for (int field = 0; field < SettingsRows::fieldCount; ++field)
+            bytes += encoded.size(ids[field]);
+    });
+    return bytes;
+}
+
+// Writes the rows from `from` up to `to` at `at`, and nothing at or past `limit`.
+void fillRows(const SettingsRows &rows, const EditedRows &edited, const EncodedValues &encoded,
+              qsizetype from, qsizetype to, char *at, const char *limit) {
+    forEachRow(rows, edited, from, to, [&](const SettingsRows::ValueId *ids) {
+        *at++ = '\r';
+        *at++ = '\n';
+        at = encoded.write(at, ids[0], limit);
+        for (int field = 1; field < SettingsRows::fieldCount; ++field) {
+            *at++ = ',';
+            at = encoded.write(at, ids[field], limit);
+        }
+    });
+}
+
+// Rows per piece of a text made piece by piece: a few megabytes.
+constexpr qsizetype rowsPerPiece = 65536;
+
+// The settings rows' values and their edits, ready to be written.
+struct RowsToWrite {
+    EncodedValues encoded;
+    EditedRows editedRows;
+
+    RowsToWrite(const SettingsRows &rows, const SettingsRowEdits &rowEdits)
+        : encoded(rows.values()) {
+        // Edited rows take their texts as further values. Edits of rows that are in no file
+        // (a row taken out) are passed over as the rows are written.
+        const qsizetype knownRows = rows.inFileOrder() ? rows.size() : rows.knownRowCount();
+        for (auto edits = rowEdits.cbegin(); edits != rowEdits.cend(); ++edits) {
+            if (qsizetype(edits.key()) >= knownRows)
+                break;
+            RowIds ids;
+            const SettingsRows::ValueId *stored = rows.idsOf(edits.key());
+            std::copy(stored, stored + SettingsRows::fieldCount, ids.begin());
+            for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+                if (const auto field = settingsFieldOfKey(edit.key()))
+                    ids[size_t(*field)] = encoded.add(edit.value());
+            }
+            editedRows.emplace(edits.key(), ids);
+        }
+        encoded.seal();
+    }
+
+    // The rows from `from` up to `to`, each opening with CR LF, in place of the buffer's text.
+    void write(const SettingsRows &rows, qsizetype from, qsizetype to, QByteArray &buffer) const {
+        const qsizetype bytes = rowsBytes(rows, editedRows, encoded, from, to);
+        buffer.resize(bytes + EncodedValues::copyWidth);
+        fillRows(rows, editedRows, encoded, from, to, buffer.data(),
+                 buffer.constData() + buffer.size());
+        buffer.resize(bytes);
+    }
+};
+
+QByteArray leadingRows(const TextRow &headerRow, const QList<TeaModel> &teas,
+                       const TextRow &titleRow) {
+    QByteArray rows = headerRowBytes(headerRow);
+    for (const QByteArray &row :
+         {teaIndexRowBytes(teas), teaNameRowBytes(teas), titleRowBytes(titleRow)}) {
+        rows += "\r\n";
+        rows += row;
+    }
+    return rows;
+}
+
+} // namespace
+
+QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &teas,
+                             const TextRow &titleRow, const SettingsRows &rows,
+                             const TextRow &footerRow, const SettingsRowEdits &rowEdits) {
+    QByteArray text;
+    writeSettingsFile([&text](QByteArrayView piece) { text.append(piece); }, headerRow, teas,
+                      titleRow, rows, footerRow, rowEdits);
+    return text;
+}
+
+void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const TextRow &headerRow,
+                       const QList<TeaModel> &teas, const TextRow &titleRow,
+                       const SettingsRows &rows, const TextRow &footerRow,
+                       const SettingsRowEdits &rowEdits) {
+    sink(leadingRows(headerRow, teas, titleRow));
+
+    const RowsToWrite toWrite(rows, rowEdits);
+    const qsizetype rowCount = rows.size();
+    const bool twoThreads = rowCount > rowsPerPiece && std::thread::hardware_concurrency() >= 2;
+    // One piece is made while the sink takes the one before.
+    std::array<QByteArray, 2> pieces;
+    toWrite.write(rows, 0, std::min(rowCount, rowsPerPiece), pieces[0]);
+    for (qsizetype from = 0, piece = 0; from < rowCount; from += rowsPerPiece, piece ^= 1) {
+        const qsizetype next = from + rowsPerPiece;
+        const auto makeNext = [&, next, piece] {
+            toWrite.write(rows, next, std::min(rowCount, next + rowsPerPiece),
+                          pieces[size_t(piece ^ 1)]);
+        };
+        std::thread making;
+        if (next < rowCount && twoThreads)
+            making = std::thread(makeNext);
+        try {
+            sink(pieces[size_t(piece)]);
+        } catch (...) {
+            if (making.joinable())
+                making.join();
+            throw;
+        }
+        if (making.joinable())
+            making.join();
+        else if (next < rowCount)
+            makeNext();
+    }
+
+    sink("\r\n");
+    sink(footerRowBytes(footerRow));
+}

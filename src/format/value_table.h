@@ -1,0 +1,237 @@
+#pragma once
+
+#include "format/csv_dialect.h"
+#include "format/export_rewrites.h"
+#include "format/number_value.h"
+#include "i18n/translate_enum.h"
+#include "i18n/user_facing_error.h"
+#include "model/settings_rows.h"
+#include "vm/brewing_rules.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The table of the distinct values of a settings file's cells, which the reader fills and the
+// rows point into. What a cell is looked up by runs once per cell of the file, so it is all here
+// in line; what runs once per distinct value or per reading is in value_table.cpp.
+
+inline bool isValidUtf8(std::string_view text) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
+    return QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8();
+#else
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(QByteArrayView(text.data(), qsizetype(text.size())));
+    return !decoder.hasError();
+#endif
+}
+
+using ValueId = SettingsRows::ValueId;
+
+inline std::string_view rawOf(std::string_view text, const CsvCell &cell) {
+    return text.substr(size_t(cell.begin), size_t(cell.end - cell.begin));
+}
+
+// The whole cell as the file holds it: with the quotes of a quoted cell.
+inline std::string_view wholeCellOf(std::string_view text, const CsvCell &cell) {
+    const qsizetype quote = cell.quoted ? 1 : 0;
+    return text.substr(size_t(cell.begin - quote), size_t(cell.end - cell.begin + quote));
+}
+
+inline void requireUtf8(std::string_view bytes) {
+    if (!isValidUtf8(bytes))
+        throw UserFacingError(TranslateExtension::notUtf8(), 0, 0, QStringLiteral("not-utf8"));
+}
+
+inline constexpr ValueId noValue = ~ValueId(0);
+
+// The values met so far by the bytes of their cells: open addressing in a table of a power of
+// two slots, kept at most half full. Keys are short, so a hash over whole words suffices, and
+// one call per cell of a large file makes the general-purpose maps the costliest step.
+class KeyIndex {
+public:
+    static quint64 hashOf(std::string_view key) {
+        quint64 hash = quint64(key.size()) * 0x9E3779B97F4A7C15ULL;
+        size_t at = 0;
+        for (; at + 8 <= key.size(); at += 8) {
+            quint64 word;
+            std::memcpy(&word, key.data() + at, 8);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        }
+        quint64 tail = 0;
+        std::memcpy(&tail, key.data() + at, key.size() - at);
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        return hash ^ (hash >> 29);
+    }
+
+    size_t size() const { return _count; }
+
+    ValueId find(std::string_view key, quint64 hash) const {
+        if (_slots.empty())
+            return noValue;
+        for (size_t at = size_t(hash) & _mask;; at = (at + 1) & _mask) {
+            const Slot &slot = _slots[at];
+            if (slot.id == noValue)
+                return noValue;
+            if (slot.hash == hash && slot.key == key)
+                return slot.id;
+        }
+    }
+
+    void insert(std::string_view key, quint64 hash, ValueId id) {
+        if ((_count + 1) * 2 > _slots.size())
+            grow();
+        place(Slot{key, hash, id});
+        ++_count;
+    }
+
+private:
+    struct Slot {
+        std::string_view key;
+        quint64 hash = 0;
+        ValueId id = noValue;
+    };
+
+    void place(const Slot &entry) {
+        size_t at = size_t(entry.hash) & _mask;
+        while (_slots[at].id != noValue)
+            at = (at + 1) & _mask;
+        _slots[at] = entry;
+    }
+
+    void grow();
+
+    std::vector<Slot> _slots;
+    size_t _mask = 0;
+    size_t _count = 0;
+};
+
+// The distinct settings values met so far. Settings files repeat the same few values over and
+// over (temperatures, times, species), so each is decoded, checked as UTF-8 and read as a number
+// once, and a row holds only their ids.
+class ValueTable {
+public:
+    struct Entry {
+        // The cell's text as a settings value: a number cell as its canonical text.
+        QString text;
+        // The number the brewing rules read from that text.
+        std::optional<Number> number;
+        // Whether the cell itself is a number cell, which a text row must not hold.
+        bool numberCell = false;
+        // The small natural number the cell spells, or -1.
+        int natural = -1;
+        // The range-checked fields in which it fails.
+        FieldMask rangeFailures = 0;
+        // The cell's bytes as they stand in the file (with the opening quote of a quoted cell,
+        // so that "007" and 007 stay apart); empty where the value is not looked up by them.
+        std::string_view key;
+        // Where the writer writes the value otherwise than the cell's bytes: both as texts. An id
+        // stands for one byte form, so this holds for every cell of that id.
+        std::optional<ExportRewrites::Rewrite> rewrite;
+    };
+
+    explicit ValueTable(std::string_view text) : _text(text) {}
+
+    const Entry &entry(ValueId id) const { return _entries[id]; }
+
+    ValueId internSmallNatural(int natural) {
+        ValueId &id = naturalId(natural);
+        if (id == noValue)
+            id = add(Entry{
+                QString::number(natural), Number::ofInteger(natural), true, natural, 0, {}, {}});
+        return id;
+    }
+
+    ValueId intern(const CsvCell &cell) {
+        const std::string_view raw = rawOf(_text, cell);
+        // Non-negative canonical integers of up to four digits are most cells, and their own
+        // text.
+        if (!cell.quoted) {
+            if (const int natural = smallNatural(raw); natural >= 0)
+                return internSmallNatural(natural);
+        }
+        if (raw.size() > maxKeyBytes) {
+            requireUtf8(raw);
+            return add(read(cell));
+        }
+        const std::string_view key = wholeCellOf(_text, cell);
+        const quint64 hash = KeyIndex::hashOf(key);
+        if (const ValueId found = _byKey.find(key, hash); found != noValue)
+            return found;
+        // Every byte of the file lies in some cell or is a separator, and equal bytes were
+        // checked when first met: checking each new value checks the whole text.
+        requireUtf8(raw);
+        Entry entry = read(cell);
+        entry.key = key;
+        return addKeyed(std::move(entry), hash);
+    }
+
+    // Takes the other table's values in, each value it has already once; gives for each id of
+    // the other table the id here.
+    std::vector<ValueId> adopt(ValueTable &&other);
+
+    // The values written otherwise than their cells, by id; taken before the texts.
+    std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> takeRewrites();
+
+    std::vector<QString> takeTexts();
+
+private:
+    static constexpr int naturalCount = 10000;
+    static constexpr size_t maxKeyBytes = 64;
+    static constexpr size_t maxKeys = 65536;
+
+    // The value of 1 to 4 digits without a leading zero, or "0"; else -1.
+    static int smallNatural(std::string_view raw) {
+        if (raw.empty() || raw.size() > 4 || (raw[0] == '0' && raw.size() > 1))
+            return -1;
+        int value = 0;
+        for (const char c : raw) {
+            const auto digit = unsigned(c) - unsigned('0');
+            if (digit > 9)
+                return -1;
+            value = value * 10 + int(digit);
+        }
+        return value;
+    }
+
+    ValueId &naturalId(int natural) {
+        if (_naturalIds.empty())
+            _naturalIds.assign(naturalCount, noValue);
+        return _naturalIds[size_t(natural)];
+    }
+
+    ValueId add(Entry entry) {
+        entry.rangeFailures = rangeFailures(entry.number);
+        _entries.push_back(std::move(entry));
+        return ValueId(_entries.size() - 1);
+    }
+
+    // Adds an entry that has a key; it is found by that key from then on while the index has
+    // room.
+    ValueId addKeyed(Entry entry, quint64 hash) {
+        const std::string_view key = entry.key;
+        const ValueId id = add(std::move(entry));
+        if (_byKey.size() < maxKeys)
+            _byKey.insert(key, hash, id);
+        return id;
+    }
+
+    // Once per distinct value: what the rules and the writer make of it, and whether the writer
+    // writes it back as the file has it.
+    Entry read(const CsvCell &cell) const;
+    std::optional<ExportRewrites::Rewrite> writtenOtherwise(const CsvCell &cell,
+                                                            const QString &text) const;
+
+    std::string_view _text;
+    std::vector<Entry> _entries;
+    std::vector<ValueId> _naturalIds;
+    KeyIndex _byKey;
+};
