@@ -27,7 +27,14 @@ struct MergeRows {
 // -1 for a row theirs added. Theirs' identities are seen through contents only: a diff of rows
 // anchored on rows unique to both, then a base row left over whose content equals a theirs row
 // left over is that row, moved.
+// Versions that differ in a few scattered places (rows changed, added, deleted, moved) are
+// walked side by side in one pass; others take the whole diff.
 MergeVector<qint64> alignRows(const MergeRows &base, const MergeRows &theirs);
+
+// Which of the keys, taken in order, make a longest strictly increasing run (1 for those on it);
+// negative keys take no part. For alignRows' result: the rows that keep base's order, those off
+// it moved. One pass where the keys already increase, n log n otherwise.
+MergeVector<quint8> longestOrderedRun(const MergeVector<qint64> &keys);
 
 struct MergeConflict {
     enum class Kind {
