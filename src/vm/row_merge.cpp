@@ -193,9 +193,9 @@ class Aligner {
     };
 
 public:
-    Aligner(const MergeRows &base, const MergeRows &theirs)
-        : _width(base.width), _base(base.cells.data()), _theirs(theirs.cells.data()),
-          _baseRows(base.size()), _theirsRows(theirs.size()), _origin(size_t(_theirsRows), -1),
+    Aligner(const MergeRowsView &base, const MergeRowsView &theirs)
+        : _width(base.width), _base(base.cells), _theirs(theirs.cells), _baseRows(base.size()),
+          _theirsRows(theirs.size()), _origin(size_t(_theirsRows), -1),
           _basePaired(size_t(_baseRows), 0) {}
 
     // Versions that mostly line up, as most are: both walked in step, and each difference a
@@ -767,7 +767,7 @@ namespace {
 // few differ row for row, each still like the row it replaces (at least half its cells equal)
 // and none the same as another that differs (a move or a swap), the rows pair by position: one
 // pass over both, with no hashing of every row.
-bool pairsByPosition(const MergeRows &base, const MergeRows &theirs) {
+bool pairsByPosition(const MergeRowsView &base, const MergeRowsView &theirs) {
     if (base.size() != theirs.size())
         return false;
     const Pos rows = base.size();
@@ -848,7 +848,7 @@ MergeResult mergeRowForRow(const MergeRows &base, const MergeRows &mine, const M
 
 } // namespace
 
-MergeVector<qint64> alignRows(const MergeRows &base, const MergeRows &theirs) {
+MergeVector<qint64> alignRows(const MergeRowsView &base, const MergeRowsView &theirs) {
     Q_ASSERT(base.width == theirs.width);
     Q_ASSERT(base.size() < (qsizetype(1) << 31) && theirs.size() < (qsizetype(1) << 31));
     if (pairsByPosition(base, theirs)) {

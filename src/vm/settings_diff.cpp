@@ -4,6 +4,7 @@
 #include "vm/row_merge.h"
 #include "vm/value_space.h"
 
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <optional>
@@ -142,6 +143,24 @@ struct Alignment {
     MergeVector<quint8> still;
     MergeVector<quint8> oldState;
 };
+
+// Whether the cells hold only ids that the map keeps as they are. A text under two ids (a
+// header's quoted "2024" and a soaking time of 2024) is mostly one the rows never use.
+bool usesOwnIds(const SettingsRows::IdList &cells, const std::vector<quint32> &ids) {
+    std::vector<quint8> moved(ids.size(), 0);
+    bool any = false;
+    for (size_t id = 0; id < ids.size(); ++id) {
+        moved[id] = ids[id] != id ? 1 : 0;
+        any = any || moved[id];
+    }
+    if (!any)
+        return true;
+    for (const ValueId id : cells) {
+        if (moved[id])
+            return false;
+    }
+    return true;
+}
 
 class Differ {
 public:
@@ -332,23 +351,28 @@ private:
         ValueSpace space(newRows.values());
         const std::vector<quint32> newIds = space.idsOf(newRows.values());
         const std::vector<quint32> oldIds = space.idsOf(oldRows.values());
-        std::optional<Alignment> alignment;
-        {
-            MergeRows was;
-            MergeRows is;
-            was.width = is.width = rowWidth;
-            appendSettingsRows(was, oldRows, &oldIds);
+        // The rows as ids of the space stay for the walk, which compares them row by row.
+        MergeRows was{rowWidth, {}};
+        appendSettingsRows(was, oldRows, &oldIds);
+        // A file read in one part whose rows use no id the space maps elsewhere is its own rows
+        // of the space, and is not copied.
+        MergeRows is{rowWidth, {}};
+        MergeRowsView newView;
+        if (newRows.inFileOrder() && newRows.size() == newRows.fileRowCount() &&
+            newRows.blocks().size() == 1 && usesOwnIds(newRows.blocks().front(), newIds)) {
+            newView = MergeRowsView(rowWidth, newRows.blocks().front().data(), newRows.size());
+        } else {
             appendSettingsRows(is, newRows, &newIds);
-            // The rows of ids go before the walk, which reads the files' own rows.
-            alignment.emplace(alignRows(was, is), oldRows.size());
+            newView = is;
         }
+        const Alignment alignment(alignRows(was, newView), oldRows.size());
         if (exact())
             waitForIndex();
         std::vector<CsvCell> oldCells;
         std::vector<CsvCell> newCells;
         const std::string_view oldText = exact() ? _oldWritten->text() : std::string_view();
         const std::string_view newText = exact() ? _newWritten->text() : std::string_view();
-        alignment->walk(
+        alignment.walk(
             [&](Pos o, Pos position) {
                 SettingsDiffEntry entry =
                     cellEntry(DiffPart::Settings, DiffChange::Deleted, o, position);
@@ -372,11 +396,15 @@ private:
                     entry.newFailures = newFailures(t);
                     _sink(entry);
                 }
+                const quint32 *wasIds = was.row(o);
+                const quint32 *isIds = newView.row(t);
+                if (!exact() && std::equal(wasIds, wasIds + rowWidth, isIds))
+                    return;
                 const ValueId *was = oldRows.idsOf(oldRows.rowId(o));
                 const ValueId *is = newRows.idsOf(newRows.rowId(t));
                 bool readOld = false;
                 for (int field = 0; field < rowWidth; ++field) {
-                    const bool equal = oldIds[was[field]] == newIds[is[field]];
+                    const bool equal = wasIds[field] == isIds[field];
                     if (equal && !exact())
                         continue;
                     SettingsDiffEntry entry =

@@ -81,11 +81,12 @@ using SettingsDiffSink = std::function<void(const SettingsDiffEntry &)>;
 // the teas, the title row, the settings rows with each deletion where the row stood, the
 // footer), one at a time: none is kept once told. Equal files give no entry.
 //
-// Cost: the rows of both files once more as value ids of one space, and per row a few bytes of
-// alignment, released as the entries go out; the alignment is one pass for files that differ in
-// scattered places. An exact diff also keeps every old row's offset (8 bytes a row, found on a
-// second thread while the rows align) and reads each aligned row's cells again on both sides,
-// about what reading the cells alone costs, without decoding them.
+// Cost: the old file's rows once more as ids of the new file's values (4 bytes a cell; the new
+// file's rows are used as they are where it was read in one part, else copied too) and a few
+// bytes a row of alignment, all linear for files that differ in scattered places. An exact diff
+// also keeps every old row's offset (8 bytes a row, found on a second thread while the rows
+// align) and reads every aligned row's cells again on both sides: about three to four times
+// the diff by value.
 void diffSettingsFiles(const SettingsDiffSide &oldSide, const SettingsDiffSide &newSide,
                        const SettingsDiffOptions &options, const SettingsDiffSink &sink);
 // The same by value alone; an exact diff needs the bytes, through the form above.
