@@ -19,11 +19,8 @@ using ValueId = SettingsRows::ValueId;
 
 constexpr int rowWidth = SettingsRows::fieldCount;
 constexpr int teaWidth = 2;
-// The rows before the settings rows, counted from 0 as the reader gives them.
-constexpr Pos headerRow = 0;
-constexpr Pos teaIndexRow = 1;
-constexpr Pos teaNameRow = 2;
-constexpr Pos titleRow = 3;
+// The header, the two tea rows and the title row come first: settings rows count from here, from
+// 0 as the reader gives them.
 constexpr Pos firstSettingsRow = 4;
 
 std::string_view textOf(QByteArrayView bytes) {
@@ -344,6 +341,46 @@ private:
         return size_t(row) < _new.rowFailures.size() ? _new.rowFailures[size_t(row)] : 0;
     }
 
+    // The cells of an aligned pair of rows that differ by value, or as written in an exact diff
+    // (reading the old row there on the first cell equal by value).
+    void changedCells(Pos o, Pos t, const quint32 *wasIds, const quint32 *isIds,
+                      std::vector<CsvCell> &oldCells, const std::vector<CsvCell> &newCells) {
+        const SettingsRows &oldRows = _old.rows;
+        const SettingsRows &newRows = _new.rows;
+        const std::string_view oldText = exact() ? _oldWritten->text() : std::string_view();
+        const std::string_view newText = exact() ? _newWritten->text() : std::string_view();
+        const ValueId *was = oldRows.idsOf(oldRows.rowId(o));
+        const ValueId *is = newRows.idsOf(newRows.rowId(t));
+        bool readOld = false;
+        for (int field = 0; field < rowWidth; ++field) {
+            const bool equal = wasIds[field] == isIds[field];
+            if (equal && !exact())
+                continue;
+            SettingsDiffEntry entry = cellEntry(DiffPart::Settings, DiffChange::Changed, o, t);
+            entry.field = field;
+            entry.newFailures = newFailures(t);
+            if (!equal) {
+                entry.oldText = oldRows.values()[was[field]];
+                entry.newText = newRows.values()[is[field]];
+            } else {
+                if (!readOld) {
+                    _oldWritten->readRow(firstSettingsRow + o, oldCells);
+                    readOld = true;
+                }
+                if (size_t(field) >= oldCells.size() || size_t(field) >= newCells.size())
+                    continue;
+                const CsvCell &oldCell = oldCells[size_t(field)];
+                const CsvCell &newCell = newCells[size_t(field)];
+                if (written(oldText, oldCell) == written(newText, newCell))
+                    continue;
+                entry.oldText = writtenText(oldText, oldCell);
+                entry.newText = writtenText(newText, newCell);
+                entry.asWritten = true;
+            }
+            _sink(entry);
+        }
+    }
+
     void settings() {
         const SettingsRows &oldRows = _old.rows;
         const SettingsRows &newRows = _new.rows;
@@ -370,8 +407,6 @@ private:
             waitForIndex();
         std::vector<CsvCell> oldCells;
         std::vector<CsvCell> newCells;
-        const std::string_view oldText = exact() ? _oldWritten->text() : std::string_view();
-        const std::string_view newText = exact() ? _newWritten->text() : std::string_view();
         alignment.walk(
             [&](Pos o, Pos position) {
                 SettingsDiffEntry entry =
@@ -400,37 +435,7 @@ private:
                 const quint32 *isIds = newView.row(t);
                 if (!exact() && std::equal(wasIds, wasIds + rowWidth, isIds))
                     return;
-                const ValueId *was = oldRows.idsOf(oldRows.rowId(o));
-                const ValueId *is = newRows.idsOf(newRows.rowId(t));
-                bool readOld = false;
-                for (int field = 0; field < rowWidth; ++field) {
-                    const bool equal = wasIds[field] == isIds[field];
-                    if (equal && !exact())
-                        continue;
-                    SettingsDiffEntry entry =
-                        cellEntry(DiffPart::Settings, DiffChange::Changed, o, t);
-                    entry.field = field;
-                    entry.newFailures = newFailures(t);
-                    if (!equal) {
-                        entry.oldText = oldRows.values()[was[field]];
-                        entry.newText = newRows.values()[is[field]];
-                    } else {
-                        if (!readOld) {
-                            _oldWritten->readRow(firstSettingsRow + o, oldCells);
-                            readOld = true;
-                        }
-                        if (size_t(field) >= oldCells.size() || size_t(field) >= newCells.size())
-                            continue;
-                        const CsvCell &oldCell = oldCells[size_t(field)];
-                        const CsvCell &newCell = newCells[size_t(field)];
-                        if (written(oldText, oldCell) == written(newText, newCell))
-                            continue;
-                        entry.oldText = writtenText(oldText, oldCell);
-                        entry.newText = writtenText(newText, newCell);
-                        entry.asWritten = true;
-                    }
-                    _sink(entry);
-                }
+                changedCells(o, t, wasIds, isIds, oldCells, newCells);
             });
     }
 
