@@ -790,4 +790,77 @@ LocalizedText TranslateExtension::unclosedQuoteRule() {
 }
 LocalizedText TranslateExtension::loneQuoteRule() {
     return both("最後一列之後不可只剩一個引號", "No lone quote may follow the last row.");
+// The diff of two settings files.
+LocalizedText TranslateExtension::diffHeaderCell(int cell) {
+    return formatted("標頭列第 %1 格", "header, cell %1", cell);
+}
+LocalizedText TranslateExtension::diffTitleCell(int cell) {
+    return formatted("標題列第 %1 格", "title, cell %1", cell);
+}
+LocalizedText TranslateExtension::diffFooterCell(int cell) {
+    return formatted("結尾列第 %1 格", "footer, cell %1", cell);
+}
+LocalizedText TranslateExtension::diffTeaIndex(int tea) {
+    return formatted("第 %1 種茶的順序", "tea %1 index", tea);
+}
+LocalizedText TranslateExtension::diffTeaName(int tea) {
+    return formatted("第 %1 種茶的名稱", "tea %1 name", tea);
+}
+LocalizedText TranslateExtension::diffRowField(int row, const LocalizedText &field) {
+    return LocalizedText{QString::fromUtf8("第 %1 列（%2）").arg(QString::number(row), field.zh),
+                         QStringLiteral("row %1 (%2)").arg(QString::number(row), field.en)};
+}
+LocalizedText TranslateExtension::diffChanged(const LocalizedText &where, const QString &before,
+                                              const QString &after) {
+    return LocalizedText{QString::fromUtf8("%1：%2 -> %3").arg(where.zh, before, after),
+                         QStringLiteral("%1: %2 -> %3").arg(where.en, before, after)};
+}
+LocalizedText TranslateExtension::diffCellAdded(const LocalizedText &where, const QString &text) {
+    return LocalizedText{QString::fromUtf8("%1新增：%2").arg(where.zh, text),
+                         QStringLiteral("%1 added: %2").arg(where.en, text)};
+}
+LocalizedText TranslateExtension::diffCellRemoved(const LocalizedText &where, const QString &text) {
+    return LocalizedText{QString::fromUtf8("%1移除：%2").arg(where.zh, text),
+                         QStringLiteral("%1 removed: %2").arg(where.en, text)};
+}
+LocalizedText TranslateExtension::diffRowInserted(int row, const QString &cells) {
+    return formatted("第 %1 列插入：%2", "row %1 inserted: %2", row, cells);
+}
+LocalizedText TranslateExtension::diffRowDeleted(int row, int was, const QString &cells) {
+    return formatted("第 %1 列刪除（原第 %2 列）：%3", "row %1 deleted (was row %2): %3", row, was,
+                     cells);
+}
+LocalizedText TranslateExtension::diffRowMoved(int row, int was) {
+    return formatted("第 %1 列由原第 %2 列移來", "row %1 moved from row %2", row, was);
+}
+LocalizedText TranslateExtension::diffTeaInserted(int tea, const QString &cells) {
+    return formatted("第 %1 種茶插入：%2", "tea %1 inserted: %2", tea, cells);
+}
+LocalizedText TranslateExtension::diffTeaDeleted(int tea, int was, const QString &cells) {
+    return formatted("第 %1 種茶刪除（原第 %2 種）：%3", "tea %1 deleted (was tea %2): %3", tea,
+                     was, cells);
+}
+LocalizedText TranslateExtension::diffTeaMoved(int tea, int was) {
+    return formatted("第 %1 種茶由原第 %2 種移來", "tea %1 moved from tea %2", tea, was);
+}
+LocalizedText TranslateExtension::diffRangeRule(qint64 low, qint64 high) {
+    return formatted("%1-%2", "%1-%2", low, high);
+}
+LocalizedText TranslateExtension::diffBudgetRule() {
+    return both("不可超過浸泡時間", "the soaking-time budget");
+}
+LocalizedText TranslateExtension::diffFails(const LocalizedText &rule) {
+    return LocalizedText{QString::fromUtf8("，不符 %1").arg(rule.zh),
+                         QStringLiteral(", fails %1").arg(rule.en)};
+}
+LocalizedText TranslateExtension::diffFieldRule(const LocalizedText &field,
+                                                const LocalizedText &rule) {
+    return LocalizedText{QString::fromUtf8("%1（%2）").arg(field.zh, rule.zh),
+                         QStringLiteral("%1 (%2)").arg(field.en, rule.en)};
+}
+LocalizedText TranslateExtension::diffRowFails(const QString &fieldRules) {
+    return formatted("；不符：%1", "; fails: %1", fieldRules);
+}
+LocalizedText TranslateExtension::diffAsWritten() {
+    return both("（寫法不同）", " (as written)");
 }

@@ -250,6 +250,33 @@ public:
     static LocalizedText settingsRowTooShortRule();
     static LocalizedText unclosedQuoteRule();
     static LocalizedText loneQuoteRule();
+    // The diff of two settings files (`teabrew diff`). Rows, teas and cells count from 1 as the
+    // file has them; the where-parts go into the sentences after them.
+    static LocalizedText diffHeaderCell(int cell);
+    static LocalizedText diffTitleCell(int cell);
+    static LocalizedText diffFooterCell(int cell);
+    static LocalizedText diffTeaIndex(int tea);
+    static LocalizedText diffTeaName(int tea);
+    static LocalizedText diffRowField(int row, const LocalizedText &field);
+    static LocalizedText diffChanged(const LocalizedText &where, const QString &before,
+                                     const QString &after);
+    static LocalizedText diffCellAdded(const LocalizedText &where, const QString &text);
+    static LocalizedText diffCellRemoved(const LocalizedText &where, const QString &text);
+    // Where a row or tea is deleted: where it stood, counted in the new file, and in the old.
+    static LocalizedText diffRowInserted(int row, const QString &cells);
+    static LocalizedText diffRowDeleted(int row, int was, const QString &cells);
+    static LocalizedText diffRowMoved(int row, int was);
+    static LocalizedText diffTeaInserted(int tea, const QString &cells);
+    static LocalizedText diffTeaDeleted(int tea, int was, const QString &cells);
+    static LocalizedText diffTeaMoved(int tea, int was);
+    // The rules a new value fails: after a changed cell, and per field after an inserted row.
+    static LocalizedText diffRangeRule(qint64 low, qint64 high);
+    static LocalizedText diffBudgetRule();
+    static LocalizedText diffFails(const LocalizedText &rule);
+    static LocalizedText diffFieldRule(const LocalizedText &field, const LocalizedText &rule);
+    static LocalizedText diffRowFails(const QString &fieldRules);
+    // After a change only the files' own writing of the cells shows (an exact diff).
+    static LocalizedText diffAsWritten();
 
 private:
     TranslateEnum _language;

@@ -193,10 +193,99 @@ class Aligner {
     };
 
 public:
-    Aligner(const MergeRows &base, const MergeRows &theirs)
-        : _width(base.width), _base(base.cells.data()), _theirs(theirs.cells.data()),
-          _baseRows(base.size()), _theirsRows(theirs.size()), _origin(size_t(_theirsRows), -1),
+    Aligner(const MergeRowsView &base, const MergeRowsView &theirs)
+        : _width(base.width), _base(base.cells), _theirs(theirs.cells), _baseRows(base.size()),
+          _theirsRows(theirs.size()), _origin(size_t(_theirsRows), -1),
           _basePaired(size_t(_baseRows), 0) {}
+
+    // Versions that mostly line up, as most are: both walked in step, and each difference a
+    // short gap past which the rows agree again within maxSkip rows a side. Rows left in the
+    // gaps pair first where their content is once on each side (moves), the rest of each gap
+    // as in any other small gap, then equal contents left over as moves. Gives false, with
+    // nothing to keep, where a difference finds no way back or the gaps are too many: the
+    // whole diff takes over.
+    bool runInStep(MergeVector<qint64> &origin) {
+        // The common start and end first, as the whole diff trims them, so that both place a
+        // difference alike.
+        Range all{0, _baseRows, 0, _theirsRows};
+        Pos b = 0;
+        Pos t = 0;
+        while (b < all.b1 && t < all.t1 && same(b, t))
+            pair(b++, t++);
+        while (all.b1 > b && all.t1 > t && same(all.b1 - 1, all.t1 - 1))
+            pair(--all.b1, --all.t1);
+        const Pos most = std::max<Pos>(16, std::max(_baseRows, _theirsRows) / 64);
+        while (b < all.b1 && t < all.t1) {
+            if (same(b, t)) {
+                pair(b++, t++);
+                continue;
+            }
+            if (Pos(_loose.size()) == most)
+                return false;
+            bool found = false;
+            for (const auto &[skipBase, skipTheirs] : skipsFor((all.t1 - t) - (all.b1 - b))) {
+                if (synced(b + skipBase, t + skipTheirs, all)) {
+                    _loose.push_back({b, b + skipBase, t, t + skipTheirs});
+                    b += skipBase;
+                    t += skipTheirs;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                return false;
+        }
+        // Rows added or deleted before the common end: one side of this gap is empty.
+        if (b < all.b1 || t < all.t1)
+            _loose.push_back({b, all.b1, t, all.t1});
+        matchUniqueLeft();
+        for (const Range &range : _loose) {
+            if (!inPlace(range) || !leftAlike(range))
+                return false;
+        }
+        for (const Range &range : _loose)
+            pairSmall(range);
+        recogniseMoves();
+        origin = std::move(_origin);
+        return true;
+    }
+
+    // Whether no row of a gap with rows on both sides was found moved: rows reordered within
+    // a stretch are the whole diff's to place.
+    bool inPlace(const Range &range) const {
+        if (range.b0 == range.b1 || range.t0 == range.t1)
+            return true;
+        for (Pos r = range.t0; r < range.t1; ++r) {
+            if (_origin[size_t(r)] >= 0)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the rows of a gap not paired yet, where each side has as many, are each like the
+    // row at its place on the other side (at least half their cells equal), as rows changed in
+    // cells are; a walk that fell back into step past rows unlike each other took a wrong way.
+    bool leftAlike(const Range &range) const {
+        Pos b = range.b0;
+        Pos t = range.t0;
+        Pos baseLeft = 0;
+        Pos theirsLeft = 0;
+        for (Pos r = range.b0; r < range.b1; ++r)
+            baseLeft += _basePaired[size_t(r)] ? 0 : 1;
+        for (Pos r = range.t0; r < range.t1; ++r)
+            theirsLeft += _origin[size_t(r)] >= 0 ? 0 : 1;
+        if (baseLeft != theirsLeft)
+            return true;
+        for (Pos k = 0; k < baseLeft; ++k, ++b, ++t) {
+            while (_basePaired[size_t(b)])
+                ++b;
+            while (_origin[size_t(t)] >= 0)
+                ++t;
+            if (2 * equalCells(b, t) < _width)
+                return false;
+        }
+        return true;
+    }
 
     MergeVector<qint64> run() {
         // Every level of anchoring reads its whole range again; rows that become unique only in
@@ -678,7 +767,7 @@ namespace {
 // few differ row for row, each still like the row it replaces (at least half its cells equal)
 // and none the same as another that differs (a move or a swap), the rows pair by position: one
 // pass over both, with no hashing of every row.
-bool pairsByPosition(const MergeRows &base, const MergeRows &theirs) {
+bool pairsByPosition(const MergeRowsView &base, const MergeRowsView &theirs) {
     if (base.size() != theirs.size())
         return false;
     const Pos rows = base.size();
@@ -759,7 +848,7 @@ MergeResult mergeRowForRow(const MergeRows &base, const MergeRows &mine, const M
 
 } // namespace
 
-MergeVector<qint64> alignRows(const MergeRows &base, const MergeRows &theirs) {
+MergeVector<qint64> alignRows(const MergeRowsView &base, const MergeRowsView &theirs) {
     Q_ASSERT(base.width == theirs.width);
     Q_ASSERT(base.size() < (qsizetype(1) << 31) && theirs.size() < (qsizetype(1) << 31));
     if (pairsByPosition(base, theirs)) {
@@ -768,7 +857,14 @@ MergeVector<qint64> alignRows(const MergeRows &base, const MergeRows &theirs) {
             origin[row] = qint64(row);
         return origin;
     }
+    MergeVector<qint64> origin;
+    if (Aligner(base, theirs).runInStep(origin))
+        return origin;
     return Aligner(base, theirs).run();
+}
+
+MergeVector<quint8> longestOrderedRun(const MergeVector<qint64> &keys) {
+    return longestIncreasing(keys);
 }
 
 MergeResult mergeRows(const MergeRows &base, const MergeRows &mine,

@@ -23,11 +23,34 @@ struct MergeRows {
     const quint32 *row(qsizetype r) const { return cells.data() + r * width; }
 };
 
+// The same rows held elsewhere, such as the rows of a file just read, which must outlive the
+// use of the view.
+struct MergeRowsView {
+    int width = 8;
+    const quint32 *cells = nullptr;
+    qsizetype rows = 0;
+
+    MergeRowsView() = default;
+    MergeRowsView(int rowWidth, const quint32 *rowCells, qsizetype rowCount)
+        : width(rowWidth), cells(rowCells), rows(rowCount) {}
+    MergeRowsView(const MergeRows &held) // NOLINT(google-explicit-constructor): a view of it
+        : width(held.width), cells(held.cells.data()), rows(held.size()) {}
+    qsizetype size() const { return rows; }
+    const quint32 *row(qsizetype r) const { return cells + r * width; }
+};
+
 // For each row of theirs, the row of base it is (equal, or the same row with cells changed), or
 // -1 for a row theirs added. Theirs' identities are seen through contents only: a diff of rows
 // anchored on rows unique to both, then a base row left over whose content equals a theirs row
 // left over is that row, moved.
-MergeVector<qint64> alignRows(const MergeRows &base, const MergeRows &theirs);
+// Versions that differ in a few scattered places (rows changed, added, deleted, moved) are
+// walked side by side in one pass; others take the whole diff.
+MergeVector<qint64> alignRows(const MergeRowsView &base, const MergeRowsView &theirs);
+
+// Which of the keys, taken in order, make a longest strictly increasing run (1 for those on it);
+// negative keys take no part. For alignRows' result: the rows that keep base's order, those off
+// it moved. One pass where the keys already increase, n log n otherwise.
+MergeVector<quint8> longestOrderedRun(const MergeVector<qint64> &keys);
 
 struct MergeConflict {
     enum class Kind {
