@@ -1,6 +1,9 @@
 #include "support/settings_text.h"
 #include "support/temp_files.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
@@ -64,12 +67,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("out");
         QTest::newRow("clean") << sampleSettingsText() << QStringList() << 0 << QByteArray();
-        QTest::newRow("failing values") << header + "200,7,31,1000,0,0,0,x\r\n85,100,300,25,25,25,25,y\r\nf" << QStringList() << 1 << QByteArray("f.csv:5:1: The water temperature must be 80 to 99 degrees (is \"200\").\nf.csv:5:3: The total water must be 100 to 5000 cc (is \"31\").\nf.csv:5:4: The rest and stirring times must fit within the soaking time (is \"1000\").\nf.csv:5:5: The rest and stirring times must fit within the soaking time (is \"0\").\nf.csv:5:6: The rest and stirring times must fit within the soaking time (is \"0\").\nf.csv:5:7: The rest and stirring times must fit within the soaking time (is \"0\").\n");
-        QTest::newRow("in Chinese") << header + "79,100,300,25,25,25,25,x\r\nf" << QStringList{"--lang", "zh"} << 1 << QByteArray("f.csv:5:1: 溫度：80~99度（現為「79」）\n");
-        QTest::newRow("layout finding") << QByteArray("h\r\n1,x\r\nn,m\r\nt\r\nf") << QStringList() << 1 << QByteArray("f.csv:2:2: Row 2, cell 2 is not an integer.\n");
-        QTest::newRow("unclosed quote") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << QStringList() << 1 << QByteArray("f.csv:3:2: Row 3, cell 2 opens a quote that is never closed.\n");
+        QTest::newRow("failing values") << header + "200,7,31,1000,0,0,0,x\r\n85,100,300,25,25,25,25,y\r\nf" << QStringList() << 1 << QByteArray("f.csv:5:1: Row 5, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"200\").\nf.csv:5:7: Row 5, cell 3 (Total water injection volume): The total water must be 100 to 5000 cc (is \"31\").\nf.csv:5:10: Row 5, cell 4 (Steeping time 1): The rest and stirring times must fit within the soaking time (is \"1000\").\nf.csv:5:15: Row 5, cell 5 (Stirring time 1): The rest and stirring times must fit within the soaking time (is \"0\").\nf.csv:5:17: Row 5, cell 6 (Steeping time 2): The rest and stirring times must fit within the soaking time (is \"0\").\nf.csv:5:19: Row 5, cell 7 (Stirring time 2): The rest and stirring times must fit within the soaking time (is \"0\").\n");
+        QTest::newRow("in Chinese") << header + "79,100,300,25,25,25,25,x\r\nf" << QStringList{"--lang", "zh"} << 1 << QByteArray("f.csv:5:1: 第 5 列第 1 格（注水溫度）：溫度：80~99度（現為「79」）\n");
+        QTest::newRow("layout finding") << QByteArray("h\r\n1,x\r\nn,m\r\nt\r\nf") << QStringList() << 1 << QByteArray("f.csv:2:3: Row 2, cell 2 is not an integer.\n");
+        QTest::newRow("unclosed quote") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << QStringList() << 1 << QByteArray("f.csv:3:3: Row 3, cell 2 opens a quote that is never closed.\n");
         QTest::newRow("warning only") << header + "85,100,300,25,25,25,25,x\r\n\"f" << QStringList() << 0 << QByteArray("f.csv:6:1: warning: Row 6, cell 1 opens a quote that is never closed; the rest of the file is read as that cell.\n");
-        QTest::newRow("lone quote after the last row") << QByteArray("h\r\n1\r\nn\r\nt\r\nf\r\n\"") << QStringList() << 0 << QByteArray("f.csv:5: warning: A lone quote follows row 5, the last row; it starts no row and is left out.\n");
+        QTest::newRow("lone quote after the last row") << QByteArray("h\r\n1\r\nn\r\nt\r\nf\r\n\"") << QStringList() << 0 << QByteArray("f.csv:6:1: warning: A lone quote follows row 5, the last row; it starts no row and is left out.\n");
+        QTest::newRow("a value that would print a finding of its own") << header + "\"9\r\ninj.csv:9:9: fake\",100,300,25,25,25,25,x\r\nf" << QStringList() << 1 << QByteArray("f.csv:5:1: Row 5, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"9\\r\\ninj.csv:9:9: fake\").\n");
         // clang-format on
     }
     void check() {
@@ -83,6 +87,58 @@ private Q_SLOTS:
         QCOMPARE(run.out, out);
         QCOMPARE(run.status, status);
         QCOMPARE(run.err, QByteArray());
+    }
+
+    // Where a finding is, as editors count lines and columns, in every format.
+    void placesInEveryFormat_data() {
+        // clang-format off
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("plain") << header + "85,100,300,25,25,25,25,x\r\n85,0,300,0,0,0,0,x\r\nf" << 6 << 4 << 45;
+        QTest::newRow("line breaks in a cell above") << header + "85,100,300,25,25,25,25,\"a\nb\r\nc\"\r\n85,100,5,25,25,25,25,x\r\nf" << 8 << 8 << 56;
+        QTest::newRow("a lone CR inside quotes is no line end") << header + "85,100,300,25,25,25,25,\"a\rb\"\r\n85,100,5,25,25,25,25,x\r\nf" << 6 << 8 << 53;
+        QTest::newRow("characters, not bytes") << QByteArray("h\r\n1,2,3\r\n烏龍,綠茶\r\nt\r\nf") << 3 << 6 << 23;
+        QTest::newRow("a byte-order mark is no character") << QByteArray("\xEF\xBB\xBFh\r\n1\r\nn\r\nt\r\n79,100,300,25,25,25,25,x\r\nf") << 5 << 1 << 15;
+        QTest::newRow("a layout finding") << QByteArray("h\r\n1\r\nn\r\nt\r\n85,100,300\r\nf") << 5 << 11 << 22;
+        // clang-format on
+    }
+    void placesInEveryFormat() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(int, offset);
+        QTemporaryDir dir;
+        writeTempFile(dir, "f.csv", file);
+        const QByteArray place = QByteArray::number(line) + ':' + QByteArray::number(column);
+        Run run = teabrew({"check", "f.csv"}, dir.path());
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.out.startsWith("f.csv:" + place + ": "), run.out);
+        QCOMPARE(run.out.count('\n'), 1);
+
+        run = teabrew({"check", "--format", "github", "f.csv"}, dir.path());
+        QVERIFY2(run.out.startsWith("::error file=f.csv,line=" + QByteArray::number(line) +
+                                    ",col=" + QByteArray::number(column) + "::"),
+                 run.out);
+
+        run = teabrew({"check", "--format", "json", "f.csv"}, dir.path());
+        const QJsonObject finding =
+            QJsonDocument::fromJson(run.out).object()[u"files"][0][u"findings"][0].toObject();
+        QCOMPARE(finding[u"line"].toInt(), line);
+        QCOMPARE(finding[u"column"].toInt(), column);
+        QCOMPARE(finding[u"offset"].toInt(), offset);
+        // The offset is the byte the cell starts at: its opening quote, or its first character.
+        QVERIFY(offset < file.size());
+
+        run = teabrew({"check", "--format", "sarif", "f.csv"}, dir.path());
+        const QJsonObject region = QJsonDocument::fromJson(run.out)
+                                       .object()[u"runs"][0][u"results"][0][u"locations"][0]
+                                                [u"physicalLocation"][u"region"]
+                                       .toObject();
+        QCOMPARE(region[u"startLine"].toInt(), line);
+        QCOMPARE(region[u"startColumn"].toInt(), column);
+        QCOMPARE(region[u"byteOffset"].toInt(), offset);
     }
 
     void checkOfSeveralFilesTakesTheWorstStatus() {
@@ -107,6 +163,14 @@ private Q_SLOTS:
         QTest::newRow("normalize two inputs") << QStringList{"normalize", "a.csv", "b.csv"};
         QTest::newRow("unknown program option") << QStringList{"--frobnicate"};
         QTest::newRow("two files for the editor") << QStringList{"a.csv", "b.csv"};
+        QTest::newRow("unknown format") << QStringList{"check", "--format", "xml", "f.csv"};
+        QTest::newRow("a baseline for two files") << QStringList{"check", "--baseline", "a.csv", "b.csv", "c.csv"};
+        QTest::newRow("check and rewrite at once") << QStringList{"normalize", "--check", "--in-place", "a.csv"};
+        QTest::newRow("in place into an output") << QStringList{"normalize", "--in-place", "a.csv", "-o", "b.csv"};
+        QTest::newRow("diff of one file") << QStringList{"diff", "a.csv"};
+        QTest::newRow("diff in an unknown format") << QStringList{"diff", "--format", "sarif", "a.csv", "b.csv"};
+        QTest::newRow("git's arguments short") << QStringList{"diff", "--git", "p", "a.csv", "1", "100644", "b.csv"};
+        QTest::newRow("show of two files") << QStringList{"show", "a.csv", "b.csv"};
         // clang-format on
     }
     void usageErrors() {
@@ -116,6 +180,123 @@ private Q_SLOTS:
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray());
         QVERIFY(!run.err.isEmpty());
+    }
+
+    void everyCommandHasItsHelp_data() {
+        // clang-format off
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("check") << "check" << "--baseline";
+        QTest::newRow("normalize") << "normalize" << "--in-place";
+        QTest::newRow("diff") << "diff" << "--exact";
+        QTest::newRow("show") << "show" << "--lang";
+        // clang-format on
+    }
+    void everyCommandHasItsHelp() {
+        QFETCH(QString, command);
+        QFETCH(QString, option);
+        QTemporaryDir dir;
+        const Run run = teabrew({command, "--help"}, dir.path());
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.startsWith("Usage: teabrew " + command.toUtf8()), run.out);
+        QVERIFY(run.out.contains(option.toUtf8()));
+    }
+
+    // --check tells, --in-place mends; neither writes a file that is already canonical.
+    void normalizeCheckAndInPlace_data() {
+        // clang-format off
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("checkStatus");
+        QTest::addColumn<QByteArray>("checkOut");
+        QTest::addColumn<int>("inPlaceStatus");
+        QTest::newRow("canonical") << header + "85,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray() << 0;
+        QTest::newRow("canonical with failing values") << header + "200,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray() << 0;
+        QTest::newRow("a number written otherwise") << header + "85,100,300,25,25,25,25,x\r\n9.50e1,100,300,25,25,25,25,x\r\nf" << 1 << QByteArray("f.csv:6: not in canonical form: an export rewrites it, first at line 6\n") << 0;
+        QTest::newRow("a final CR LF") << header + "85,100,300,25,25,25,25,x\r\nf\r\n" << 1 << QByteArray("f.csv:6: not in canonical form: an export rewrites it, first at line 6\n") << 0;
+        QTest::newRow("a byte-order mark") << "\xEF\xBB\xBF" + header + "85,100,300,25,25,25,25,x\r\nf" << 1 << QByteArray("f.csv:1: not in canonical form: an export rewrites it, first at line 1\n") << 0;
+        QTest::newRow("a broken layout") << QByteArray("h\r\n1\r\nn\r\nt") << 2 << QByteArray() << 2;
+        // clang-format on
+    }
+    void normalizeCheckAndInPlace() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, checkStatus);
+        QFETCH(QByteArray, checkOut);
+        QFETCH(int, inPlaceStatus);
+        QTemporaryDir dir;
+        writeTempFile(dir, "f.csv", file);
+        Run run = teabrew({"normalize", "--check", "f.csv"}, dir.path());
+        QCOMPARE(run.status, checkStatus);
+        QCOMPARE(run.out, checkOut);
+        QCOMPARE(readTempFile(dir.filePath("f.csv")), file);
+
+        const Run canonical = teabrew({"normalize", "f.csv"}, dir.path());
+        run = teabrew({"normalize", "--in-place", "f.csv"}, dir.path());
+        QCOMPARE(run.status, inPlaceStatus);
+        QCOMPARE(readTempFile(dir.filePath("f.csv")), inPlaceStatus == 0 ? canonical.out : file);
+        if (inPlaceStatus == 0)
+            QCOMPARE(teabrew({"normalize", "--check", "f.csv"}, dir.path()).status, 0);
+    }
+
+    void normalizeCheckOfManyFilesNamesEachThatWouldChange() {
+        QTemporaryDir dir;
+        writeTempFile(dir, "a.csv", header + "85,100,300,25,25,25,25,x\r\nf");
+        writeTempFile(dir, "b.csv", header + "085,100,300,25,25,25,25,x\r\nf");
+        writeTempFile(dir, "c.csv", header + "85,100,300,25,25,25,25,x\r\n\"f\"");
+        const Run run = teabrew({"normalize", "--check", "a.csv", "b.csv", "c.csv"}, dir.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray("b.csv:5: not in canonical form: an export rewrites it, first "
+                                     "at line 5\nc.csv:6: not in canonical form: an export "
+                                     "rewrites it, first at line 6\n"));
+    }
+
+    // One cell a line, whatever its value; a file that breaks the layout still shows.
+    void showPrintsOneCellALine() {
+        QTemporaryDir dir;
+        writeTempFile(dir, "f.csv", header + "200,100,300,25,25,25,25,\"a\r\nb\"\r\nf");
+        Run run = teabrew({"show", "f.csv"}, dir.path());
+        QCOMPARE(run.status, 0);
+        const QList<QByteArray> lines = run.out.split('\n');
+        QCOMPARE(lines.size(), 1 + 4 + 1 + 8 + 1 + 1);
+        QCOMPARE(lines.at(0), QByteArray("row 1 \xC2\xB7 cell 1 \xC2\xB7 h"));
+        QCOMPARE(lines.at(2), QByteArray("row 2 \xC2\xB7 cell 2 (Index) \xC2\xB7 2"));
+        QCOMPARE(lines.at(6), QByteArray("row 5 \xC2\xB7 Water temperature \xC2\xB7 200"));
+        QCOMPARE(lines.at(13), QByteArray("row 5 \xC2\xB7 Tea Types \xC2\xB7 a\\r\\nb"));
+
+        writeTempFile(dir, "bad.csv", "h\r\n1,x\r\nn,m\r\nt\r\nf");
+        run = teabrew({"show", "bad.csv"}, dir.path());
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.startsWith("bad.csv:2:3: Row 2, cell 2 is not an integer.\nh\n1,x\n"));
+        QCOMPARE(teabrew({"show", "missing.csv"}, dir.path()).status, 2);
+    }
+
+    // Only what NEW adds: rows are paired by content, so an insert above moves no finding.
+    void baselineReportsOnlyWhatIsNew_data() {
+        // clang-format off
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("nothing new") << header + "200,100,300,25,25,25,25,x\r\nf" << header + "200,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray();
+        QTest::newRow("a row inserted above an old finding") << header + "200,100,300,25,25,25,25,x\r\nf" << header + "85,100,300,25,25,25,25,y\r\n200,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray();
+        QTest::newRow("a new failing row") << header + "200,100,300,25,25,25,25,x\r\nf" << header + "200,100,300,25,25,25,25,x\r\n79,100,300,25,25,25,25,y\r\nf" << 1 << QByteArray("new.csv:6:1: Row 6, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"79\").\n");
+        QTest::newRow("a cell that newly fails") << header + "85,100,300,25,25,25,25,x\r\nf" << header + "85,100,30,25,25,25,25,x\r\nf" << 1 << QByteArray("new.csv:5:8: Row 5, cell 3 (Total water injection volume): The total water must be 100 to 5000 cc (is \"30\").\n");
+        QTest::newRow("an old finding mended") << header + "200,100,300,25,25,25,25,x\r\nf" << header + "85,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray();
+        QTest::newRow("against an empty base") << QByteArray() << header + "200,100,300,25,25,25,25,x\r\nf" << 1 << QByteArray("new.csv:5:1: Row 5, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"200\").\n");
+        QTest::newRow("a layout broken the same way") << QByteArray("h\r\n1,x\r\nn,m\r\nt\r\nf") << QByteArray("h\r\n1,y\r\nn,m\r\nt\r\nf") << 0 << QByteArray();
+        // clang-format on
+    }
+    void baselineReportsOnlyWhatIsNew() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QTemporaryDir dir;
+        writeTempFile(dir, "old.csv", before);
+        writeTempFile(dir, "new.csv", after);
+        const Run run = teabrew({"check", "--baseline", "old.csv", "new.csv"}, dir.path());
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.status, status);
+        QCOMPARE(teabrew({"check", "--baseline", "missing.csv", "new.csv"}, dir.path()).status, 2);
     }
 
     void helpAndVersion() {

@@ -14,7 +14,7 @@
 struct Finding {
     enum class Severity { Error, Warning };
 
-    // A stable rule id, as `findingRules()` lists them: "water-temperature", "not-integer", ...
+    // A stable rule id, as `findingRules()` lists them: "water-temperature", "tea-index", ...
     QString kind;
     Severity severity = Severity::Error;
     // The record's row and cell, counted from 1; 0 where the finding names none.

@@ -474,23 +474,32 @@ LocalizedText TranslateExtension::ownerNotKept() {
 LocalizedText TranslateExtension::commandLineUsage() {
     return both(
         "用法：\n"
-        "  teabrew [檔案]                      開啟編輯器，並匯入檔案\n"
-        "  teabrew check [--lang en|zh] 檔案...  檢查檔案；每個問題一行：檔案:列:格: 說明\n"
-        "  teabrew normalize [--lang en|zh] 輸入 [-o 輸出]\n"
-        "                                      寫出匯入後不經修改再匯出的內容\n"
+        "  teabrew [檔案]                  開啟編輯器，並匯入檔案\n"
+        "  teabrew check 檔案...           檢查檔案；每個問題一行：檔案:行:欄: 說明\n"
+        "  teabrew normalize 輸入 [-o 輸出]  寫出匯入後不經修改再匯出的內容\n"
+        "  teabrew normalize --check|--in-place 檔案...\n"
+        "                                  確認或改寫為標準格式\n"
+        "  teabrew diff 舊檔 新檔          逐格比較兩個檔案，並說明新值是否符合規則\n"
+        "  teabrew show 檔案               每格一行，供 git 的 textconv 使用\n"
         "  teabrew --help | --version\n"
-        "結束碼：0 全部通過，1 有數值或格式不符，2 用法錯誤或無法讀寫檔案。\n",
+        "各命令的說明：teabrew 命令 --help\n"
+        "結束碼：0 全部通過，1 有數值或格式不符（diff：兩檔不同），2 用法錯誤或無法讀寫檔案。\n",
         "Usage:\n"
-        "  teabrew [FILE]                         start the editor, with FILE imported\n"
-        "  teabrew check [--lang en|zh] FILE...   check files; one line per finding:\n"
-        "                                         FILE:ROW:CELL: message\n"
-        "  teabrew normalize [--lang en|zh] IN [-o OUT]\n"
-        "                                         write what importing IN and exporting it\n"
-        "                                         without edits writes (standard output\n"
-        "                                         without -o)\n"
+        "  teabrew [FILE]                  start the editor, with FILE imported\n"
+        "  teabrew check FILE...           check files; one line per finding:\n"
+        "                                  FILE:LINE:COL: message\n"
+        "  teabrew normalize IN [-o OUT]   write what importing IN and exporting it without\n"
+        "                                  edits writes (standard output without -o)\n"
+        "  teabrew normalize --check|--in-place FILE...\n"
+        "                                  tell whether files are in canonical form, or\n"
+        "                                  rewrite them so\n"
+        "  teabrew diff OLD NEW            compare two files cell by cell, with what the\n"
+        "                                  rules say of each new value\n"
+        "  teabrew show FILE               one line per cell, for git's textconv\n"
         "  teabrew --help | --version\n"
-        "Exit status: 0 all pass, 1 a value or the layout fails, 2 a usage, read or write "
-        "error.\n");
+        "Each command's options: teabrew COMMAND --help\n"
+        "Exit status: 0 all pass, 1 a value or the layout fails (diff: the files differ), "
+        "2 a usage, read or write error.\n");
 }
 LocalizedText TranslateExtension::fieldFails(const QString &validityKey, const QString &value) {
     LocalizedText rule = notWholeNumber();
@@ -509,6 +518,125 @@ LocalizedText TranslateExtension::unknownCommand(const QString &argument) {
 }
 LocalizedText TranslateExtension::cannotStartWithTwoFiles() {
     return both("編輯器一次只能開啟一個檔案", "The editor opens one file at a time.");
+}
+LocalizedText TranslateExtension::findingPlace(int row, int cell, const LocalizedText &column) {
+    return LocalizedText{
+        QString::fromUtf8("第 %1 列第 %2 格（%3）").arg(row).arg(cell).arg(column.zh),
+        QStringLiteral("Row %1, cell %2 (%3)").arg(row).arg(cell).arg(column.en)};
+}
+LocalizedText TranslateExtension::checkSynopsis() {
+    return both(
+        "teabrew check [選項] 檔案...\n       teabrew check --baseline 舊檔 [選項] 新檔",
+        "teabrew check [options] FILE...\n       teabrew check --baseline OLD [options] NEW");
+}
+LocalizedText TranslateExtension::checkDescription() {
+    return both("檢查設定檔的格式與每個數值。結束碼：0 全部通過，1 有問題，2 用法錯誤或無法讀取。",
+                "Checks the layout and every value of settings files. Exit status: 0 all pass, "
+                "1 something fails, 2 a usage or read error.");
+}
+LocalizedText TranslateExtension::normalizeSynopsis() {
+    return both("teabrew normalize [選項] 輸入 [-o 輸出]\n"
+                "       teabrew normalize --check|--in-place [選項] 檔案...",
+                "teabrew normalize [options] IN [-o OUT]\n"
+                "       teabrew normalize --check|--in-place [options] FILE...");
+}
+LocalizedText TranslateExtension::normalizeDescription() {
+    return both(
+        "寫出匯入後不經修改再匯出的內容（標準格式）。--check：0 已是標準格式，1 有檔案會改變，"
+        "2 無法讀取或格式不符。",
+        "Writes what importing a file and exporting it without edits writes: its canonical "
+        "form. With --check: 0 when every file already is, 1 when one would change, 2 when "
+        "one cannot be read or breaks the layout.");
+}
+LocalizedText TranslateExtension::diffSynopsis() {
+    return both("teabrew diff [選項] 舊檔 新檔\n"
+                "       teabrew diff --git 路徑 舊檔 舊雜湊 舊模式 新檔 新雜湊 新模式",
+                "teabrew diff [options] OLD NEW\n"
+                "       teabrew diff --git PATH OLD OLD-HEX OLD-MODE NEW NEW-HEX NEW-MODE");
+}
+LocalizedText TranslateExtension::diffDescription() {
+    return both("逐列逐格比較兩個設定檔：新增、刪除、移動的列與茶，改變的格（數值依值比較），"
+                "以及新值是否符合規則。結束碼：0 相同，1 不同，2 用法錯誤或無法讀取。",
+                "Compares two settings files row by row and cell by cell: rows and teas inserted, "
+                "deleted and moved, cells changed (numbers by value), and what the rules say of "
+                "each new value. Exit status: 0 equal, 1 they differ, 2 a usage or read error.");
+}
+LocalizedText TranslateExtension::showSynopsis() {
+    return both("teabrew show [選項] 檔案", "teabrew show [options] FILE");
+}
+LocalizedText TranslateExtension::showDescription() {
+    return both(
+        "每格一行印出設定檔，例如「第 7 列 · 注水溫度 · 90」，供 git 的 textconv 使用。"
+        "只要能讀取就以 0 結束。",
+        "Prints a settings file one cell a line, as \"row 7 \u00b7 Water temperature \u00b7 90\", "
+        "for git's textconv. Exits 0 whenever the file can be read.");
+}
+LocalizedText TranslateExtension::languageOption() {
+    return both("訊息的語言：en 或 zh", "The language of the messages: en or zh");
+}
+LocalizedText TranslateExtension::helpOption() {
+    return both("顯示本說明", "Shows this help");
+}
+LocalizedText TranslateExtension::checkFormatOption() {
+    return both("輸出格式：text、json、sarif 或 github",
+                "Output format: text, json, sarif or github");
+}
+LocalizedText TranslateExtension::diffFormatOption() {
+    return both("輸出格式：text 或 json", "Output format: text or json");
+}
+LocalizedText TranslateExtension::baselineOption() {
+    return both("只報告新檔相對於這個舊檔新增的問題",
+                "Reports only the findings NEW adds against this older file");
+}
+LocalizedText TranslateExtension::outputOption() {
+    return both("寫入這個檔案，而非標準輸出", "Writes into this file instead of standard output");
+}
+LocalizedText TranslateExtension::normalizeCheckOption() {
+    return both("不寫入任何東西，只說哪些檔案會改變",
+                "Writes nothing; tells which files would change");
+}
+LocalizedText TranslateExtension::inPlaceOption() {
+    return both("以標準格式改寫每個檔案", "Rewrites each file in its canonical form");
+}
+LocalizedText TranslateExtension::exactOption() {
+    return both("依檔案中的寫法比較，而非依值（9.50 與 9.5 不同）",
+                "Compares cells as written rather than by value (9.50 differs from 9.5)");
+}
+LocalizedText TranslateExtension::gitOption() {
+    return both("作為 git 的 diff 驅動程式，接受 git 的七個參數",
+                "Runs as git's diff driver, taking git's seven arguments");
+}
+LocalizedText TranslateExtension::unknownValue(const QString &option, const QString &value) {
+    return formatted("選項 --%1 不接受「%2」", "Unknown value for --%1: %2", option, value);
+}
+LocalizedText TranslateExtension::wrongArgumentCount(const QString &command) {
+    return formatted("%1 的檔案數目不對", "Wrong number of files for %1", command);
+}
+LocalizedText TranslateExtension::optionsExclude(const QString &first, const QString &second) {
+    return formatted("--%1 與 --%2 不能同時使用", "--%1 and --%2 cannot be used together", first,
+                     second);
+}
+LocalizedText TranslateExtension::wouldBeRewritten(qint64 line) {
+    return formatted("不是標準格式，匯出會改寫；第一處不同在第 %1 行",
+                     "not in canonical form: an export rewrites it, first at line %1", line);
+}
+LocalizedText TranslateExtension::showTextCell(int row, int cell) {
+    return formatted("第 %1 列 \u00b7 第 %2 格", "row %1 \u00b7 cell %2", row, cell);
+}
+LocalizedText TranslateExtension::showTeaCell(int row, int cell, const LocalizedText &column) {
+    return LocalizedText{
+        QString::fromUtf8("第 %1 列 \u00b7 第 %2 格（%3）").arg(row).arg(cell).arg(column.zh),
+        QString::fromUtf8("row %1 \u00b7 cell %2 (%3)").arg(row).arg(cell).arg(column.en)};
+}
+LocalizedText TranslateExtension::showSettingsCell(int row, const LocalizedText &column) {
+    return LocalizedText{QString::fromUtf8("第 %1 列 \u00b7 %2").arg(row).arg(column.zh),
+                         QString::fromUtf8("row %1 \u00b7 %2").arg(row).arg(column.en)};
+}
+LocalizedText TranslateExtension::usageLabel() {
+    return both("用法：", "Usage: ");
+}
+LocalizedText TranslateExtension::seeCommandHelp(const QString &command) {
+    return formatted("說明：teabrew %1 --help", "See: teabrew %1 --help", command);
 }
 
 // Find and replace.
@@ -790,6 +918,8 @@ LocalizedText TranslateExtension::unclosedQuoteRule() {
 }
 LocalizedText TranslateExtension::loneQuoteRule() {
     return both("最後一列之後不可只剩一個引號", "No lone quote may follow the last row.");
+}
+
 // The diff of two settings files.
 LocalizedText TranslateExtension::diffHeaderCell(int cell) {
     return formatted("標頭列第 %1 格", "header, cell %1", cell);

@@ -154,6 +154,38 @@ public:
     static LocalizedText warningLabel();
     static LocalizedText unknownCommand(const QString &argument);
     static LocalizedText cannotStartWithTwoFiles();
+    // "Row 5, cell 1 (Water temperature)", where a finding is.
+    static LocalizedText findingPlace(int row, int cell, const LocalizedText &column);
+    // Each command's synopsis ("teabrew check [options] FILE..."), its help and its options.
+    static LocalizedText checkSynopsis();
+    static LocalizedText checkDescription();
+    static LocalizedText normalizeSynopsis();
+    static LocalizedText normalizeDescription();
+    static LocalizedText diffSynopsis();
+    static LocalizedText diffDescription();
+    static LocalizedText showSynopsis();
+    static LocalizedText showDescription();
+    static LocalizedText languageOption();
+    static LocalizedText helpOption();
+    static LocalizedText checkFormatOption();
+    static LocalizedText diffFormatOption();
+    static LocalizedText baselineOption();
+    static LocalizedText outputOption();
+    static LocalizedText normalizeCheckOption();
+    static LocalizedText inPlaceOption();
+    static LocalizedText exactOption();
+    static LocalizedText gitOption();
+    static LocalizedText unknownValue(const QString &option, const QString &value);
+    static LocalizedText wrongArgumentCount(const QString &command);
+    static LocalizedText optionsExclude(const QString &first, const QString &second);
+    static LocalizedText wouldBeRewritten(qint64 line);
+    static LocalizedText usageLabel();
+    // The place of one cell in `teabrew show`'s lines: "row 1 · cell 2", "row 2 · cell 1 (Index)",
+    // "row 7 · Water temperature".
+    static LocalizedText showTextCell(int row, int cell);
+    static LocalizedText showTeaCell(int row, int cell, const LocalizedText &column);
+    static LocalizedText showSettingsCell(int row, const LocalizedText &column);
+    static LocalizedText seeCommandHelp(const QString &command);
     static LocalizedText unclosedQuoteWarning(int row, int cell);
     static LocalizedText loneQuoteAfterLastRow(int row);
     static LocalizedText ownerNotKept();

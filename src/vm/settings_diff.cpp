@@ -1,6 +1,7 @@
 #include "vm/settings_diff.h"
 
 #include "format/csv_dialect.h"
+#include "format/number_text.h"
 #include "vm/row_merge.h"
 #include "vm/value_space.h"
 
@@ -13,6 +14,16 @@
 #include <vector>
 
 namespace {
+
+// Numbers compare by value: 200 and 200.0 are one water temperature, though an integer's text
+// and a floating-point number's differ.
+bool equalByValue(const QString &a, const QString &b) {
+    const std::optional<Number> first = readNumber(a);
+    if (!first)
+        return false;
+    const std::optional<Number> second = readNumber(b);
+    return second && compareNumbers(*first, *second) == std::optional<int>(0);
+}
 
 using Pos = qsizetype;
 using ValueId = SettingsRows::ValueId;
@@ -353,7 +364,9 @@ private:
         const ValueId *is = newRows.idsOf(newRows.rowId(t));
         bool readOld = false;
         for (int field = 0; field < rowWidth; ++field) {
-            const bool equal = wasIds[field] == isIds[field];
+            const bool equal =
+                wasIds[field] == isIds[field] ||
+                equalByValue(oldRows.values()[was[field]], newRows.values()[is[field]]);
             if (equal && !exact())
                 continue;
             SettingsDiffEntry entry = cellEntry(DiffPart::Settings, DiffChange::Changed, o, t);

@@ -1,0 +1,92 @@
+#include "cli/baseline.h"
+
+#include "cli/file_findings.h"
+#include "vm/row_merge.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int firstSettingsRow = 5;
+
+// Both files' settings rows as ids of one space: NEW's own ids, OLD's mapped into them.
+struct AlignedRows {
+    MergeVector<qint64> oldRowOf;
+
+    AlignedRows(const SettingsFile &oldFile, const SettingsFile &newFile) {
+        const std::vector<QString> &newValues = newFile.rows.values();
+        QHash<QString, quint32> index;
+        index.reserve(qsizetype(newValues.size()));
+        for (size_t id = 0; id < newValues.size(); ++id)
+            index.insert(newValues[id], quint32(id));
+        const std::vector<QString> &oldValues = oldFile.rows.values();
+        std::vector<quint32> mapped(oldValues.size());
+        auto next = quint32(newValues.size());
+        for (size_t id = 0; id < oldValues.size(); ++id) {
+            const auto found = index.constFind(oldValues[id]);
+            mapped[id] = found != index.cend() ? *found : next++;
+        }
+        MergeRows oldRows;
+        MergeRows newRows;
+        oldRows.cells.reserve(size_t(oldFile.rows.size()) * SettingsRows::fieldCount);
+        for (qsizetype row = 0; row < oldFile.rows.size(); ++row) {
+            for (const SettingsFieldInfo &info : settingsFields())
+                oldRows.cells.push_back(mapped[oldFile.rows.valueId(row, info.field)]);
+        }
+        newRows.cells.reserve(size_t(newFile.rows.size()) * SettingsRows::fieldCount);
+        for (const SettingsRows::IdList &block : newFile.rows.blocks())
+            newRows.cells.insert(newRows.cells.end(), block.cbegin(), block.cend());
+        oldRowOf = alignRows(oldRows, newRows);
+    }
+};
+
+bool failedBefore(const Finding &finding, const SettingsFile &oldFile, const AlignedRows &rows) {
+    const qsizetype newRow = finding.row - firstSettingsRow;
+    if (newRow < 0 || size_t(newRow) >= rows.oldRowOf.size() || finding.cell < 1)
+        return false;
+    const qint64 oldRow = rows.oldRowOf[size_t(newRow)];
+    if (oldRow < 0 || size_t(oldRow) >= oldFile.rowFailures.size())
+        return false;
+    return (oldFile.rowFailures[size_t(oldRow)] & FieldMask(1U << unsigned(finding.cell - 1))) != 0;
+}
+
+bool hasKind(const FileFindings &findings, const QString &kind) {
+    return std::any_of(findings.findings.cbegin(), findings.findings.cend(),
+                       [&kind](const Finding &finding) { return finding.kind == kind; });
+}
+
+} // namespace
+
+FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath) {
+    std::optional<SettingsFile> oldFile;
+    std::optional<SettingsFile> newFile;
+    const FileFindings before = checkSettingsFile(oldPath, &oldFile);
+    FileFindings after = checkSettingsFile(newPath, &newFile);
+    if (before.trouble) {
+        after.findings.clear();
+        after.trouble = before.trouble;
+        return after;
+    }
+    if (after.trouble)
+        return after;
+    if (!newFile || !oldFile) {
+        // A layout finding is old where OLD broke the layout the same way; OLD's values say
+        // nothing about a file whose rows could not be read.
+        if (!oldFile && !newFile && hasKind(before, after.findings.front().kind))
+            after.findings.clear();
+        return after;
+    }
+    const AlignedRows rows(*oldFile, *newFile);
+    std::vector<Finding> added;
+    for (Finding &finding : after.findings) {
+        const bool old = finding.severity == Finding::Severity::Warning
+                             ? hasKind(before, finding.kind)
+                             : failedBefore(finding, *oldFile, rows);
+        if (!old)
+            added.push_back(std::move(finding));
+    }
+    after.findings = std::move(added);
+    return after;
+}

@@ -1,0 +1,108 @@
+#include "cli/baseline.h"
+#include "cli/commands.h"
+#include "cli/file_findings.h"
+#include "cli/findings_output.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <algorithm>
+
+namespace {
+
+// Checks the files on every core and hands each file's findings on in argument order, each
+// as soon as it and those before it are done.
+class ParallelChecks {
+public:
+    explicit ParallelChecks(const QStringList &files) : _results(size_t(files.size())) {
+        _done.assign(size_t(files.size()), false);
+        _pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            _pool.start([this, i, path = files.at(i)] {
+                FileFindings findings = checkSettingsFile(path);
+                const QMutexLocker lock(&_mutex);
+                _results[size_t(i)] = std::move(findings);
+                _done[size_t(i)] = true;
+                _finished.wakeAll();
+            });
+        }
+    }
+    ~ParallelChecks() { _pool.waitForDone(); }
+    ParallelChecks(const ParallelChecks &) = delete;
+    ParallelChecks &operator=(const ParallelChecks &) = delete;
+
+    // The findings of file i, once; waits for them.
+    FileFindings take(size_t i) {
+        QMutexLocker lock(&_mutex);
+        while (!_done[i])
+            _finished.wait(&_mutex);
+        return std::move(_results[i]);
+    }
+
+private:
+    std::vector<FileFindings> _results;
+    std::vector<bool> _done;
+    QMutex _mutex;
+    QWaitCondition _finished;
+    // Last, so that its threads end before what they fill goes.
+    QThreadPool _pool;
+};
+
+int statusOf(const FileFindings &findings) {
+    if (findings.trouble)
+        return ExitStatus::trouble;
+    return findings.hasErrors() ? ExitStatus::fails : ExitStatus::pass;
+}
+
+} // namespace
+
+int runCheck(const QStringList &arguments, CommandStreams streams) {
+    CommandOptions options(arguments, QStringLiteral("check"), TranslateExtension::checkSynopsis(),
+                           TranslateExtension::checkDescription());
+    const TranslateEnum language = options.language();
+    const QCommandLineOption format(
+        QStringLiteral("format"), TranslateExtension::checkFormatOption().in(language),
+        QStringLiteral("text|json|sarif|github"), QStringLiteral("text"));
+    const QCommandLineOption baseline(QStringLiteral("baseline"),
+                                      TranslateExtension::baselineOption().in(language),
+                                      QStringLiteral("OLD"));
+    options.add(format);
+    options.add(baseline);
+    int status = ExitStatus::pass;
+    if (!options.parse(streams, status))
+        return status;
+    const QCommandLineParser &parser = options.parser();
+    const std::optional<FindingsFormat> chosen = findingsFormatNamed(parser.value(format));
+    if (!chosen)
+        return options.usageError(streams, TranslateExtension::unknownValue(
+                                               QStringLiteral("format"), parser.value(format)));
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty() || (parser.isSet(baseline) && files.size() != 1) ||
+        parser.values(baseline).size() > 1)
+        return options.usageError(streams,
+                                  TranslateExtension::wrongArgumentCount(QStringLiteral("check")));
+
+    const auto formatter = makeFindingsFormatter(*chosen, streams.out, streams.err, language);
+    if (parser.isSet(baseline)) {
+        const FileFindings added = findingsAddedSince(parser.value(baseline), files.first());
+        formatter->file(added);
+        formatter->finish();
+        return statusOf(added);
+    }
+    if (files.size() == 1) {
+        const FileFindings findings = checkSettingsFile(files.first());
+        formatter->file(findings);
+        formatter->finish();
+        return statusOf(findings);
+    }
+    ParallelChecks checks(files);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FileFindings findings = checks.take(size_t(i));
+        formatter->file(findings);
+        status = std::max(status, statusOf(findings));
+    }
+    formatter->finish();
+    return status;
+}

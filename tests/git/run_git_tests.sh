@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Settings files in git, as README's "Settings files in git" sets them up, in temporary
+# repositories: the diff driver, the textconv, CR LF kept through a clone, and the pre-commit
+# hooks of this repository. Usage: run_git_tests.sh TEABREW SOURCE_ROOT
+set -euo pipefail
+teabrew="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+source_root="$(cd "$2" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The hooks and the git config name the program as it is installed.
+mkdir -p "$work/bin"
+ln -s "$teabrew" "$work/bin/teabrew"
+export PATH="$work/bin:$PATH"
+export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 PRE_COMMIT_HOME="$work/pre-commit"
+mkdir -p "$HOME"
+git config --global user.name "Teabrew tests"
+git config --global user.email "tests@example.invalid"
+git config --global init.defaultBranch main
+git config --global protocol.file.allow always
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() { echo "PASS: $*"; }
+# Expects the text (a fixed string) in the file.
+expect_in() {
+    if grep -qF -- "$2" "$3"; then pass "$1"; else
+        fail "$1: no \"$2\" in:"
+        cat "$3" >&2
+    fi
+}
+
+settings() { # header, teas, title, one row per argument, footer; CR LF throughout
+    printf 'Teabrew,v1\r\n1,2\r\nOolong,Sencha\r\n,T1,T2,T3,T4,T5,T6,T7,T8\r\n'
+    for row in "$@"; do printf '%s\r\n' "$row"; done
+    printf 'end'
+}
+
+repo="$work/repo"
+mkdir -p "$repo" && cd "$repo"
+git init -q
+printf '* text=auto\n*.csv diff=teabrew -text\n' >.gitattributes
+git config diff.teabrew.command "teabrew diff --git"
+settings "85,100,300,25,25,25,25,Oolong" "90,120,500,30,30,30,30,Sencha" >brew.csv
+git add .gitattributes brew.csv
+git commit -qm "first"
+
+# The diff driver: a cell that now breaks its rule, named with the rule.
+settings "85,100,300,25,25,25,25,Oolong" "200,120,500,30,30,30,30,Sencha" >brew.csv
+git diff >"$work/diff.txt"
+expect_in "diff driver names the cell and the rule" "row 6 (Water temperature): 90 -> 200, fails 80-99" "$work/diff.txt"
+expect_in "diff driver names the file" "brew.csv" "$work/diff.txt"
+git commit -qam "second"
+git log -p --ext-diff >"$work/log.txt"
+expect_in "git log -p --ext-diff shows the change" "90 -> 200" "$work/log.txt"
+
+# A canonical-only change is no change to the diff driver.
+settings "85,100,300,25,25,25,25,Oolong" "200.0e0,120,500,30,30,30,30,Sencha" >brew.csv
+if git diff --exit-code >"$work/diff2.txt" 2>&1 || [ ! -s "$work/diff2.txt" ] ||
+    ! grep -q "Water temperature" "$work/diff2.txt"; then
+    pass "a number written otherwise is not a changed cell"
+else
+    fail "a number written otherwise shows as a change:"
+    cat "$work/diff2.txt" >&2
+fi
+git checkout -q brew.csv
+
+# The textconv instead of the driver: one line per cell, also for failing values.
+git config --unset diff.teabrew.command
+git config diff.teabrew.textconv "teabrew show"
+git diff HEAD~1 HEAD >"$work/textconv.txt"
+expect_in "textconv shows the old cell" "-row 6 · Water temperature · 90" "$work/textconv.txt"
+expect_in "textconv shows the new cell" "+row 6 · Water temperature · 200" "$work/textconv.txt"
+
+# -text keeps CR LF through a clone despite text=auto, so a fresh clone passes check.
+git clone -q "$repo" "$work/clone"
+if teabrew check "$work/clone/brew.csv" >"$work/check.txt" 2>&1 || [ $? -eq 1 ]; then
+    if grep -q "too-few-rows\|at least 5 rows" "$work/check.txt"; then
+        fail "the clone lost its CR LF:"
+        cat "$work/check.txt" >&2
+    else
+        pass "a clone keeps CR LF"
+    fi
+else
+    fail "check of the clone could not run"
+fi
+cmp -s "$repo/brew.csv" "$work/clone/brew.csv" && pass "the clone is byte for byte" ||
+    fail "the clone differs from the committed file"
+
+# The hooks of .pre-commit-hooks.yaml, tried from this source tree.
+if command -v pre-commit >/dev/null 2>&1 && [ -d "$source_root/.git" -o -f "$source_root/.git" ]; then
+    hooks="$work/hooks"
+    mkdir -p "$hooks" && cd "$hooks"
+    git init -q
+    settings "85,100,300,25,25,25,25,Oolong" >good.csv
+    settings "79,100,300,25,25,25,25,Oolong" >bad.csv
+    printf 'Teabrew,v1\r\n1\r\nOolong\r\nt\r\n85,100,300,25,25,25,25,"x"\r\nend\r\n' >loose.csv
+    git add good.csv bad.csv loose.csv
+    if pre-commit try-repo "$source_root" teabrew-check --files good.csv >"$work/pc1.txt" 2>&1; then
+        pass "teabrew-check passes a good file"
+    else
+        fail "teabrew-check refused a good file:"
+        cat "$work/pc1.txt" >&2
+    fi
+    if pre-commit try-repo "$source_root" teabrew-check --files bad.csv >"$work/pc2.txt" 2>&1; then
+        fail "teabrew-check passed a failing value"
+    else
+        expect_in "teabrew-check names the finding" "bad.csv:5:1:" "$work/pc2.txt"
+    fi
+    if pre-commit try-repo "$source_root" teabrew-normalize --files loose.csv >"$work/pc3.txt" 2>&1; then
+        fail "teabrew-normalize left a file that is not canonical"
+    else
+        teabrew normalize --check loose.csv >/dev/null && pass "teabrew-normalize rewrote the file" ||
+            fail "teabrew-normalize did not rewrite the file"
+    fi
+else
+    echo "SKIP: pre-commit, or this source tree's git repository, is missing"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures git checks failed" >&2
+    exit 1
+fi
+echo "all git checks passed"
