@@ -145,6 +145,8 @@ private Q_SLOTS:
         QTest::newRow("rows added and deleted") << "abc def ghi jkl" << "abc ghi xyz jkl" << "0 2 - 3";
         QTest::newRow("a row moved") << "abc def ghi jkl" << "def ghi abc jkl" << "1 2 0 3";
         QTest::newRow("rows moved across the others") << "abc def ghi jkl mno" << "mno def ghi jkl abc" << "4 1..3 0";
+        QTest::newRow("an unchanged row between two changed ones stays") << "abc def ghi jkl mno pqr stu vwx yza" << "abc dXf ghi jXl mno pqr stu vwx yza" << "0..8";
+        QTest::newRow("the same past a deleted row") << "abc def ghi jkl mno pqr stu vwx yza bcd" << "abc ghi jXl mno pXr stu vwx yza bcd" << "0 2..9";
         QTest::newRow("a row moved and changed is deleted and added") << "abc def ghi jkl" << "def ghi aXc jkl" << "1 2 - 3";
         QTest::newRow("a changed row beside an added one pairs by its cells") << "abc def ghi" << "abc xyz dXf ghi" << "0 - 1 2";
         QTest::newRow("rows all new, as many") << "abc def" << "xyz uvw" << "0 1";

@@ -55,3 +55,18 @@ FieldMask timeFieldBits() {
         bits |= FieldMask(1U << unsigned(time));
     return bits;
 }
+
+FieldMask failingFields(const DataModel &row) {
+    FieldMask failing = 0;
+    for (const SettingsFieldInfo &info : settingsFields()) {
+        if (info.rule == FieldRule::Range &&
+            !isInRange(row.field(int(info.field)), info.low, info.high))
+            failing |= FieldMask(1U << unsigned(info.field));
+    }
+    std::array<std::optional<Number>, 4> times;
+    for (size_t at = 0; at < timeFields.size(); ++at)
+        times[at] = readNumber(row.field(int(timeFields[at])));
+    if (!fitsSoakingTime(readNumber(row.field(int(SettingsField::SoakingTime))), times))
+        failing |= timeFieldBits();
+    return failing;
+}

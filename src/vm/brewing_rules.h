@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/number_value.h"
+#include "model/data_model.h"
 #include "model/settings_field.h"
 
 #include <QString>
@@ -28,3 +29,6 @@ using FieldMask = quint8;
 FieldMask rangeFailures(const std::optional<Number> &value);
 // The bits of the four time fields, which fail or pass together.
 FieldMask timeFieldBits();
+// The fields of a settings row with these texts that fail, by the rules its file is read with:
+// the ranges, and the four times that share the soaking-time budget.
+FieldMask failingFields(const DataModel &row);

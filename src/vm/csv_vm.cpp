@@ -547,20 +547,7 @@ std::optional<LocalizedText> CsvVm::redoLabel() const {
 }
 
 FieldMask CsvVm::checkTexts(const DataModel &row) {
-    // The rules a file's rows are read with: the ranges, and the four times that share the
-    // soaking-time budget and so fail or pass together.
-    FieldMask failing = 0;
-    for (const SettingsFieldInfo &info : settingsFields()) {
-        if (info.rule == FieldRule::Range &&
-            !isInRange(row.field(int(info.field)), info.low, info.high))
-            failing |= FieldMask(1U << unsigned(info.field));
-    }
-    std::array<std::optional<Number>, 4> times;
-    for (size_t at = 0; at < timeFields.size(); ++at)
-        times[at] = readNumber(row.field(int(timeFields[at])));
-    if (!fitsSoakingTime(readNumber(row.field(int(SettingsField::SoakingTime))), times))
-        failing |= timeFieldBits();
-    return failing;
+    return failingFields(row);
 }
 
 void CsvVm::putRows(int row, const std::vector<RowId> &ids, const std::vector<FieldMask> &masks,

@@ -239,11 +239,17 @@ public:
         if (b < all.b1 || t < all.t1)
             _loose.push_back({b, all.b1, t, all.t1});
         matchUniqueLeft();
+        MergeVector<Range> stretches;
         for (const Range &range : _loose) {
-            if (!inPlace(range) || !leftAlike(range))
+            if (!inPlace(range))
+                return false;
+            splitAtPairs(range, stretches);
+        }
+        for (const Range &range : stretches) {
+            if (!leftAlike(range))
                 return false;
         }
-        for (const Range &range : _loose)
+        for (const Range &range : stretches)
             pairSmall(range);
         recogniseMoves();
         origin = std::move(_origin);
@@ -251,15 +257,37 @@ public:
     }
 
     // Whether no row of a gap with rows on both sides was found moved: rows reordered within
-    // a stretch are the whole diff's to place.
+    // a stretch are the whole diff's to place. Rows of the gap paired with rows of the same gap
+    // in order stayed where they were (unchanged rows between changes close together); the
+    // gap is then the stretches between them.
     bool inPlace(const Range &range) const {
         if (range.b0 == range.b1 || range.t0 == range.t1)
             return true;
+        Pos last = range.b0 - 1;
         for (Pos r = range.t0; r < range.t1; ++r) {
-            if (_origin[size_t(r)] >= 0)
+            const qint64 from = _origin[size_t(r)];
+            if (from < 0)
+                continue;
+            if (from <= last || from >= range.b1)
                 return false;
+            last = Pos(from);
         }
         return true;
+    }
+    void splitAtPairs(const Range &range, MergeVector<Range> &into) const {
+        Pos b = range.b0;
+        Pos t = range.t0;
+        for (Pos r = range.t0; r < range.t1; ++r) {
+            const qint64 from = _origin[size_t(r)];
+            if (from < 0 || range.b0 == range.b1)
+                continue;
+            if (b < from || t < r)
+                into.push_back({b, Pos(from), t, r});
+            b = Pos(from) + 1;
+            t = r + 1;
+        }
+        if (b < range.b1 || t < range.t1)
+            into.push_back({b, range.b1, t, range.t1});
     }
 
     // Whether the rows of a gap not paired yet, where each side has as many, are each like the

@@ -348,7 +348,10 @@ private:
         return texts;
     }
 
+    // A file read without its checks is judged row by row, only where a row is shown.
     FieldMask newFailures(Pos row) const {
+        if (_new.rowFailures.empty())
+            return row < _new.rows.size() ? failingFields(_new.rows.at(row)) : 0;
         return size_t(row) < _new.rowFailures.size() ? _new.rowFailures[size_t(row)] : 0;
     }
 
@@ -479,16 +482,17 @@ void diffSettingsFiles(const SettingsFile &oldFile, const SettingsFile &newFile,
 std::pair<SettingsFile, SettingsFile> readSettingsFilesAtOnce(const QByteArray &oldBytes,
                                                               const QByteArray &newBytes) {
     if (std::thread::hardware_concurrency() < 2)
-        return {readSettingsFile(oldBytes), readSettingsFile(newBytes)};
+        return {readSettingsFile(oldBytes, false), readSettingsFile(newBytes, false)};
     // Two readings keep two cores busy, so each is read in one part: a split point past the end
     // splits nothing, and saves the parts' joining.
+    // Neither file's values are checked as they are read: only the rows shown are judged.
     auto oldReading = std::async(std::launch::async, [&oldBytes] {
-        return readSettingsFileInParts(oldBytes, oldBytes.size());
+        return readSettingsFileInParts(oldBytes, oldBytes.size(), false);
     });
     std::optional<SettingsFile> newFile;
     std::exception_ptr newFailure;
     try {
-        newFile = readSettingsFileInParts(newBytes, newBytes.size());
+        newFile = readSettingsFileInParts(newBytes, newBytes.size(), false);
     } catch (...) {
         newFailure = std::current_exception();
     }

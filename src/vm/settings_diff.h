@@ -93,7 +93,8 @@ void diffSettingsFiles(const SettingsDiffSide &oldSide, const SettingsDiffSide &
 void diffSettingsFiles(const SettingsFile &oldFile, const SettingsFile &newFile,
                        const SettingsDiffOptions &options, const SettingsDiffSink &sink);
 
-// Reads two files at once, the old on a thread of its own while the new is read here. Throws
-// the old file's finding first where both have one, as readSettingsFile does.
+// Reads two files at once, the old on a thread of its own while the new is read here, without
+// checking their values: the diff judges only the rows it shows. Throws the old file's finding
+// first where both have one, as readSettingsFile does.
 std::pair<SettingsFile, SettingsFile> readSettingsFilesAtOnce(const QByteArray &oldBytes,
                                                               const QByteArray &newBytes);
