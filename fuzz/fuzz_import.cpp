@@ -130,14 +130,6 @@ Expected expectedImport(QByteArray bytes) {
 // What a settings cell becomes once exported and imported again: settings rows are written
 // without number protection, so a text that reads as a number comes back as its canonical text
 // unless the writer had to quote it anyway.
-QString reimportedSettingsCell(const QString &text) {
-    const bool writtenQuoted =
-        text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
-    if (writtenQuoted)
-        return text;
-    const auto number = readNumber(text);
-    return number ? canonicalText(*number) : text;
-}
 
 QByteArray describeRow(const QStringList &row) {
     QByteArray out;
@@ -328,11 +320,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkSameTeas(*again.vm.teas(), *vm.teas(), "teas after export");
     checkSame(again.vm.titleRow().toList(), vm.titleRow().toList(), "title after export");
     checkSame(again.vm.footerRow().toList(), vm.footerRow().toList(), "footer after export");
-    QList<DataModel> reimported = rowList(vm.rows());
-    for (DataModel &row : reimported) {
-        for (int i = 0; i < DataModel::fieldCount; ++i)
-            row.field(i) = reimportedSettingsCell(row.field(i));
-    }
-    checkSameRows(rowList(again.vm.rows()), reimported, "rows after export");
+    // A settings text that would read back as another number is written quoted: every row
+    // comes back as it was.
+    checkSameRows(rowList(again.vm.rows()), rowList(vm.rows()), "rows after export");
+    // The canonical form is a fixed point: the export of an export is the same bytes.
+    FUZZ_CHECK(again.vm.settingsFileText() == exported,
+               "the export of \"%s\" is written otherwise again",
+               exported.toPercentEncoding().constData());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "format/settings_layout.h"
 
 #include "format/csv_dialect.h"
+#include "format/number_text.h"
 #include "format/written_bytes.h"
 
 #include <algorithm>
@@ -15,8 +16,15 @@ QByteArray settingsCellBytes(const QString &value) {
     // A row of one empty cell comes back as "", which a cell among others needs not.
     if (value.isEmpty())
         return {};
+    // A text that would read back as a number of another text (a quoted 007, " 5", 1e3) is
+    // quoted, so that a file once written comes back byte for byte; a number's own canonical
+    // text stays bare.
+    const std::optional<Number> number = readNumber(value);
+    const bool readsBackOtherwise = number && canonicalText(*number) != value;
     CsvWriter writer;
-    writer.writeRow(std::array<std::reference_wrapper<const QString>, 1>{value});
+    writer.writeRow(std::array<std::reference_wrapper<const QString>, 1>{value},
+                    readsBackOtherwise ? CsvWriter::NumberLikeText::Quoted
+                                       : CsvWriter::NumberLikeText::Bare);
     return writer.finish();
 }
 

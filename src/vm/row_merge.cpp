@@ -91,6 +91,8 @@ template <typename Key> MergeVector<quint8> longestIncreasing(const MergeVector<
         return on;
     }
     MergeVector<size_t> tails;
+    // Rows that mostly keep their order make the run nearly as long as the rows.
+    tails.reserve(keys.size());
     MergeVector<qint64> previous(keys.size(), -1);
     for (size_t i = 0; i < keys.size(); ++i) {
         const Key key = keys[i];
