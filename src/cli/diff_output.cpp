@@ -1,5 +1,6 @@
 #include "cli/diff_output.h"
 
+#include "cli/escaped_text.h"
 #include "model/settings_field.h"
 
 #include <QJsonArray>
@@ -13,70 +14,24 @@ namespace {
 // Settings rows begin at row 5 of the file.
 constexpr qint64 firstSettingsFileRow = 5;
 
-bool isControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-}
-
-// The text with its control characters escaped; in quotes, with quotes and backslashes escaped
-// too. Bare, a backslash is doubled only where it would read as the start of an escape.
-QString escaped(const QString &text, bool quoted) {
-    QString shown;
-    shown.reserve(text.size() + (quoted ? 2 : 0));
-    if (quoted)
-        shown += QLatin1Char('"');
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text.at(at);
-        char32_t code = c.unicode();
-        if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
-            shown += c;
-            shown += text.at(++at);
-            continue;
-        }
-        if (c == u'\n') {
-            shown += QLatin1String("\\n");
-        } else if (c == u'\r') {
-            shown += QLatin1String("\\r");
-        } else if (c == u'\t') {
-            shown += QLatin1String("\\t");
-        } else if (c.isSurrogate() || (isControl(code) && code >= 0x80)) {
-            shown += QStringLiteral("\\u{%1}").arg(uint(code), 4, 16, QLatin1Char('0'));
-        } else if (isControl(code)) {
-            shown += QStringLiteral("\\x%1").arg(uint(code), 2, 16, QLatin1Char('0'));
-        } else if (quoted && (c == u'"' || c == u'\\')) {
-            shown += QLatin1Char('\\');
-            shown += c;
-        } else if (!quoted && c == u'\\' && at + 1 < text.size() &&
-                   QStringLiteral("nrtxu\\").contains(text.at(at + 1))) {
-            shown += QLatin1String("\\\\");
-        } else {
-            shown += c;
-        }
-    }
-    if (quoted)
-        shown += QLatin1Char('"');
-    return shown;
-}
-
 // A settings value bare where it cannot be taken for anything else (a list of them is comma
 // separated), else quoted.
 QString shownValue(const QString &text) {
-    bool bare = !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace();
-    for (qsizetype at = 0; bare && at < text.size(); ++at) {
-        const QChar c = text.at(at);
-        bare = c != u',' && c != u'"' && c != u'\\' && !isControl(c.unicode());
-    }
-    return bare ? text : escaped(text, true);
+    const bool bare = !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace() &&
+                      !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\\') &&
+                      escapedText(text) == text;
+    return bare ? text : quotedText(text);
 }
 
 // A cell's text as the entry's part shows it: settings values and tea indexes as values, the
 // texts of text rows and tea names in quotes, texts as written bare as the file has them.
 QString shownText(const SettingsDiffEntry &entry, const QString &text, int field) {
     if (entry.asWritten)
-        return escaped(text, false);
+        return escapedText(text);
     if (entry.part == DiffPart::Settings ||
         (entry.part == DiffPart::Teas && field == int(TeaField::Index)))
         return shownValue(text);
-    return escaped(text, true);
+    return quotedText(text);
 }
 
 QString shownRow(const SettingsDiffEntry &entry, const QStringList &texts) {
@@ -322,8 +277,8 @@ DiffTextOutput::DiffTextOutput(FILE *out, TranslateEnum language, QString oldNam
 
 void DiffTextOutput::write(const SettingsDiffEntry &entry) {
     if (_entries++ == 0) {
-        print(_out, QStringLiteral("--- ") + escaped(_oldName, false));
-        print(_out, QStringLiteral("+++ ") + escaped(_newName, false));
+        print(_out, QStringLiteral("--- ") + escapedText(_oldName));
+        print(_out, QStringLiteral("+++ ") + escapedText(_newName));
     }
     print(_out, diffLine(entry, _language));
 }

@@ -70,3 +70,22 @@ QString escapedText(const QString &text, LineBreaks lineBreaks) {
     }
     return escaped;
 }
+
+QString quotedText(const QString &text) {
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += QLatin1Char('"');
+    qsizetype units = 1;
+    for (qsizetype at = 0; at < text.size(); at += units) {
+        const char32_t c = codePointAt(text, at, &units);
+        if (c == U'"' || c == U'\\') {
+            quoted += QLatin1Char('\\');
+            quoted += QStringView(text).mid(at, units);
+        } else {
+            // A character alone is escaped as it is in any text.
+            quoted += escapedText(QStringView(text).mid(at, units).toString());
+        }
+    }
+    quoted += QLatin1Char('"');
+    return quoted;
+}

@@ -12,3 +12,6 @@ enum class LineBreaks { Escaped, Kept };
 // only where it would otherwise read as the start of an escape, so that "C:\teas\a.csv" turns
 // into "C:\\teas\a.csv" and most paths stay as they are.
 QString escapedText(const QString &text, LineBreaks lineBreaks = LineBreaks::Escaped);
+// The text in double quotes, with its quotes and backslashes escaped as \" and \\ and its
+// control characters as escapedText shows them: a value that must not be taken for a bare one.
+QString quotedText(const QString &text);
