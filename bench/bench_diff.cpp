@@ -71,6 +71,7 @@ std::vector<std::string> changed(std::vector<std::string> rows, std::mt19937_64 
     const int edits = changes - inserted - deleted - moved;
     const int stride = rowCount / changes;
     std::vector<int> places;
+    places.reserve(changes);
     for (int k = 0; k < changes; ++k)
         places.push_back(k * stride + int(random() % size_t(stride / 2)));
     std::shuffle(places.begin(), places.end(), random);
@@ -123,7 +124,9 @@ void resetPeak() {
 
 std::string loadAverage() {
     std::ifstream load("/proc/loadavg");
-    std::string one, five, fifteen;
+    std::string one;
+    std::string five;
+    std::string fifteen;
     load >> one >> five >> fifteen;
     return one + ", " + five + ", " + fifteen;
 }
@@ -188,7 +191,10 @@ int main(int argc, char **argv) {
     diff(true, counting);
     const qint64 exactPeak = statusKb("VmHWM:");
 
-    std::vector<double> check, toSink, text, exactText;
+    std::vector<double> check;
+    std::vector<double> toSink;
+    std::vector<double> text;
+    std::vector<double> exactText;
     for (int round = 0; round < rounds; ++round) {
         check.push_back(millisecondsOf([&] { (void)readSettingsFile(oldBytes); }));
         entries = 0;
@@ -197,6 +203,7 @@ int main(int argc, char **argv) {
         exactText.push_back(millisecondsOf([&] { toText(true); }));
     }
     std::vector<double> readingBoth;
+    readingBoth.reserve(size_t(rounds));
     for (int round = 0; round < rounds; ++round)
         readingBoth.push_back(
             millisecondsOf([&] { (void)readSettingsFilesAtOnce(oldBytes, newBytes); }));
