@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/file_findings.h"
 #include "cli/findings_output.h"
+#include "platform/large_pages.h"
 
 #include <QMutex>
 #include <QThread>
@@ -17,6 +18,7 @@ namespace {
 class ParallelChecks {
 public:
     explicit ParallelChecks(const QStringList &files) : _results(size_t(files.size())) {
+        keepFreedMemoryForReuse();
         _done.assign(size_t(files.size()), false);
         _pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
         for (qsizetype i = 0; i < files.size(); ++i) {

@@ -72,3 +72,12 @@ void returnFreedMemory() {
     malloc_trim(0);
 #endif
 }
+
+void keepFreedMemoryForReuse() {
+#if defined(__GLIBC__)
+    // Blocks below the large pages' threshold from the heap, and the heap never trimmed below
+    // what a few files' readings use.
+    mallopt(M_MMAP_THRESHOLD, int(largepages::threshold));
+    mallopt(M_TRIM_THRESHOLD, int(largepages::threshold) * 16);
+#endif
+}

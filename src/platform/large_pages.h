@@ -16,6 +16,10 @@ void adviseLargePages(void *begin, std::size_t bytes);
 // After a file is read or written, its bytes and the work's tables would otherwise stay resident
 // for as long as the editor runs: the heap keeps large freed blocks once it has seen a few.
 void returnFreedMemory();
+// The opposite, for work that reads many files one after another on several threads: the heap
+// keeps what each file's reading freed for the next instead of handing it back, which would
+// fault it in again and make every thread wait on the others' unmapping.
+void keepFreedMemoryForReuse();
 
 namespace largepages {
 // Blocks of at least this size are mapped on their own. Smaller ones come from the heap, which
