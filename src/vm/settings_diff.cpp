@@ -372,6 +372,19 @@ private:
                 equalByValue(oldRows.values()[was[field]], newRows.values()[is[field]]);
             if (equal && !exact())
                 continue;
+            if (equal) {
+                // Equal by value: a change only where the files write the cell otherwise, and
+                // the entry is made only then.
+                if (!readOld) {
+                    _oldWritten->readRow(firstSettingsRow + o, oldCells);
+                    readOld = true;
+                }
+                if (size_t(field) >= oldCells.size() || size_t(field) >= newCells.size())
+                    continue;
+                if (written(oldText, oldCells[size_t(field)]) ==
+                    written(newText, newCells[size_t(field)]))
+                    continue;
+            }
             SettingsDiffEntry entry = cellEntry(DiffPart::Settings, DiffChange::Changed, o, t);
             entry.field = field;
             entry.newFailures = newFailures(t);
@@ -379,18 +392,8 @@ private:
                 entry.oldText = oldRows.values()[was[field]];
                 entry.newText = newRows.values()[is[field]];
             } else {
-                if (!readOld) {
-                    _oldWritten->readRow(firstSettingsRow + o, oldCells);
-                    readOld = true;
-                }
-                if (size_t(field) >= oldCells.size() || size_t(field) >= newCells.size())
-                    continue;
-                const CsvCell &oldCell = oldCells[size_t(field)];
-                const CsvCell &newCell = newCells[size_t(field)];
-                if (written(oldText, oldCell) == written(newText, newCell))
-                    continue;
-                entry.oldText = writtenText(oldText, oldCell);
-                entry.newText = writtenText(newText, newCell);
+                entry.oldText = writtenText(oldText, oldCells[size_t(field)]);
+                entry.newText = writtenText(newText, newCells[size_t(field)]);
                 entry.asWritten = true;
             }
             _sink(entry);
