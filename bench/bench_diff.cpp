@@ -167,7 +167,9 @@ int main(int argc, char **argv) {
 
     qint64 entries = 0;
     const auto diff = [&](bool exact, const SettingsDiffSink &sink) {
-        const auto [oldFile, newFile] = readSettingsFilesAtOnce(oldBytes, newBytes);
+        // As `teabrew diff` does it: the old rows put in the new file's table first.
+        auto [oldFile, newFile] = readSettingsFilesAtOnce(oldBytes, newBytes);
+        shareValuesWith(oldFile, newFile);
         diffSettingsFiles({oldFile, oldBytes}, {newFile, newBytes}, SettingsDiffOptions{exact},
                           sink);
     };

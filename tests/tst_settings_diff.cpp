@@ -45,9 +45,14 @@ template <typename Write> QByteArray writtenBy(Write write) {
     return text;
 }
 
+// With shared values the old rows are compared in place rather than copied: the same diff.
+enum class Values { OwnTables, Shared };
+
 void diffInto(DiffOutput &output, const QByteArray &oldBytes, const QByteArray &newBytes,
-              bool exact) {
-    const auto [oldFile, newFile] = readSettingsFilesAtOnce(oldBytes, newBytes);
+              bool exact, Values values = Values::OwnTables) {
+    auto [oldFile, newFile] = readSettingsFilesAtOnce(oldBytes, newBytes);
+    if (values == Values::Shared)
+        shareValuesWith(oldFile, newFile);
     diffSettingsFiles({oldFile, oldBytes}, {newFile, newBytes}, SettingsDiffOptions{exact},
                       [&output](const SettingsDiffEntry &entry) { output.write(entry); });
     output.finish();
@@ -105,16 +110,18 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const TranslateEnum lang =
             language == QLatin1String("zh") ? TranslateEnum::zh : TranslateEnum::en;
-        const QByteArray written = writtenBy([&](FILE *stream) {
-            DiffTextOutput output(stream, lang, QStringLiteral("old.csv"),
-                                  QStringLiteral("new.csv"));
-            diffInto(output, fileOf(oldText), fileOf(newText), exact);
-        });
         const QString lines = expected.isEmpty()
                                   ? QString()
                                   : QStringLiteral("--- old.csv\n+++ new.csv\n") +
                                         expected.replace(u'|', u'\n') + QLatin1Char('\n');
-        QCOMPARE(QString::fromUtf8(written), lines);
+        for (const Values values : {Values::OwnTables, Values::Shared}) {
+            const QByteArray written = writtenBy([&](FILE *stream) {
+                DiffTextOutput output(stream, lang, QStringLiteral("old.csv"),
+                                      QStringLiteral("new.csv"));
+                diffInto(output, fileOf(oldText), fileOf(newText), exact, values);
+            });
+            QCOMPARE(QString::fromUtf8(written), lines);
+        }
     }
 
     // The JSON document reads back as one change object an entry, every field there.

@@ -115,3 +115,13 @@ bool operator==(const SettingsRows &a, const SettingsRows &b) {
     }
     return true;
 }
+
+void SettingsRows::rekey(std::vector<QString> values, const std::vector<ValueId> &ids) {
+    for (IdList &block : _blocks) {
+        for (ValueId &id : block)
+            id = ids[id];
+    }
+    for (ValueId &id : _added)
+        id = ids[id];
+    _values = std::move(values);
+}

@@ -71,6 +71,9 @@ public:
     // Puts another order in place of this one, which the argument then holds; none stands for
     // the file's order, as it was before any change.
     void swapOrder(std::optional<std::vector<RowId>> &order);
+    // Puts the rows' texts in another table: every id through `ids` to one of `values`, which
+    // holds every text the rows use at its new id. Rows, order and identities stay.
+    void rekey(std::vector<QString> values, const std::vector<ValueId> &ids);
 
     // The compact form, for reading and writing whole files.
     ValueId valueId(qsizetype row, SettingsField field) const {

@@ -407,9 +407,17 @@ private:
         ValueSpace space(newRows.values());
         const std::vector<quint32> newIds = space.idsOf(newRows.values());
         const std::vector<quint32> oldIds = space.idsOf(oldRows.values());
-        // The rows as ids of the space stay for the walk, which compares them row by row.
+        // The rows as ids of the space stay for the walk, which compares them row by row. Old
+        // rows already in the new file's table (shareValuesWith) are not copied.
         MergeRows was{rowWidth, {}};
-        appendSettingsRows(was, oldRows, &oldIds);
+        MergeRowsView oldView;
+        if (oldRows.inFileOrder() && oldRows.size() == oldRows.fileRowCount() &&
+            oldRows.blocks().size() == 1 && usesOwnIds(oldRows.blocks().front(), oldIds)) {
+            oldView = MergeRowsView(rowWidth, oldRows.blocks().front().data(), oldRows.size());
+        } else {
+            appendSettingsRows(was, oldRows, &oldIds);
+            oldView = was;
+        }
         // A file read in one part whose rows use no id the space maps elsewhere is its own rows
         // of the space, and is not copied.
         MergeRows is{rowWidth, {}};
@@ -421,7 +429,7 @@ private:
             appendSettingsRows(is, newRows, &newIds);
             newView = is;
         }
-        const Alignment alignment(alignRows(was, newView), oldRows.size());
+        const Alignment alignment(alignRows(oldView, newView), oldRows.size());
         if (exact())
             waitForIndex();
         std::vector<CsvCell> oldCells;
@@ -450,7 +458,7 @@ private:
                     entry.newFailures = newFailures(t);
                     _sink(entry);
                 }
-                const quint32 *wasIds = was.row(o);
+                const quint32 *wasIds = oldView.row(o);
                 const quint32 *isIds = newView.row(t);
                 if (!exact() && std::equal(wasIds, wasIds + rowWidth, isIds))
                     return;
@@ -503,4 +511,10 @@ std::pair<SettingsFile, SettingsFile> readSettingsFilesAtOnce(const QByteArray &
     if (newFailure)
         std::rethrow_exception(newFailure);
     return {std::move(oldFile), std::move(*newFile)};
+}
+
+void shareValuesWith(SettingsFile &oldFile, const SettingsFile &newFile) {
+    ValueSpace space(newFile.rows.values());
+    const std::vector<quint32> ids = space.idsOf(oldFile.rows.values());
+    oldFile.rows.rekey(space.texts(), ids);
 }

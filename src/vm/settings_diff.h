@@ -93,6 +93,11 @@ void diffSettingsFiles(const SettingsDiffSide &oldSide, const SettingsDiffSide &
 void diffSettingsFiles(const SettingsFile &oldFile, const SettingsFile &newFile,
                        const SettingsDiffOptions &options, const SettingsDiffSink &sink);
 
+// Puts the old file's settings rows in the new file's table of values (the new file's texts
+// first, the old file's others after), so that a diff compares their rows as they are instead
+// of copying the old ones into one space: what a caller that holds both files may do first.
+void shareValuesWith(SettingsFile &oldFile, const SettingsFile &newFile);
+
 // Reads two files at once, the old on a thread of its own while the new is read here, without
 // checking their values: the diff judges only the rows it shows. Throws the old file's finding
 // first where both have one, as readSettingsFile does.

@@ -28,6 +28,7 @@ public:
         return id;
     }
     const QString &text(quint32 id) const { return _texts[id]; }
+    const std::vector<QString> &texts() const { return _texts; }
 
     // The id here of each value of a table. A table may hold one text under two ids (9.50 and
     // 9.5 are both "9.5"): both get the one id.
