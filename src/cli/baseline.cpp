@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int firstSettingsRow = 5;
-
 // Both files' settings rows as ids of one space: NEW's own ids, OLD's mapped into them.
 struct AlignedRows {
     MergeVector<qint64> oldRowOf;

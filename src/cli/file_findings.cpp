@@ -6,9 +6,6 @@
 
 namespace {
 
-// Settings rows begin at row 5 of the file.
-constexpr int firstSettingsRow = 5;
-
 void place(Finding &finding, const CellLocation &location) {
     finding.line = location.line;
     finding.column = location.column;
@@ -66,7 +63,8 @@ QString ruleIdOf(SettingsField field) {
     }
 }
 
-FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded) {
+FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded,
+                               QByteArray *bytesRead) {
     QByteArray bytes;
     try {
         bytes = LocalTextFiles().readAll(path);
@@ -77,7 +75,10 @@ FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> 
         result.trouble = error.message();
         return result;
     }
-    return checkSettingsBytes(path, bytes, loaded);
+    FileFindings findings = checkSettingsBytes(path, bytes, loaded);
+    if (bytesRead)
+        *bytesRead = std::move(bytes);
+    return findings;
 }
 
 FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,

@@ -9,8 +9,10 @@
 #include <optional>
 
 // Reads and checks one settings file: its findings in file order, each placed in the file, or
-// the trouble that kept it from being read. The file is handed out when its layout holds.
-FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded = nullptr);
+// the trouble that kept it from being read. The file is handed out when its layout holds, and
+// the bytes read whenever it could be read.
+FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded = nullptr,
+                               QByteArray *bytesRead = nullptr);
 // The same for bytes already read from the path.
 FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
                                 std::optional<SettingsFile> *loaded = nullptr);

@@ -5,7 +5,6 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -54,15 +53,13 @@ public:
     // status tells whether any value fails (1) or the file is of no use (2).
     std::optional<SettingsFile> read(const QString &path, QByteArray &bytes, bool printValues,
                                      int &status) {
-        try {
-            bytes = LocalTextFiles().readAll(path);
-        } catch (const UserFacingError &error) {
-            printLine(_streams.err, error.message().in(_language));
+        std::optional<SettingsFile> file;
+        const FileFindings findings = checkSettingsFile(path, &file, &bytes);
+        if (findings.trouble) {
+            printLine(_streams.err, findings.trouble->in(_language));
             status = ExitStatus::trouble;
             return std::nullopt;
         }
-        std::optional<SettingsFile> file;
-        FileFindings findings = checkSettingsBytes(path, bytes, &file);
         if (!file) {
             // A layout that breaks fails the file as check fails it; it is trouble only where
             // the question is the file's form.

@@ -2,16 +2,13 @@
 #include "cli/escaped_text.h"
 #include "cli/file_findings.h"
 #include "cli/findings_output.h"
-#include "i18n/user_facing_error.h"
-#include "platform/text_file.h"
 
 namespace {
 
-// Tea rows and the first settings row, as the file counts its rows from 1.
+// The tea rows and the title row, as the file counts its rows from 1.
 constexpr int teaIndexRow = 2;
 constexpr int teaNameRow = 3;
 constexpr int titleRow = 4;
-constexpr int firstSettingsRow = 5;
 
 // Prints one cell a line, so that a line-based diff of two files' lines is a diff of cells.
 class CellLines {
@@ -68,14 +65,12 @@ int runShow(const QStringList &arguments, CommandStreams streams) {
                                   TranslateExtension::wrongArgumentCount(QStringLiteral("show")));
     const TranslateEnum language = options.language();
     QByteArray bytes;
-    try {
-        bytes = LocalTextFiles().readAll(files.first());
-    } catch (const UserFacingError &error) {
-        printLine(streams.err, error.message().in(language));
+    std::optional<SettingsFile> file;
+    const FileFindings findings = checkSettingsFile(files.first(), &file, &bytes);
+    if (findings.trouble) {
+        printLine(streams.err, findings.trouble->in(language));
         return ExitStatus::trouble;
     }
-    std::optional<SettingsFile> file;
-    const FileFindings findings = checkSettingsBytes(files.first(), bytes, &file);
     if (file) {
         CellLines(streams.out, language).settingsFile(*file);
         return ExitStatus::pass;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int teaIndexRow = 2;
 constexpr int teaNameRow = 3;
-constexpr int firstSettingsRow = 5;
 
 // Thrown into a part of the reading whose result is no longer wanted.
 struct ReadingAbandoned {};

@@ -5,6 +5,9 @@
 #include <array>
 #include <optional>
 
+// The file's rows count from 1; the settings rows begin at row 5.
+inline constexpr int firstSettingsRow = 5;
+
 // The eight columns of a settings row, in file order.
 enum class SettingsField : quint8 {
     WaterTemp,

@@ -25,8 +25,6 @@
 namespace {
 
 constexpr int titleHeight = 60;
-// The file's row of the first settings row.
-constexpr int firstSettingsRow = 5;
 // "煮茶設定" heads a settings file's first, empty column; it is no field of a row.
 constexpr qreal sheetTitleWidth = 80;
 

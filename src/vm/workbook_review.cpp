@@ -15,7 +15,6 @@ using TextRowKind = ExportRewrites::TextRowKind;
 constexpr int teaIndexRow = 2;
 constexpr int teaNameRow = 3;
 constexpr int titleRow = 4;
-constexpr int firstSettingsRow = 5;
 
 // The kinds up to TeaMoved are what someone changed; the others what the writer does.
 bool isChange(Kind kind) {
