@@ -2,8 +2,7 @@
 
 #include "cli/file_findings.h"
 #include "vm/row_merge.h"
-
-#include <QHash>
+#include "vm/value_space.h"
 
 #include <algorithm>
 
@@ -14,18 +13,8 @@ struct AlignedRows {
     MergeVector<qint64> oldRowOf;
 
     AlignedRows(const SettingsFile &oldFile, const SettingsFile &newFile) {
-        const std::vector<QString> &newValues = newFile.rows.values();
-        QHash<QString, quint32> index;
-        index.reserve(qsizetype(newValues.size()));
-        for (size_t id = 0; id < newValues.size(); ++id)
-            index.insert(newValues[id], quint32(id));
-        const std::vector<QString> &oldValues = oldFile.rows.values();
-        std::vector<quint32> mapped(oldValues.size());
-        auto next = quint32(newValues.size());
-        for (size_t id = 0; id < oldValues.size(); ++id) {
-            const auto found = index.constFind(oldValues[id]);
-            mapped[id] = found != index.cend() ? *found : next++;
-        }
+        ValueSpace space(newFile.rows.values());
+        const std::vector<quint32> mapped = space.idsOf(oldFile.rows.values());
         MergeRows oldRows;
         MergeRows newRows;
         oldRows.cells.reserve(size_t(oldFile.rows.size()) * SettingsRows::fieldCount);

@@ -4,8 +4,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -199,6 +201,22 @@ bool isAtLeastOne(std::string_view s) {
     return power + exponent >= 0;
 }
 
+// Shortest round-trip digits of a double are at most this many where a decimal of this many
+// significant digits reads as it: any such decimal comes back from its double digit for digit.
+constexpr size_t roundTripDigits = 15;
+
+// The double nearest to a plain decimal (digits, point, digits, with an optional minus) that has
+// at most roundTripDigits significant digits, so never beyond the double range.
+double plainDecimal(std::string_view s) {
+#if defined(__cpp_lib_to_chars)
+    double value = 0;
+    const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (result.ec == std::errc() && result.ptr == s.data() + s.size())
+        return value;
+#endif
+    return QByteArray(s.data(), qsizetype(s.size())).toDouble();
+}
+
 double parseDecimal(std::string_view s) {
     // Qt's conversion is locale-independent and correctly rounded, subnormals included. It
     // flags a value beyond the double range, either way, as a failure.
@@ -294,6 +312,53 @@ QString canonicalDoubleText(double value) {
             .append(QByteArray::number(std::abs(exponent)));
     }
     return QString::fromLatin1(out);
+}
+
+std::optional<Number> readPlainNumber(std::string_view s, bool &canonical) {
+    const size_t sign = (!s.empty() && s[0] == '-') ? 1 : 0;
+    size_t at = sign;
+    while (at < s.size() && isDigit(s[at]))
+        ++at;
+    const size_t wholeDigits = at - sign;
+    if (wholeDigits == 0)
+        return std::nullopt;
+    const bool leadingZero = s[sign] == '0' && wholeDigits > 1;
+    if (at == s.size()) {
+        // 18 digits always fit in 64 bits; longer texts take the general path.
+        if (wholeDigits > 18)
+            return std::nullopt;
+        qint64 magnitude = 0;
+        for (size_t digit = sign; digit < s.size(); ++digit)
+            magnitude = magnitude * 10 + (s[digit] - '0');
+        canonical = !leadingZero && !(sign && magnitude == 0);
+        return Number::ofInteger(sign ? -magnitude : magnitude);
+    }
+    if (s[at] != '.')
+        return std::nullopt;
+    const size_t fractionStart = ++at;
+    while (at < s.size() && isDigit(s[at]))
+        ++at;
+    const size_t fractionDigits = at - fractionStart;
+    if (fractionDigits == 0 || at != s.size())
+        return std::nullopt;
+    const std::string_view whole = s.substr(sign, wholeDigits);
+    const std::string_view fraction = s.substr(fractionStart);
+    const bool wholeIsZero = whole == "0";
+    size_t significant = 0;
+    if (!wholeIsZero) {
+        significant = wholeDigits + fractionDigits;
+    } else {
+        const size_t zeros = std::min(fraction.find_first_not_of('0'), fraction.size());
+        significant = fractionDigits - zeros;
+        // Below 1e-6 the canonical text takes the exponent form.
+        if (significant > 0 && zeros > 5)
+            significant = roundTripDigits + 1;
+    }
+    if (significant > roundTripDigits)
+        return std::nullopt;
+    // A whole value keeps ".0"; other fractions end in a digit that is not zero.
+    canonical = !leadingZero && (fraction == "0" || fraction.back() != '0');
+    return Number::ofFloating(plainDecimal(s));
 }
 
 bool isCanonicalIntegerText(std::string_view s) {

@@ -24,6 +24,11 @@ std::optional<qint64> readInteger(const QString &text);
 QString canonicalText(const Number &number);
 QString canonicalDoubleText(double value);
 
+// A number in plain form (an optional minus, digits, and a point with digits) read at once, and
+// whether the bytes are its canonical text, told from the bytes alone; none for any other text,
+// which readNumber reads.
+std::optional<Number> readPlainNumber(std::string_view bytes, bool &canonical);
+
 // True when the bytes already are the canonical text of the integer they hold, so that a reader
 // can take them over without formatting.
 bool isCanonicalIntegerText(std::string_view s);

@@ -67,14 +67,15 @@ class RowsReader {
 public:
     enum class Start { FileStart, SettingsRows };
 
-    RowsReader(std::string_view text, qsizetype from, Start start, bool checkValues,
-               SharedProgress &progress, int part)
+    RowsReader(std::string_view text, qsizetype textOffset, qsizetype from, Start start,
+               bool checkValues, SharedProgress &progress, int part)
         : _text(text), _reader(text, from), _start(start), _checkValues(checkValues),
-          _progress(progress), _part(part), _from(from), _values(text) {
+          _progress(progress), _part(part), _from(from), _values(text, textOffset) {
         // A settings row takes at least nine bytes; reserving for the whole text costs no
-        // memory until the rows are there.
+        // memory until the rows are there. The first part's values take in the second's.
         const size_t rowsAtMost = (text.size() - size_t(from)) / 9 + 1;
         _ids.reserve(rowsAtMost * SettingsRows::fieldCount);
+        _values.reserve(rowsAtMost * SettingsRows::fieldCount);
         if (checkValues)
             _failures.reserve(rowsAtMost);
     }
@@ -114,17 +115,32 @@ public:
     void takeFooter(TextRow &footer, std::optional<Finding> &finding, int rowNumber) {
         if (!_holding)
             return;
-        for (size_t i = 0; i < _heldCount; ++i) {
-            if (_values.entry(_held[i]).numberCell) {
-                const int cell = int(i) + 1;
-                finding = Finding{
-                    [cell](int row) { return TranslateExtension::numberInTextRow(row, cell); },
-                    rowNumber, cell, QStringLiteral("number-in-text-row")};
-                return;
+        SettingsRows::IdList ids(_held.begin(), _held.begin() + std::min(_heldCount, _held.size()));
+        int numberAt = _heldNumberAt;
+        // Only the first cells of a longer row were kept: the footer is read again, whole.
+        if (_heldCount > _held.size()) {
+            ids.clear();
+            numberAt = 0;
+            CsvReader reader(_text, _heldStart);
+            reader.beginRow();
+            CsvCell cell;
+            CellFacts facts;
+            bool more = true;
+            while (more) {
+                more = reader.nextCell(cell);
+                ids.push_back(_values.intern(cell, facts));
+                if (facts.numberCell && numberAt == 0)
+                    numberAt = int(ids.size());
             }
         }
-        _held.resize(_heldCount);
-        footer = textRow(std::move(_held));
+        if (numberAt != 0) {
+            const int cell = numberAt;
+            finding =
+                Finding{[cell](int row) { return TranslateExtension::numberInTextRow(row, cell); },
+                        rowNumber, cell, QStringLiteral("number-in-text-row")};
+            return;
+        }
+        footer = textRow(std::move(ids));
     }
 
     // The bytes of the first four rows of the file, without their line ends.
@@ -192,26 +208,37 @@ private:
             return;
         }
         _heldCount = 0;
+        _heldNumberAt = 0;
         CsvCell cell;
         bool more = true;
-        while (more) {
+        while (more && _heldCount < _held.size()) {
             int natural = 0;
+            CellFacts &facts = _heldFacts[_heldCount];
+            ValueId id = 0;
             if (_reader.nextSmallNatural(natural, more)) {
-                hold(_values.internSmallNatural(natural));
-                continue;
+                id = _values.internSmallNatural(natural);
+                facts = _values.factsOf(id);
+            } else {
+                more = _reader.nextCell(cell);
+                id = _values.intern(cell, facts);
             }
-            more = _reader.nextCell(cell);
-            hold(_values.intern(cell));
+            _held[_heldCount++] = id;
+            if (facts.numberCell && _heldNumberAt == 0)
+                _heldNumberAt = int(_heldCount);
+        }
+        // A settings row drops the cells after its eighth, so they are only counted and checked
+        // as UTF-8 here; the footer, should the row be the last, is read again.
+        if (more) {
+            const qsizetype restFrom = _reader.position();
+            while (more) {
+                more = _reader.nextCell(cell);
+                ++_heldCount;
+            }
+            requireUtf8(_text.substr(size_t(restFrom), size_t(_reader.position() - restFrom)));
         }
         _holding = true;
         _heldStart = _rowStart;
         _heldEnd = _reader.position();
-    }
-
-    void hold(ValueId id) {
-        if (_heldCount == _held.size())
-            _held.resize(std::max<size_t>(16, _held.size() * 2));
-        _held[_heldCount++] = id;
     }
 
     void skipRow() {
@@ -221,7 +248,7 @@ private:
     }
 
     TextRow textRow(SettingsRows::IdList ids) const {
-        return {std::move(ids), [this](ValueId id) { return _values.entry(id).text; }};
+        return {std::move(ids), [this](ValueId id) { return _values.textOf(id); }};
     }
 
     // Calls visit(cell, index) for each cell of the row being read, index counted from 1; gives
@@ -247,7 +274,8 @@ private:
                      rowNumber, index, QStringLiteral("number-in-text-row"));
                 return;
             }
-            ids.push_back(_values.intern(cell));
+            CellFacts facts;
+            ids.push_back(_values.intern(cell, facts));
         });
         return textRow(std::move(ids));
     }
@@ -304,10 +332,10 @@ private:
         FieldMask failing = 0;
         _ids.insert(_ids.end(), _held.begin(), _held.begin() + SettingsRows::fieldCount);
         for (int i = 0; i < SettingsRows::fieldCount; ++i)
-            failing |= _values.entry(_held[size_t(i)]).rangeFailures & FieldMask(1U << unsigned(i));
+            failing |= _heldFacts[size_t(i)].rangeFailures & FieldMask(1U << unsigned(i));
         if (!_checkValues)
             return;
-        if (!fitsSoakingTime(_held.data()))
+        if (!fitsSoakingTime())
             failing |= timeFieldBits();
         _failures.push_back(failing);
     }
@@ -327,13 +355,13 @@ private:
         return shownText(cells);
     }
 
-    bool fitsSoakingTime(const ValueId *row) const {
-        const ValueTable::Entry &soaking = _values.entry(row[int(SettingsField::SoakingTime)]);
+    bool fitsSoakingTime() const {
+        const CellFacts &soaking = _heldFacts[size_t(SettingsField::SoakingTime)];
         // Small naturals add up exactly as integers; anything else takes the general rule.
         int sum = 0;
         bool naturals = soaking.natural >= 0;
         for (SettingsField time : timeFields) {
-            const int natural = _values.entry(row[int(time)]).natural;
+            const int natural = _heldFacts[size_t(time)].natural;
             naturals = naturals && natural >= 0;
             sum += natural;
         }
@@ -341,7 +369,7 @@ private:
             return sum <= soaking.natural;
         std::array<std::optional<Number>, 4> times;
         for (size_t at = 0; at < timeFields.size(); ++at)
-            times[at] = _values.entry(row[int(timeFields[at])]).number;
+            times[at] = _heldFacts[size_t(timeFields[at])].number;
         return ::fitsSoakingTime(soaking.number, times);
     }
 
@@ -371,9 +399,12 @@ private:
     SettingsRows::IdList _ids;
     std::vector<FieldMask> _failures;
     std::vector<std::pair<SettingsRows::RowId, QString>> _droppedCells;
-    // The held row's ids: the first _heldCount of _held.
-    SettingsRows::IdList _held;
+    // The held row's first cells, with their facts; _heldCount counts all its cells.
+    std::array<ValueId, SettingsRows::fieldCount> _held{};
+    std::array<CellFacts, SettingsRows::fieldCount> _heldFacts{};
     size_t _heldCount = 0;
+    // The first of those cells that is a number cell, counted from 1; 0 for none.
+    int _heldNumberAt = 0;
     bool _holding = false;
     // Where the held row lies in the text, with its line end.
     qsizetype _heldStart = 0;
@@ -398,7 +429,8 @@ std::optional<qsizetype> splitPoint(std::string_view text, size_t from) {
     return qsizetype(lineEnd + 2);
 }
 
-SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view text) {
+SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view text,
+                      const QByteArray &bytes) {
     const int rowNumber = first.rowCount() + (second ? second->rowCount() : 0);
     std::optional<Finding> finding = first.finding();
     if (!finding && second && second->finding()) {
@@ -473,7 +505,7 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
                                                     std::move(dropped.second));
     }
     file.rewrites.values = first.values().takeRewrites();
-    file.rows = SettingsRows(first.values().takeTexts(), std::move(blocks));
+    file.rows = SettingsRows(first.values().takeValues(bytes), std::move(blocks));
 
     // Each row of text against what the writer makes of what was read from it.
     using Kind = ExportRewrites::TextRowKind;
@@ -497,22 +529,24 @@ std::string_view withoutByteOrderMark(const QByteArray &bytes) {
     return text;
 }
 
-SettingsFile readText(std::string_view text, std::optional<qsizetype> split, bool checkValues,
-                      WorkProgress *progress) {
+SettingsFile readText(const QByteArray &bytes, std::string_view text,
+                      std::optional<qsizetype> split, bool checkValues, WorkProgress *progress) {
+    const qsizetype textOffset = text.data() - bytes.constData();
     if (progress)
         progress->setTotal(qint64(text.size()));
     const auto end = qsizetype(text.size());
     SharedProgress shared(progress, split ? 2 : 1);
-    RowsReader first(text, 0, RowsReader::Start::FileStart, checkValues, shared, 0);
+    RowsReader first(text, textOffset, 0, RowsReader::Start::FileStart, checkValues, shared, 0);
     if (!split) {
         first.read(end);
-        return assemble(first, nullptr, text);
+        return assemble(first, nullptr, text, bytes);
     }
 
     // The second half is read on another thread on the guess that its first row starts at
     // the split; the first half, read up to there, tells whether it does.
     std::optional<RowsReader> second;
-    second.emplace(text, *split, RowsReader::Start::SettingsRows, checkValues, shared, 1);
+    second.emplace(text, textOffset, *split, RowsReader::Start::SettingsRows, checkValues, shared,
+                   1);
     std::exception_ptr secondFailure;
     std::thread worker([&] {
         try {
@@ -536,13 +570,13 @@ SettingsFile readText(std::string_view text, std::optional<qsizetype> split, boo
         // The split fell inside a quoted cell, or among the first rows: read on alone.
         abandonSecond();
         first.read(end);
-        return assemble(first, nullptr, text);
+        return assemble(first, nullptr, text, bytes);
     }
     worker.join();
     if (secondFailure)
         std::rethrow_exception(secondFailure);
     first.releaseHeldRow();
-    return assemble(first, &*second, text);
+    return assemble(first, &*second, text, bytes);
 }
 
 } // namespace
@@ -553,7 +587,7 @@ SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues, WorkPro
         text.size() >= splitAbove && std::thread::hardware_concurrency() >= 2
             ? splitPoint(text, text.size() / 2)
             : std::nullopt;
-    SettingsFile file = readText(text, split, checkValues, progress);
+    SettingsFile file = readText(bytes, text, split, checkValues, progress);
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
     return file;
 }
@@ -561,8 +595,9 @@ SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues, WorkPro
 SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFrom,
                                      bool checkValues) {
     const std::string_view text = withoutByteOrderMark(bytes);
-    SettingsFile file = readText(text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
-                                 checkValues, nullptr);
+    SettingsFile file =
+        readText(bytes, text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
+                 checkValues, nullptr);
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
     return file;
 }

@@ -86,35 +86,45 @@ QByteArray footerRowBytes(const TextRow &row) {
 
 namespace {
 
-// The settings rows' distinct values as the dialect writes them, side by side in one block, so
-// that a row is written by copying bytes. A value is written by copying a fixed 16 bytes and
-// moving on by its length, which beats a call per cell for the short values of settings files.
+// The settings rows' values as the dialect writes them, so that a row is written by copying
+// bytes: a value that is a stretch of the file is copied from there, as the file holds it; the
+// others are written side by side in one block. A short value is written by copying a fixed 16
+// bytes and moving on by its length, which beats a call per cell for the values of settings
+// files. Ids past the rows' values are the edits' texts, added here.
 class EncodedValues {
 public:
     static constexpr qsizetype copyWidth = 16;
 
-    explicit EncodedValues(const std::vector<QString> &values) {
-        _spans.reserve(values.size());
-        for (const QString &value : values)
-            add(value);
+    explicit EncodedValues(const SettingsValues &values)
+        : _values(values), _valueCount(SettingsRows::ValueId(values.size())) {
+        _spans.reserve(values.texts().size());
+        for (const QString &text : values.texts())
+            encode(text);
     }
 
     SettingsRows::ValueId add(const QString &value) {
-        const QByteArray bytes = settingsCellBytes(value);
-        _spans.push_back(Span{_bytes.size(), bytes.size()});
-        _bytes.append(bytes);
-        return SettingsRows::ValueId(_spans.size() - 1);
+        encode(value);
+        return SettingsRows::ValueId(_valueCount + _spans.size() - _values.texts().size() - 1);
     }
 
     // Pads the block so that every fixed copy stays inside it.
     void seal() { _bytes.append(QByteArray(copyWidth, '\0')); }
 
-    qsizetype size(SettingsRows::ValueId id) const { return _spans[id].size; }
+    qsizetype size(SettingsRows::ValueId id) const {
+        if (id < _valueCount && _values.isSpan(id))
+            return qsizetype(_values.spanCell(id).size());
+        return _spans[spanIndex(id)].size;
+    }
 
     // Writes the value at `at`, writing nothing at or past `limit` but for the fixed copy's
     // slack where the limit lies at least copyWidth bytes on.
     char *write(char *at, SettingsRows::ValueId id, const char *limit) const {
-        const Span span = _spans[id];
+        if (id < _valueCount && _values.isSpan(id)) {
+            const std::string_view cell = _values.spanCell(id);
+            std::memcpy(at, cell.data(), cell.size());
+            return at + cell.size();
+        }
+        const Span span = _spans[spanIndex(id)];
         const char *from = _bytes.constData() + span.offset;
         if (span.size <= copyWidth && limit - at >= copyWidth)
             std::memcpy(at, from, copyWidth);
@@ -128,6 +138,19 @@ private:
         qsizetype offset;
         qsizetype size;
     };
+
+    void encode(const QString &value) {
+        const QByteArray bytes = settingsCellBytes(value);
+        _spans.push_back(Span{_bytes.size(), bytes.size()});
+        _bytes.append(bytes);
+    }
+    size_t spanIndex(SettingsRows::ValueId id) const {
+        return id < _valueCount ? _values.textIndex(id)
+                                : _values.texts().size() + size_t(id - _valueCount);
+    }
+
+    const SettingsValues &_values;
+    SettingsRows::ValueId _valueCount;
     std::vector<Span> _spans;
     QByteArray _bytes;
 };

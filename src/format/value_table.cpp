@@ -13,12 +13,28 @@ void KeyIndex::grow() {
     }
 }
 
+QString ValueTable::textOf(ValueId id) const {
+    if (!_values.isSpan(id))
+        return _values.text(id);
+    const std::string_view bytes =
+        _text.substr(size_t(_values.spanOffset(id) - _textOffset), size_t(_values.spanLength(id)));
+    return decodedCellText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
 std::vector<ValueId> ValueTable::adopt(ValueTable &&other) {
     std::vector<ValueId> ids;
-    ids.reserve(other._entries.size());
-    for (Entry &entry : other._entries) {
-        if (entry.natural >= 0) {
-            ValueId &id = naturalId(entry.natural);
+    ids.reserve(size_t(other._values.size()));
+    for (ValueId otherId = 0; otherId < ValueId(other._values.size()); ++otherId) {
+        if (other._values.isSpan(otherId)) {
+            ids.push_back(_values.addSpan(other._values.spanOffset(otherId),
+                                          other._values.spanLength(otherId),
+                                          other._values.spanQuoted(otherId)));
+            continue;
+        }
+        Entry &entry = other._entries[other._values.textIndex(otherId)];
+        entry.text = other._values.text(otherId);
+        if (entry.facts.natural >= 0) {
+            ValueId &id = naturalId(entry.facts.natural);
             if (id == noValue)
                 id = add(std::move(entry));
             ids.push_back(id);
@@ -33,25 +49,74 @@ std::vector<ValueId> ValueTable::adopt(ValueTable &&other) {
             ids.push_back(add(std::move(entry)));
         }
     }
+    other._values.clear();
+    other._entries.clear();
     return ids;
 }
 
 std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> ValueTable::takeRewrites() {
     std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> rewrites;
-    for (size_t id = 0; id < _entries.size(); ++id) {
-        if (_entries[id].rewrite)
-            rewrites.emplace_back(ValueId(id), std::move(*_entries[id].rewrite));
+    for (ValueId id = 0; id < ValueId(_values.size()); ++id) {
+        if (_values.isSpan(id))
+            continue;
+        Entry &entry = _entries[_values.textIndex(id)];
+        if (entry.rewrite)
+            rewrites.emplace_back(id, std::move(*entry.rewrite));
     }
     return rewrites;
 }
 
-std::vector<QString> ValueTable::takeTexts() {
-    std::vector<QString> texts;
-    texts.reserve(_entries.size());
-    for (Entry &entry : _entries)
-        texts.push_back(std::move(entry.text));
+SettingsValues ValueTable::takeValues(const QByteArray &bytes) {
+    _values.keepBytes(bytes);
     _entries.clear();
-    return texts;
+    return std::move(_values);
+}
+
+namespace {
+
+// The number a text reads as, and whether the text is that number's canonical text: told from
+// the bytes where the number is plainly written, else by writing the number.
+std::optional<Number> numberOf(std::string_view text, bool &canonical) {
+    std::optional<Number> number = readPlainNumber(text, canonical);
+    if (number)
+        return number;
+    number = readNumber(text);
+    canonical =
+        number && canonicalText(*number) == QLatin1String(text.data(), qsizetype(text.size()));
+    return number;
+}
+
+} // namespace
+
+ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
+    const std::string_view raw = rawOf(_text, cell);
+    if (qsizetype(raw.size()) > SettingsValues::maxSpanLength)
+        return noValue;
+    if (!cell.quoted) {
+        bool canonical = false;
+        const std::optional<Number> number = numberOf(raw, canonical);
+        // A number in another form is written in its canonical one, and the writer quotes a
+        // text with a quote or a line break.
+        if (number ? !canonical : raw.find_first_of("\"\r\n") != std::string_view::npos)
+            return noValue;
+        facts = CellFacts{number, rangeFailures(number), number.has_value(), -1};
+        return _values.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
+    }
+    // A quoted text without doubled quotes, which the writer writes quoted too: with a comma or
+    // a line break, or where it would read back as a number of another text.
+    if (!cell.closedByQuote || raw.size() < 2)
+        return noValue;
+    const std::string_view inner = raw.substr(0, raw.size() - 1);
+    if (inner.find('"') != std::string_view::npos)
+        return noValue;
+    bool canonical = false;
+    const std::optional<Number> number = numberOf(inner, canonical);
+    const bool quoted = inner.find_first_of(",\r\n") != std::string_view::npos ||
+                        (number && !canonical);
+    if (!quoted)
+        return noValue;
+    facts = CellFacts{number, rangeFailures(number), false, -1};
+    return _values.addSpan(_textOffset + cell.begin, qsizetype(inner.size()), true);
 }
 
 // Once per distinct value: what the rules and the writer make of it, and whether the writer
@@ -63,18 +128,15 @@ ValueTable::Entry ValueTable::read(const CsvCell &cell) const {
         // writes as they are.
         if (!cell.quoted && isCanonicalIntegerText(raw))
             return Entry{QString::fromLatin1(raw.data(), qsizetype(raw.size())),
-                         number,
-                         true,
-                         -1,
-                         0,
+                         {number, 0, true, -1},
                          {},
                          {}};
-        Entry entry{canonicalText(*number), number, true, -1, 0, {}, {}};
+        Entry entry{canonicalText(*number), {number, 0, true, -1}, {}, {}};
         entry.rewrite = writtenOtherwise(cell, entry.text);
         return entry;
     }
     if (!cell.closedByQuote) {
-        Entry entry{cellText(_text, cell), std::nullopt, false, -1, 0, {}, {}};
+        Entry entry{cellText(_text, cell), {}, {}, {}};
         // A bare text is written as it stands unless it holds what the writer quotes.
         if (cell.quoted || raw.find_first_of("\"\r\n") != std::string_view::npos)
             entry.rewrite = writtenOtherwise(cell, entry.text);
@@ -84,10 +146,8 @@ ValueTable::Entry ValueTable::read(const CsvCell &cell) const {
     // comes from cellText, which keeps a U+FEFF that opens the cell.
     const QByteArray bytes = cellBytes(_text, cell);
     Entry entry{cellText(_text, cell),
-                readNumber(std::string_view(bytes.constData(), size_t(bytes.size()))),
-                false,
-                -1,
-                0,
+                {readNumber(std::string_view(bytes.constData(), size_t(bytes.size()))), 0, false,
+                 -1},
                 {},
                 {}};
     entry.rewrite = writtenOtherwise(cell, entry.text);

@@ -6,6 +6,7 @@
 #include "i18n/translate_enum.h"
 #include "i18n/user_facing_error.h"
 #include "model/settings_rows.h"
+#include "model/settings_values.h"
 #include "vm/brewing_rules.h"
 
 #include <QByteArrayView>
@@ -20,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-// The table of the distinct values of a settings file's cells, which the reader fills and the
-// rows point into. What a cell is looked up by runs once per cell of the file, so it is all here
+// The table of the values of a settings file's cells, which the reader fills and the rows point
+// into. What a cell is looked up by runs once per cell of the file, so it is all here
 // in line; what runs once per distinct value or per reading is in value_table.cpp.
 
 inline bool isValidUtf8(std::string_view text) {
@@ -114,22 +115,30 @@ private:
     size_t _count = 0;
 };
 
-// The distinct settings values met so far. Settings files repeat the same few values over and
-// over (temperatures, times, species), so each is decoded, checked as UTF-8 and read as a number
-// once, and a row holds only their ids.
+// What the reader needs to know of a cell's value, besides its id.
+struct CellFacts {
+    // The number the brewing rules read from its text.
+    std::optional<Number> number;
+    // The range-checked fields in which it fails.
+    FieldMask rangeFailures = 0;
+    // Whether the cell itself is a number cell, which a text row must not hold.
+    bool numberCell = false;
+    // The small natural number the cell spells, or -1.
+    int natural = -1;
+};
+
+// The settings values met so far. Settings files repeat the same few values over and over
+// (temperatures, times, species), so the first distinct values met are each decoded, checked and
+// read as a number once, and found again by their bytes. Past those, a value is kept as the
+// stretch of the file that holds it wherever the writer writes it as it stands, and only read:
+// in a file where nothing repeats, that is nearly every value.
 class ValueTable {
 public:
     struct Entry {
-        // The cell's text as a settings value: a number cell as its canonical text.
+        // The cell's text as a settings value: a number cell as its canonical text. The values
+        // hold it once the entry is added.
         QString text;
-        // The number the brewing rules read from that text.
-        std::optional<Number> number;
-        // Whether the cell itself is a number cell, which a text row must not hold.
-        bool numberCell = false;
-        // The small natural number the cell spells, or -1.
-        int natural = -1;
-        // The range-checked fields in which it fails.
-        FieldMask rangeFailures = 0;
+        CellFacts facts;
         // The cell's bytes as they stand in the file (with the opening quote of a quoted cell,
         // so that "007" and 007 stay apart); empty where the value is not looked up by them.
         std::string_view key;
@@ -138,55 +147,85 @@ public:
         std::optional<ExportRewrites::Rewrite> rewrite;
     };
 
-    explicit ValueTable(std::string_view text) : _text(text) {}
+    // The text and where it lies in the file's bytes, which may open with a byte-order mark
+    // `textOffset` bytes long.
+    ValueTable(std::string_view text, qsizetype textOffset) : _text(text), _textOffset(textOffset) {}
 
-    const Entry &entry(ValueId id) const { return _entries[id]; }
+    // Room for this many values, which costs no memory until they are there.
+    void reserve(size_t count) { _values.reserve(count); }
+
+    // The facts of a value held as text of its own.
+    const CellFacts &factsOf(ValueId id) const { return entryOf(id).facts; }
+    QString textOf(ValueId id) const;
 
     ValueId internSmallNatural(int natural) {
         ValueId &id = naturalId(natural);
         if (id == noValue)
-            id = add(Entry{
-                QString::number(natural), Number::ofInteger(natural), true, natural, 0, {}, {}});
+            id = add(Entry{QString::number(natural),
+                           {Number::ofInteger(natural), 0, true, natural},
+                           {},
+                           {}});
         return id;
     }
+    const CellFacts &smallNaturalFacts(ValueId id) const { return factsOf(id); }
 
-    ValueId intern(const CsvCell &cell) {
+    ValueId intern(const CsvCell &cell, CellFacts &facts) {
         const std::string_view raw = rawOf(_text, cell);
         // Non-negative canonical integers of up to four digits are most cells, and their own
         // text.
         if (!cell.quoted) {
-            if (const int natural = smallNatural(raw); natural >= 0)
-                return internSmallNatural(natural);
+            if (const int natural = smallNatural(raw); natural >= 0) {
+                const ValueId id = internSmallNatural(natural);
+                facts = factsOf(id);
+                return id;
+            }
         }
-        if (raw.size() > maxKeyBytes) {
-            requireUtf8(raw);
-            return add(read(cell));
+        const bool keyed = raw.size() <= maxKeyBytes;
+        std::string_view key;
+        quint64 hash = 0;
+        if (keyed) {
+            key = wholeCellOf(_text, cell);
+            hash = KeyIndex::hashOf(key);
+            if (const ValueId found = _byKey.find(key, hash); found != noValue) {
+                facts = factsOf(found);
+                return found;
+            }
         }
-        const std::string_view key = wholeCellOf(_text, cell);
-        const quint64 hash = KeyIndex::hashOf(key);
-        if (const ValueId found = _byKey.find(key, hash); found != noValue)
-            return found;
         // Every byte of the file lies in some cell or is a separator, and equal bytes were
         // checked when first met: checking each new value checks the whole text.
         requireUtf8(raw);
+        if (!keyed || _byKey.size() >= maxKeys) {
+            if (const ValueId id = spanOf(cell, facts); id != noValue)
+                return id;
+        }
         Entry entry = read(cell);
-        entry.key = key;
-        return addKeyed(std::move(entry), hash);
+        ValueId id = noValue;
+        if (keyed) {
+            entry.key = key;
+            id = addKeyed(std::move(entry), hash);
+        } else {
+            id = add(std::move(entry));
+        }
+        facts = factsOf(id);
+        return id;
     }
 
-    // Takes the other table's values in, each value it has already once; gives for each id of
-    // the other table the id here.
+    // Takes the other table's values in, after this one's; gives for each id of the other
+    // table the id here. A value both tables have by its bytes becomes one.
     std::vector<ValueId> adopt(ValueTable &&other);
 
-    // The values written otherwise than their cells, by id; taken before the texts.
+    // The values written otherwise than their cells, by id; taken before the values.
     std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> takeRewrites();
 
-    std::vector<QString> takeTexts();
+    // The values, their stretches in the bytes given, which are the file's.
+    SettingsValues takeValues(const QByteArray &bytes);
 
 private:
     static constexpr int naturalCount = 10000;
     static constexpr size_t maxKeyBytes = 64;
-    static constexpr size_t maxKeys = 65536;
+    // Values that repeat are few: past this many distinct ones, a value is rather a stretch of
+    // the file than looked up.
+    static constexpr size_t maxKeys = 4096;
 
     // The value of 1 to 4 digits without a leading zero, or "0"; else -1.
     static int smallNatural(std::string_view raw) {
@@ -208,10 +247,13 @@ private:
         return _naturalIds[size_t(natural)];
     }
 
+    const Entry &entryOf(ValueId id) const { return _entries[_values.textIndex(id)]; }
+
     ValueId add(Entry entry) {
-        entry.rangeFailures = rangeFailures(entry.number);
+        entry.facts.rangeFailures = rangeFailures(entry.facts.number);
+        const ValueId id = _values.add(std::move(entry.text));
         _entries.push_back(std::move(entry));
-        return ValueId(_entries.size() - 1);
+        return id;
     }
 
     // Adds an entry that has a key; it is found by that key from then on while the index has
@@ -224,6 +266,10 @@ private:
         return id;
     }
 
+    // The cell as a stretch of the file, with its facts, where the writer writes it as the file
+    // holds it; else noValue.
+    ValueId spanOf(const CsvCell &cell, CellFacts &facts);
+
     // Once per distinct value: what the rules and the writer make of it, and whether the writer
     // writes it back as the file has it.
     Entry read(const CsvCell &cell) const;
@@ -231,6 +277,9 @@ private:
                                                             const QString &text) const;
 
     std::string_view _text;
+    qsizetype _textOffset;
+    // Every value by id: a stretch, or a text whose entry is at its text index.
+    SettingsValues _values;
     std::vector<Entry> _entries;
     std::vector<ValueId> _naturalIds;
     KeyIndex _byKey;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-SettingsRows::SettingsRows(std::vector<QString> values, std::vector<IdList> blocks)
+SettingsRows::SettingsRows(SettingsValues values, std::vector<IdList> blocks)
     : _values(std::move(values)), _blocks(std::move(blocks)) {
     for (const IdList &block : _blocks)
         _rowCount += qsizetype(block.size() / fieldCount);
@@ -100,8 +100,7 @@ void SettingsRows::clear() {
 }
 
 SettingsRows::ValueId SettingsRows::addValue(const QString &text) {
-    _values.push_back(text);
-    return ValueId(_values.size() - 1);
+    return _values.add(text);
 }
 
 bool operator==(const SettingsRows &a, const SettingsRows &b) {
@@ -116,7 +115,7 @@ bool operator==(const SettingsRows &a, const SettingsRows &b) {
     return true;
 }
 
-void SettingsRows::rekey(std::vector<QString> values, const std::vector<ValueId> &ids) {
+void SettingsRows::rekey(SettingsValues values, const std::vector<ValueId> &ids) {
     for (IdList &block : _blocks) {
         for (ValueId &id : block)
             id = ids[id];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/data_model.h"
+#include "model/settings_values.h"
 #include "platform/large_pages.h"
 
 #include <QString>
@@ -10,8 +11,9 @@
 #include <utility>
 #include <vector>
 
-// The settings rows of a file, compactly: each distinct text once, and per row the ids of its
-// eight texts. A large file repeats the same few values, so its rows take a few bytes per cell.
+// The settings rows of a file, compactly: per row the ids of its eight values. A value that
+// repeats is held once, so the rows of a large file of the same few values take a few bytes per
+// cell; values that never repeat stay bytes of the file until asked for.
 // A row is made a DataModel only where one is asked for.
 //
 // Every row has an identity that stays while rows are inserted, removed and moved around it:
@@ -19,22 +21,22 @@
 // of identities, four bytes a row, made only once the order first differs from the file's.
 class SettingsRows {
 public:
-    using ValueId = quint32;
+    using ValueId = SettingsValues::ValueId;
     using RowId = quint32;
     using IdList = std::vector<ValueId, LargePageAllocator<ValueId>>;
     static constexpr int fieldCount = DataModel::fieldCount;
 
     SettingsRows() = default;
-    // Rows from the distinct texts and blocks of fieldCount ids per row into them, the rows of
-    // each block following those of the one before.
-    SettingsRows(std::vector<QString> values, std::vector<IdList> blocks);
+    // Rows from their values and blocks of fieldCount ids per row into them, the rows of each
+    // block following those of the one before.
+    SettingsRows(SettingsValues values, std::vector<IdList> blocks);
 
     // Rows in their order; positions count from 0.
     qsizetype size() const { return _ordered ? qsizetype(_order.size()) : _rowCount; }
     bool isEmpty() const { return size() == 0; }
 
-    const QString &text(qsizetype row, SettingsField field) const {
-        return _values[valueId(row, field)];
+    QString text(qsizetype row, SettingsField field) const {
+        return _values.text(valueId(row, field));
     }
     DataModel at(qsizetype row) const;
     DataModel operator[](qsizetype row) const { return at(row); }
@@ -46,8 +48,8 @@ public:
     RowId rowId(qsizetype row) const { return _ordered ? _order[size_t(row)] : RowId(row); }
     // Where a row stands now; none for a row that is out of the order. A search through the order.
     std::optional<qsizetype> position(RowId id) const;
-    const QString &textOf(RowId id, SettingsField field) const {
-        return _values[slotIds(id)[size_t(field)]];
+    QString textOf(RowId id, SettingsField field) const {
+        return _values.text(slotIds(id)[size_t(field)]);
     }
     DataModel rowOf(RowId id) const;
     void setTextOf(RowId id, SettingsField field, const QString &text);
@@ -71,16 +73,16 @@ public:
     // Puts another order in place of this one, which the argument then holds; none stands for
     // the file's order, as it was before any change.
     void swapOrder(std::optional<std::vector<RowId>> &order);
-    // Puts the rows' texts in another table: every id through `ids` to one of `values`, which
-    // holds every text the rows use at its new id. Rows, order and identities stay.
-    void rekey(std::vector<QString> values, const std::vector<ValueId> &ids);
+    // Puts the rows' values in another table: every id through `ids` to one of `values`, which
+    // holds every value the rows use at its new id. Rows, order and identities stay.
+    void rekey(SettingsValues values, const std::vector<ValueId> &ids);
 
     // The compact form, for reading and writing whole files.
     ValueId valueId(qsizetype row, SettingsField field) const {
         return slotIds(rowId(row))[size_t(field)];
     }
     const ValueId *idsOf(RowId id) const { return slotIds(id); }
-    const std::vector<QString> &values() const { return _values; }
+    const SettingsValues &values() const { return _values; }
     // The file's rows in file order; rows added later are not among them.
     const std::vector<IdList> &blocks() const { return _blocks; }
     // What the order and the added rows take in memory.
@@ -109,7 +111,7 @@ private:
     // The order is made on the first change that needs it.
     void makeOrder();
 
-    std::vector<QString> _values;
+    SettingsValues _values;
     std::vector<IdList> _blocks;
     // The file's rows.
     qsizetype _rowCount = 0;

@@ -100,21 +100,22 @@ std::pair<int, int> CellFinder::columnsOf(CheckedCell::Table table) const {
 }
 
 void CellFinder::matchNewValues() const {
-    const std::vector<QString> &values = _workbook->rows().values();
+    const SettingsValues &values = _workbook->rows().values();
+    const auto count = size_t(values.size());
     // An import brings a table of its own; otherwise values are only ever added.
-    if (_matchedGeneration != _workbook->importGeneration() || values.size() < _matchedValues) {
+    if (_matchedGeneration != _workbook->importGeneration() || count < _matchedValues) {
         _valueMatches.clear();
         _matchedValues = 0;
         _matchedGeneration = _workbook->importGeneration();
     }
-    if (_matchedValues == values.size())
+    if (_matchedValues == count)
         return;
-    _valueMatches.resize((values.size() + 63) / 64, 0);
-    for (size_t value = _matchedValues; value < values.size(); ++value) {
-        if (textMatches(values[value]))
+    _valueMatches.resize((count + 63) / 64, 0);
+    for (size_t value = _matchedValues; value < count; ++value) {
+        if (textMatches(values.text(SettingsValues::ValueId(value))))
             _valueMatches[value / 64] |= quint64(1) << (value % 64);
     }
-    _matchedValues = values.size();
+    _matchedValues = count;
 }
 
 bool CellFinder::matches(const FoundCell &cell) const {

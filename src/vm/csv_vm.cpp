@@ -843,7 +843,7 @@ bool CsvVm::isWithinSoakingTime(int row, SettingsField edited, const QString &te
     // The row's pending edits are looked up once for its five texts.
     const RowId id = _rows.rowId(row);
     const auto edits = _modifiedValues.constFind(id);
-    const auto textOf = [&](SettingsField field) -> const QString & {
+    const auto textOf = [&](SettingsField field) -> QString {
         if (edits != _modifiedValues.cend()) {
             if (const auto edit = edits->constFind(fieldInfo(field).key); edit != edits->cend())
                 return *edit;

@@ -269,7 +269,7 @@ private:
 
     // Teas as rows of two cells, index and name, aligned as the settings rows are.
     void teas() {
-        ValueSpace space({});
+        ValueSpace space{SettingsValues()};
         MergeRows was;
         MergeRows is;
         was.width = is.width = teaWidth;
@@ -344,7 +344,7 @@ private:
         QStringList texts;
         texts.reserve(rowWidth);
         for (int field = 0; field < rowWidth; ++field)
-            texts.append(rows.values()[ids[field]]);
+            texts.append(rows.values().text(ids[field]));
         return texts;
     }
 
@@ -369,7 +369,7 @@ private:
         for (int field = 0; field < rowWidth; ++field) {
             const bool equal =
                 wasIds[field] == isIds[field] ||
-                equalByValue(oldRows.values()[was[field]], newRows.values()[is[field]]);
+                equalByValue(oldRows.values().text(was[field]), newRows.values().text(is[field]));
             if (equal && !exact())
                 continue;
             if (equal) {
@@ -389,8 +389,8 @@ private:
             entry.field = field;
             entry.newFailures = newFailures(t);
             if (!equal) {
-                entry.oldText = oldRows.values()[was[field]];
-                entry.newText = newRows.values()[is[field]];
+                entry.oldText = oldRows.values().text(was[field]);
+                entry.newText = newRows.values().text(is[field]);
             } else {
                 entry.oldText = writtenText(oldText, oldCells[size_t(field)]);
                 entry.newText = writtenText(newText, newCells[size_t(field)]);
@@ -516,5 +516,5 @@ std::pair<SettingsFile, SettingsFile> readSettingsFilesAtOnce(const QByteArray &
 void shareValuesWith(SettingsFile &oldFile, const SettingsFile &newFile) {
     ValueSpace space(newFile.rows.values());
     const std::vector<quint32> ids = space.idsOf(oldFile.rows.values());
-    oldFile.rows.rekey(space.texts(), ids);
+    oldFile.rows.rekey(space.values(), ids);
 }

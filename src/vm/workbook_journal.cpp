@@ -121,9 +121,7 @@ CsvVm::MergeSummary CsvVm::restoreFrom(const QString &path, const JournalContent
     MergeSides sides(theirs);
     sides.addOtherRows(theirs);
     ValueSpace &space = sides.space;
-    std::vector<quint32> baseIds(baseFile.rows.values().size());
-    for (size_t value = 0; value < baseIds.size(); ++value)
-        baseIds[value] = space.idOf(baseFile.rows.values()[value]);
+    const std::vector<quint32> baseIds = space.idsOf(baseFile.rows.values());
     const qsizetype baseRows = baseFile.rows.size();
     sides.base.cells.resize(size_t(baseRows) * rowWidth);
     for (qsizetype row = 0; row < baseRows; ++row) {

@@ -76,9 +76,7 @@ CsvVm::MergeSummary CsvVm::mergeFrom(const QString &path) {
 
     MergeSides sides(theirs);
     ValueSpace &space = sides.space;
-    std::vector<quint32> storedIds(_rows.values().size());
-    for (size_t value = 0; value < storedIds.size(); ++value)
-        storedIds[value] = space.idOf(_rows.values()[value]);
+    const std::vector<quint32> storedIds = space.idsOf(_rows.values());
 
     // The teas the same way, two cells each, as texts.
     std::vector<qint64> baseTeaPosition(size_t(_savedTeas.size()), -1);

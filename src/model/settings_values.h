@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/large_pages.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <string_view>
+#include <vector>
+
+// A cell's text from its UTF-8 bytes. A U+FEFF that opens a cell is text like any other, where
+// QString::fromUtf8 would drop it as a byte-order mark.
+QString decodedCellText(QByteArrayView utf8);
+
+// The values settings rows point to, by id. A value is a text of its own, or a stretch of the
+// bytes of the file it was read from, where the file holds it exactly as the writer writes it:
+// a file in which no value repeats is mostly such stretches, eight bytes each, and no text is
+// made of them until one is asked for.
+class SettingsValues {
+public:
+    using ValueId = quint32;
+    // The longest stretch a value may be; a longer cell is a text of its own.
+    static constexpr qsizetype maxSpanLength = (qsizetype(1) << 22) - 1;
+
+    qsizetype size() const { return qsizetype(_records.size()); }
+
+    QString text(ValueId id) const {
+        const quint64 record = _records[id];
+        if (record & textBit)
+            return _texts[size_t(record & ~textBit)];
+        const std::string_view bytes = spanText(record);
+        return decodedCellText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
+    // The value's text as UTF-8 where it is a stretch of the file, else none.
+    bool isSpan(ValueId id) const { return !(_records[id] & textBit); }
+    std::string_view spanText(ValueId id) const { return spanText(_records[id]); }
+    // The whole cell as the file holds it (with its quotes), which is what the writer writes.
+    std::string_view spanCell(ValueId id) const {
+        const quint64 record = _records[id];
+        const qsizetype quote = (record & quotedBit) ? 1 : 0;
+        return {_bytes.constData() + offsetOf(record) - quote, size_t(lengthOf(record) + 2 * quote)};
+    }
+    // The index of a value that is a text of its own among texts(); only for such values.
+    size_t textIndex(ValueId id) const { return size_t(_records[id] & ~textBit); }
+    const std::vector<QString> &texts() const { return _texts; }
+
+    ValueId add(QString text) {
+        _texts.push_back(std::move(text));
+        _records.push_back(textBit | quint64(_texts.size() - 1));
+        return ValueId(_records.size() - 1);
+    }
+    // A stretch of bytes(): the cell's text from `offset` on, inside quotes where it is quoted.
+    ValueId addSpan(qsizetype offset, qsizetype length, bool quoted) {
+        _records.push_back(quint64(offset) | (quint64(length) << offsetBits) |
+                           (quoted ? quotedBit : 0));
+        return ValueId(_records.size() - 1);
+    }
+    // Where a stretch lies in bytes(): its text's offset and length, and whether it is quoted.
+    qsizetype spanOffset(ValueId id) const { return offsetOf(_records[id]); }
+    qsizetype spanLength(ValueId id) const { return lengthOf(_records[id]); }
+    bool spanQuoted(ValueId id) const { return _records[id] & quotedBit; }
+    // The bytes the stretches lie in. A file's bytes are shared, not copied; bytes that do not
+    // own their memory (a mapping, a buffer of the caller's) are not kept at all: the stretches
+    // are copied out of them, as they are where they are a small part of the file.
+    void keepBytes(const QByteArray &bytes);
+    // Takes in the other's values, which follow this one's: its ids move on by this one's size.
+    // Both must lie in the same bytes.
+    void append(SettingsValues &&other);
+    // Room for this many values in all; a reading reserves for what the file could hold, which
+    // costs no memory until it is used.
+    void reserve(size_t count) { _records.reserve(count); }
+    void clear();
+    // What the values take in memory, the file's bytes they share apart.
+    qint64 memoryBytes() const;
+
+private:
+    static constexpr quint64 textBit = quint64(1) << 63;
+    static constexpr quint64 quotedBit = quint64(1) << 62;
+    static constexpr int offsetBits = 40;
+    static constexpr quint64 offsetMask = (quint64(1) << offsetBits) - 1;
+
+    static qsizetype offsetOf(quint64 record) { return qsizetype(record & offsetMask); }
+    static qsizetype lengthOf(quint64 record) {
+        return qsizetype((record >> offsetBits) & quint64(maxSpanLength));
+    }
+    std::string_view spanText(quint64 record) const {
+        return {_bytes.constData() + offsetOf(record), size_t(lengthOf(record))};
+    }
+    // Copies every stretch into bytes of its own, letting the file's go.
+    void copySpans(const QByteArray &from);
+
+    std::vector<quint64, LargePageAllocator<quint64>> _records;
+    std::vector<QString> _texts;
+    QByteArray _bytes;
+    // Whether _bytes are the stretches' own copy rather than the file's.
+    bool _copied = false;
+};
