@@ -4,10 +4,9 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <system_error>
 
 namespace {
 
@@ -205,18 +204,6 @@ bool isAtLeastOne(std::string_view s) {
 // significant digits reads as it: any such decimal comes back from its double digit for digit.
 constexpr size_t roundTripDigits = 15;
 
-// The double nearest to a plain decimal (digits, point, digits, with an optional minus) that has
-// at most roundTripDigits significant digits, so never beyond the double range.
-double plainDecimal(std::string_view s) {
-#if defined(__cpp_lib_to_chars)
-    double value = 0;
-    const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (result.ec == std::errc() && result.ptr == s.data() + s.size())
-        return value;
-#endif
-    return QByteArray(s.data(), qsizetype(s.size())).toDouble();
-}
-
 double parseDecimal(std::string_view s) {
     // Qt's conversion is locale-independent and correctly rounded, subnormals included. It
     // flags a value beyond the double range, either way, as a failure.
@@ -317,48 +304,52 @@ QString canonicalDoubleText(double value) {
 std::optional<Number> readPlainNumber(std::string_view s, bool &canonical) {
     const size_t sign = (!s.empty() && s[0] == '-') ? 1 : 0;
     size_t at = sign;
-    while (at < s.size() && isDigit(s[at]))
-        ++at;
+    // The digits as one integer, the point left out, while they fit.
+    quint64 digits = 0;
+    while (at < s.size() && isDigit(s[at]) && at - sign < 19)
+        digits = digits * 10 + quint64(s[at++] - '0');
     const size_t wholeDigits = at - sign;
-    if (wholeDigits == 0)
+    if (wholeDigits == 0 || (at < s.size() && isDigit(s[at])))
         return std::nullopt;
     const bool leadingZero = s[sign] == '0' && wholeDigits > 1;
     if (at == s.size()) {
         // 18 digits always fit in 64 bits; longer texts take the general path.
         if (wholeDigits > 18)
             return std::nullopt;
-        qint64 magnitude = 0;
-        for (size_t digit = sign; digit < s.size(); ++digit)
-            magnitude = magnitude * 10 + (s[digit] - '0');
+        const auto magnitude = qint64(digits);
         canonical = !leadingZero && !(sign && magnitude == 0);
         return Number::ofInteger(sign ? -magnitude : magnitude);
     }
-    if (s[at] != '.')
+    if (s[at] != '.' || wholeDigits > roundTripDigits)
         return std::nullopt;
     const size_t fractionStart = ++at;
-    while (at < s.size() && isDigit(s[at]))
-        ++at;
+    while (at < s.size() && isDigit(s[at]) && at - fractionStart <= roundTripDigits)
+        digits = digits * 10 + quint64(s[at++] - '0');
     const size_t fractionDigits = at - fractionStart;
     if (fractionDigits == 0 || at != s.size())
         return std::nullopt;
-    const std::string_view whole = s.substr(sign, wholeDigits);
     const std::string_view fraction = s.substr(fractionStart);
-    const bool wholeIsZero = whole == "0";
     size_t significant = 0;
-    if (!wholeIsZero) {
+    if (s.substr(sign, wholeDigits) != "0") {
         significant = wholeDigits + fractionDigits;
     } else {
         const size_t zeros = std::min(fraction.find_first_not_of('0'), fraction.size());
         significant = fractionDigits - zeros;
         // Below 1e-6 the canonical text takes the exponent form.
         if (significant > 0 && zeros > 5)
-            significant = roundTripDigits + 1;
+            return std::nullopt;
     }
     if (significant > roundTripDigits)
         return std::nullopt;
     // A whole value keeps ".0"; other fractions end in a digit that is not zero.
     canonical = !leadingZero && (fraction == "0" || fraction.back() != '0');
-    return Number::ofFloating(plainDecimal(s));
+    // The digits are below 10^15 and so a double exactly, as is the power of ten (at most
+    // 10^20, as at most five zeros open the fraction): their quotient is correctly rounded.
+    static constexpr std::array<double, 23> powersOfTen = {
+        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double value = double(digits) / powersOfTen[fractionDigits];
+    return Number::ofFloating(sign ? -value : value);
 }
 
 bool isCanonicalIntegerText(std::string_view s) {

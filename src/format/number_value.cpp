@@ -24,6 +24,16 @@ int compareIntegerWithDouble(WideInteger i, double d) {
     return (fraction < 0) - (fraction > 0);
 }
 
+// Integers up to 2^53 are doubles exactly, and doubles compare exactly: the common case.
+bool isExactInDouble(qint64 i) {
+    constexpr qint64 limit = qint64(1) << 53;
+    return i >= -limit && i <= limit;
+}
+
+int compareDoubles(double a, double b) {
+    return (a > b) - (a < b);
+}
+
 } // namespace
 
 std::optional<int> compareNumbers(const Number &a, const Number &b) {
@@ -31,10 +41,16 @@ std::optional<int> compareNumbers(const Number &a, const Number &b) {
         return compareIntegers(a.integer, b.integer);
     if ((!a.isInteger() && std::isnan(a.floating)) || (!b.isInteger() && std::isnan(b.floating)))
         return std::nullopt;
-    if (a.isInteger())
+    if (a.isInteger()) {
+        if (isExactInDouble(a.integer))
+            return compareDoubles(double(a.integer), b.floating);
         return compareIntegerWithDouble(a.integer, b.floating);
-    if (b.isInteger())
+    }
+    if (b.isInteger()) {
+        if (isExactInDouble(b.integer))
+            return compareDoubles(a.floating, double(b.integer));
         return -compareIntegerWithDouble(b.integer, a.floating);
+    }
     return (a.floating > b.floating) - (a.floating < b.floating);
 }
 

@@ -74,6 +74,16 @@ SettingsValues ValueTable::takeValues(const QByteArray &bytes) {
 
 namespace {
 
+// Whether the text holds a byte the writer quotes a settings text for: a comma (only ever in a
+// quoted cell), a quote, CR or LF.
+bool holdsQuotedByte(std::string_view text, bool commaToo) {
+    for (const char c : text) {
+        if (c == '"' || c == '\r' || c == '\n' || (commaToo && c == ','))
+            return true;
+    }
+    return false;
+}
+
 // The number a text reads as, and whether the text is that number's canonical text: told from
 // the bytes where the number is plainly written, else by writing the number.
 std::optional<Number> numberOf(std::string_view text, bool &canonical) {
@@ -97,7 +107,7 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
         const std::optional<Number> number = numberOf(raw, canonical);
         // A number in another form is written in its canonical one, and the writer quotes a
         // text with a quote or a line break.
-        if (number ? !canonical : raw.find_first_of("\"\r\n") != std::string_view::npos)
+        if (number ? !canonical : holdsQuotedByte(raw, false))
             return noValue;
         facts = CellFacts{number, rangeFailures(number), number.has_value(), -1};
         return _values.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
@@ -111,8 +121,7 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
         return noValue;
     bool canonical = false;
     const std::optional<Number> number = numberOf(inner, canonical);
-    const bool quoted = inner.find_first_of(",\r\n") != std::string_view::npos ||
-                        (number && !canonical);
+    const bool quoted = holdsQuotedByte(inner, true) || (number && !canonical);
     if (!quoted)
         return noValue;
     facts = CellFacts{number, rangeFailures(number), false, -1};

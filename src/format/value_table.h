@@ -47,8 +47,22 @@ inline std::string_view wholeCellOf(std::string_view text, const CsvCell &cell) 
     return text.substr(size_t(cell.begin - quote), size_t(cell.end - cell.begin + quote));
 }
 
+// Whether the bytes are all ASCII, as most cells are: then they are UTF-8 without asking.
+inline bool isAscii(std::string_view bytes) {
+    quint64 high = 0;
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        high |= word;
+    }
+    for (; at < bytes.size(); ++at)
+        high |= quint64(quint8(bytes[at]));
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
 inline void requireUtf8(std::string_view bytes) {
-    if (!isValidUtf8(bytes))
+    if (!isAscii(bytes) && !isValidUtf8(bytes))
         throw UserFacingError(TranslateExtension::notUtf8(), 0, 0, QStringLiteral("not-utf8"));
 }
 
@@ -181,12 +195,11 @@ public:
             }
         }
         const bool keyed = raw.size() <= maxKeyBytes;
-        std::string_view key;
+        const std::string_view key = keyed ? wholeCellOf(_text, cell) : std::string_view();
         quint64 hash = 0;
-        if (keyed) {
-            key = wholeCellOf(_text, cell);
+        if (keyed && _lookingUp) {
             hash = KeyIndex::hashOf(key);
-            if (const ValueId found = _byKey.find(key, hash); found != noValue) {
+            if (const ValueId found = find(key, hash); found != noValue) {
                 facts = factsOf(found);
                 return found;
             }
@@ -197,6 +210,15 @@ public:
         if (!keyed || _byKey.size() >= maxKeys) {
             if (const ValueId id = spanOf(cell, facts); id != noValue)
                 return id;
+        }
+        // A value the writer rewrites is still found by its bytes, so that one rewrite stands
+        // for all its cells.
+        if (keyed && !_lookingUp) {
+            hash = KeyIndex::hashOf(key);
+            if (const ValueId found = _byKey.find(key, hash); found != noValue) {
+                facts = factsOf(found);
+                return found;
+            }
         }
         Entry entry = read(cell);
         ValueId id = noValue;
@@ -226,6 +248,24 @@ private:
     // Values that repeat are few: past this many distinct ones, a value is rather a stretch of
     // the file than looked up.
     static constexpr size_t maxKeys = 4096;
+
+    // How many lookups of a full index tell whether looking up still pays.
+    static constexpr int lookupsPerVerdict = 16384;
+
+    // The value with these bytes, if the index has it. Once the index is full, a file whose
+    // cells are seldom found in it is one of values that do not repeat: lookups stop, and the
+    // values are stretches of the file.
+    ValueId find(std::string_view key, quint64 hash) {
+        const ValueId found = _byKey.find(key, hash);
+        if (_byKey.size() >= maxKeys) {
+            _hits += found != noValue ? 1 : 0;
+            if (++_lookups == lookupsPerVerdict) {
+                _lookingUp = _hits * 8 >= _lookups;
+                _lookups = _hits = 0;
+            }
+        }
+        return found;
+    }
 
     // The value of 1 to 4 digits without a leading zero, or "0"; else -1.
     static int smallNatural(std::string_view raw) {
@@ -283,4 +323,7 @@ private:
     std::vector<Entry> _entries;
     std::vector<ValueId> _naturalIds;
     KeyIndex _byKey;
+    bool _lookingUp = true;
+    int _lookups = 0;
+    int _hits = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <unordered_map>
+
 TextRow::TextRow(const QStringList &texts) {
     QHash<QString, TextId> known;
     _ids.reserve(size_t(texts.size()));
@@ -16,17 +18,26 @@ TextRow::TextRow(const QStringList &texts) {
 }
 
 TextRow::TextRow(IdList ids, const std::function<QString(TextId)> &textOf) : _ids(std::move(ids)) {
-    // Renumbered in place into the texts this row uses.
+    // Renumbered in place into the texts this row uses: the first ids of the table, which most
+    // cells use, through a list; later ones, which may run into the millions, through a map.
     constexpr TextId unused = ~TextId(0);
+    constexpr TextId listed = 65536;
     std::vector<TextId> renumbered;
+    std::unordered_map<TextId, TextId> renumberedLater;
     for (TextId &id : _ids) {
-        if (id >= renumbered.size())
-            renumbered.resize(size_t(id) + 1, unused);
-        if (renumbered[id] == unused) {
-            renumbered[id] = TextId(_texts.size());
+        TextId *renumber = nullptr;
+        if (id < listed) {
+            if (id >= renumbered.size())
+                renumbered.resize(size_t(id) + 1, unused);
+            renumber = &renumbered[id];
+        } else {
+            renumber = &renumberedLater.try_emplace(id, unused).first->second;
+        }
+        if (*renumber == unused) {
+            *renumber = TextId(_texts.size());
             _texts.push_back(textOf(id));
         }
-        id = renumbered[id];
+        id = *renumber;
     }
 }
 

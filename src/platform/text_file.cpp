@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
@@ -16,6 +17,30 @@
 #endif
 
 namespace {
+
+// Above this size a file is read in two halves at once.
+constexpr qint64 readInHalvesAbove = qint64(8) << 20;
+
+// Reads up to `count` bytes from the file's position into `into`; gives how many, short only
+// at the end of the file or on an error.
+qint64 readStretch(QFile &file, char *into, qint64 count) {
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 read = file.read(into + done, count - done);
+        if (read <= 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
+// The same from an offset of the file at a path, through a handle of its own.
+qint64 readStretch(const QString &path, qint64 offset, char *into, qint64 count) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(offset))
+        return -1;
+    return readStretch(file, into, count);
+}
 
 // The file a path leads to through any symbolic links; a link to nothing leads to the file it
 // would make.
@@ -84,9 +109,26 @@ QByteArray LocalTextFiles::readAll(const QString &path) {
         throw UserFacingError(TranslateExtension::cannotRead(path, file.errorString()));
     // The size is a first guess: the file may be growing, or not be a regular file at all. One
     // byte more tells the end without growing the block.
-    QByteArray bytes(qsizetype(std::max<qint64>(file.size(), 0)) + 1, Qt::Uninitialized);
+    const qint64 size = std::max<qint64>(file.size(), 0);
+    QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
     adviseLargePages(bytes.data(), size_t(bytes.size()));
     qsizetype filled = 0;
+    // Copying a large file out of the system's cache, and faulting in the block it goes to,
+    // takes a good part of a reading: the second half is read on another thread meanwhile.
+    if (size >= readInHalvesAbove && file.isSequential() == false &&
+        std::thread::hardware_concurrency() >= 2) {
+        const qint64 half = size / 2;
+        qint64 secondRead = -1;
+        std::thread second([&] { secondRead = readStretch(path, half, bytes.data() + half, size - half); });
+        const qint64 firstRead = readStretch(file, bytes.data(), half);
+        second.join();
+        // A file that changed size meanwhile is read on from where the first half ended.
+        filled = qsizetype(firstRead);
+        if (firstRead == half && secondRead == size - half && file.seek(size))
+            filled = qsizetype(size);
+        else if (!file.seek(filled))
+            throw UserFacingError(TranslateExtension::cannotRead(path, file.errorString()));
+    }
     while (true) {
         if (filled == bytes.size())
             bytes.resize(filled + std::max<qsizetype>(filled, 1 << 16));

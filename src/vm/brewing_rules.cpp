@@ -2,9 +2,18 @@
 
 #include "format/number_text.h"
 
+#include <vector>
+
 bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high) {
     if (!number)
         return false;
+    // Once per cell of a file: integers, and doubles against bounds that are doubles exactly,
+    // compare at once (NaN is in no range).
+    if (number->isInteger())
+        return number->integer >= low && number->integer <= high;
+    constexpr qint64 exactInDouble = qint64(1) << 53;
+    if (low >= -exactInDouble && high <= exactInDouble)
+        return number->floating >= double(low) && number->floating <= double(high);
     const auto belowLow = compareNumbers(*number, Number::ofInteger(low));
     if (belowLow && *belowLow < 0)
         return false;
@@ -41,10 +50,33 @@ bool fitsSoakingTime(const std::optional<Number> &soaking,
 }
 
 FieldMask rangeFailures(const std::optional<Number> &value) {
+    // Asked of every value a file holds: the range rules are gathered once.
+    struct RangeRule {
+        FieldMask bit;
+        qint64 low;
+        qint64 high;
+    };
+    static const std::vector<RangeRule> rules = [] {
+        std::vector<RangeRule> ranges;
+        for (const SettingsFieldInfo &info : settingsFields()) {
+            if (info.rule == FieldRule::Range)
+                ranges.push_back({FieldMask(1U << unsigned(info.field)), info.low, info.high});
+        }
+        return ranges;
+    }();
+    static const FieldMask allRanges = [] {
+        FieldMask bits = 0;
+        for (const RangeRule &rule : rules)
+            bits |= rule.bit;
+        return bits;
+    }();
+    // A text that is no number fails every range.
+    if (!value)
+        return allRanges;
     FieldMask failing = 0;
-    for (const SettingsFieldInfo &info : settingsFields()) {
-        if (info.rule == FieldRule::Range && !isInRange(value, info.low, info.high))
-            failing |= FieldMask(1U << unsigned(info.field));
+    for (const RangeRule &rule : rules) {
+        if (!isInRange(value, rule.low, rule.high))
+            failing |= rule.bit;
     }
     return failing;
 }
