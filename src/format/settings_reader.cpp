@@ -216,8 +216,7 @@ private:
             CellFacts &facts = _heldFacts[_heldCount];
             ValueId id = 0;
             if (_reader.nextSmallNatural(natural, more)) {
-                id = _values.internSmallNatural(natural);
-                facts = _values.factsOf(id);
+                id = _values.internSmallNatural(natural, facts);
             } else {
                 more = _reader.nextCell(cell);
                 id = _values.intern(cell, facts);

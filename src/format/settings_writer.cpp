@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <thread>
 #include <vector>
@@ -107,36 +108,52 @@ public:
         return SettingsRows::ValueId(_valueCount + _spans.size() - _values.texts().size() - 1);
     }
 
-    // Pads the block so that every fixed copy stays inside it.
-    void seal() { _bytes.append(QByteArray(copyWidth, '\0')); }
+    // Pads the block so that every fixed copy stays inside it, and lists where each value's
+    // bytes are where the values are few enough for the list to stay small.
+    void seal() {
+        _bytes.append(QByteArray(copyWidth, '\0'));
+        const auto longest = std::max_element(
+            _spans.cbegin(), _spans.cend(),
+            [](const Span &a, const Span &b) { return a.size < b.size; });
+        if (_valueCount > denseAtMost ||
+            (longest != _spans.cend() && longest->size > std::numeric_limits<qint32>::max()))
+            return;
+        _sources.reserve(_valueCount + _spans.size() - _values.texts().size());
+        for (SettingsRows::ValueId id = 0; id < _valueCount; ++id)
+            _sources.push_back(_values.isSpan(id) ? fileSource(id) : blockSource(spanIndex(id)));
+        for (size_t edit = _values.texts().size(); edit < _spans.size(); ++edit)
+            _sources.push_back(blockSource(edit));
+    }
 
     qsizetype size(SettingsRows::ValueId id) const {
-        if (id < _valueCount && _values.isSpan(id))
-            return qsizetype(_values.spanCell(id).size());
-        return _spans[spanIndex(id)].size;
+        return _sources.empty() ? sourceOf(id).size : _sources[id].size;
     }
 
     // Writes the value at `at`, writing nothing at or past `limit` but for the fixed copy's
     // slack where the limit lies at least copyWidth bytes on.
     char *write(char *at, SettingsRows::ValueId id, const char *limit) const {
-        if (id < _valueCount && _values.isSpan(id)) {
-            const std::string_view cell = _values.spanCell(id);
-            std::memcpy(at, cell.data(), cell.size());
-            return at + cell.size();
-        }
-        const Span span = _spans[spanIndex(id)];
-        const char *from = _bytes.constData() + span.offset;
-        if (span.size <= copyWidth && limit - at >= copyWidth)
-            std::memcpy(at, from, copyWidth);
+        const Source source = _sources.empty() ? sourceOf(id) : _sources[id];
+        if (source.size <= source.slack && limit - at >= copyWidth)
+            std::memcpy(at, source.from, copyWidth);
         else
-            std::memcpy(at, from, size_t(span.size));
-        return at + span.size;
+            std::memcpy(at, source.from, size_t(source.size));
+        return at + source.size;
     }
 
 private:
+    // Past this many values, where each value's bytes are is looked up cell by cell rather than
+    // listed: a file of values that never repeat would take as much again for the list.
+    static constexpr SettingsRows::ValueId denseAtMost = 1U << 20;
+
     struct Span {
         qsizetype offset;
         qsizetype size;
+    };
+    // A value's bytes, and up to what size a fixed copy may read on past them.
+    struct Source {
+        const char *from;
+        qint32 size;
+        qint32 slack;
     };
 
     void encode(const QString &value) {
@@ -148,11 +165,27 @@ private:
         return id < _valueCount ? _values.textIndex(id)
                                 : _values.texts().size() + size_t(id - _valueCount);
     }
+    Source fileSource(SettingsRows::ValueId id) const {
+        const std::string_view cell = _values.spanCell(id);
+        return {cell.data(), qint32(cell.size()), -1};
+    }
+    Source blockSource(size_t index) const {
+        return {_bytes.constData() + _spans[index].offset, qint32(_spans[index].size),
+                qint32(copyWidth)};
+    }
+    Source sourceOf(SettingsRows::ValueId id) const {
+        if (!_sources.empty())
+            return _sources[id];
+        if (id < _valueCount && _values.isSpan(id))
+            return fileSource(id);
+        return blockSource(spanIndex(id));
+    }
 
     const SettingsValues &_values;
     SettingsRows::ValueId _valueCount;
     std::vector<Span> _spans;
     QByteArray _bytes;
+    std::vector<Source> _sources;
 };
 
 using RowIds = std::array<SettingsRows::ValueId, SettingsRows::fieldCount>;

@@ -34,10 +34,8 @@ std::vector<ValueId> ValueTable::adopt(ValueTable &&other) {
         Entry &entry = other._entries[other._values.textIndex(otherId)];
         entry.text = other._values.text(otherId);
         if (entry.facts.natural >= 0) {
-            ValueId &id = naturalId(entry.facts.natural);
-            if (id == noValue)
-                id = add(std::move(entry));
-            ids.push_back(id);
+            CellFacts facts;
+            ids.push_back(internSmallNatural(entry.facts.natural, facts));
         } else if (!entry.key.empty()) {
             const quint64 hash = KeyIndex::hashOf(entry.key);
             if (const ValueId found = _byKey.find(entry.key, hash); found != noValue) {

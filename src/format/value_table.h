@@ -172,27 +172,28 @@ public:
     const CellFacts &factsOf(ValueId id) const { return entryOf(id).facts; }
     QString textOf(ValueId id) const;
 
-    ValueId internSmallNatural(int natural) {
+    // The value of a small natural number, with its facts: most cells of most files, so
+    // both are kept by the number.
+    ValueId internSmallNatural(int natural, CellFacts &facts) {
         ValueId &id = naturalId(natural);
-        if (id == noValue)
+        if (id == noValue) {
             id = add(Entry{QString::number(natural),
                            {Number::ofInteger(natural), 0, true, natural},
                            {},
                            {}});
+            _naturalFacts[size_t(natural)] = factsOf(id);
+        }
+        facts = _naturalFacts[size_t(natural)];
         return id;
     }
-    const CellFacts &smallNaturalFacts(ValueId id) const { return factsOf(id); }
 
     ValueId intern(const CsvCell &cell, CellFacts &facts) {
         const std::string_view raw = rawOf(_text, cell);
         // Non-negative canonical integers of up to four digits are most cells, and their own
         // text.
         if (!cell.quoted) {
-            if (const int natural = smallNatural(raw); natural >= 0) {
-                const ValueId id = internSmallNatural(natural);
-                facts = factsOf(id);
-                return id;
-            }
+            if (const int natural = smallNatural(raw); natural >= 0)
+                return internSmallNatural(natural, facts);
         }
         const bool keyed = raw.size() <= maxKeyBytes;
         const std::string_view key = keyed ? wholeCellOf(_text, cell) : std::string_view();
@@ -282,8 +283,10 @@ private:
     }
 
     ValueId &naturalId(int natural) {
-        if (_naturalIds.empty())
+        if (_naturalIds.empty()) {
             _naturalIds.assign(naturalCount, noValue);
+            _naturalFacts.resize(naturalCount);
+        }
         return _naturalIds[size_t(natural)];
     }
 
@@ -322,6 +325,7 @@ private:
     SettingsValues _values;
     std::vector<Entry> _entries;
     std::vector<ValueId> _naturalIds;
+    std::vector<CellFacts> _naturalFacts;
     KeyIndex _byKey;
     bool _lookingUp = true;
     int _lookups = 0;
