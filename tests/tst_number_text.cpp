@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 Q_DECLARE_METATYPE(std::optional<Number>)
@@ -17,11 +18,89 @@ QString describe(const std::optional<Number> &number) {
            canonicalText(*number);
 }
 
+// A number read at once from its plain form must be the general reading's, and its bytes
+// canonical exactly where they are the canonical text.
+void comparePlainWithGeneral(const QByteArray &text, bool *readAtOnce = nullptr) {
+    const std::string_view bytes(text.constData(), size_t(text.size()));
+    bool canonical = false;
+    const std::optional<Number> plain = readPlainNumber(bytes, canonical);
+    if (readAtOnce)
+        *readAtOnce = plain.has_value();
+    if (!plain)
+        return;
+    const std::optional<Number> general = readNumber(bytes);
+    QVERIFY2(general, text.constData());
+    QCOMPARE(plain->kind, general->kind);
+    QCOMPARE(plain->integer, general->integer);
+    QVERIFY2(std::memcmp(&plain->floating, &general->floating, sizeof(double)) == 0,
+             text.constData());
+    QCOMPARE(canonical, canonicalText(*general) == QLatin1String(text));
+}
+
 } // namespace
 
 class TestNumberText : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void plainNumbersReadAsTheGeneralReadingDoes_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readAtOnce");
+        // clang-format off
+        QTest::newRow("integer") << QByteArray("85") << true;
+        QTest::newRow("zero") << QByteArray("0") << true;
+        QTest::newRow("minus zero integer") << QByteArray("-0") << true;
+        QTest::newRow("leading zeros") << QByteArray("007") << true;
+        QTest::newRow("18 digits") << QByteArray("123456789012345678") << true;
+        QTest::newRow("19 digits take the general path") << QByteArray("1234567890123456789") << false;
+        QTest::newRow("decimal") << QByteArray("92.4375") << true;
+        QTest::newRow("negative decimal") << QByteArray("-12.25") << true;
+        QTest::newRow("trailing zero") << QByteArray("9.50") << true;
+        QTest::newRow("whole value") << QByteArray("85.0") << true;
+        QTest::newRow("whole value, two zeros") << QByteArray("85.00") << true;
+        QTest::newRow("zero point zero") << QByteArray("0.0") << true;
+        QTest::newRow("minus zero point zero") << QByteArray("-0.0") << true;
+        QTest::newRow("leading zero before the point") << QByteArray("00.5") << true;
+        QTest::newRow("smallest fixed form") << QByteArray("0.000001") << true;
+        QTest::newRow("below the fixed form") << QByteArray("0.0000001") << false;
+        QTest::newRow("15 significant digits") << QByteArray("123456.789012345") << true;
+        QTest::newRow("16 significant digits") << QByteArray("1234567.890123456") << false;
+        QTest::newRow("16 digits whole value") << QByteArray("1234567890123456.0") << false;
+        QTest::newRow("shortest of a sum") << QByteArray("0.30000000000000004") << false;
+        QTest::newRow("point first") << QByteArray(".5") << false;
+        QTest::newRow("point last") << QByteArray("5.") << false;
+        QTest::newRow("plus sign") << QByteArray("+5") << false;
+        QTest::newRow("exponent") << QByteArray("1e3") << false;
+        QTest::newRow("space") << QByteArray(" 5") << false;
+        QTest::newRow("hex") << QByteArray("0x1F") << false;
+        // clang-format on
+    }
+    void plainNumbersReadAsTheGeneralReadingDoes() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readAtOnce);
+        bool read = false;
+        comparePlainWithGeneral(text, &read);
+        QCOMPARE(read, readAtOnce);
+    }
+    // The same over decimals made at random: signs, leading and trailing zeros, every length.
+    void randomPlainNumbersReadAsTheGeneralReadingDoes() {
+        QRandomGenerator random(20261217);
+        for (int round = 0; round < 200000 && !QTest::currentTestFailed(); ++round) {
+            QByteArray text = random.bounded(4) == 0 ? "-" : "";
+            const int whole = int(random.bounded(10));
+            for (int digit = 0; digit < std::max(whole, 1); ++digit)
+                text += char('0' + random.bounded(10));
+            if (random.bounded(5) != 0) {
+                text += '.';
+                const int zeros = random.bounded(3) == 0 ? int(random.bounded(8)) : 0;
+                text += QByteArray(zeros, '0');
+                const int fraction = 1 + int(random.bounded(16));
+                for (int digit = 0; digit < fraction; ++digit)
+                    text += char('0' + random.bounded(10));
+            }
+            comparePlainWithGeneral(text);
+        }
+    }
+
     void readsAndWritesCanonically_data() {
         // clang-format off
         QTest::addColumn<QString>("text");

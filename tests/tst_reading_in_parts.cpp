@@ -41,6 +41,28 @@ private Q_SLOTS:
         }
     }
 
+    // Past the first few thousand distinct values, values are kept as the file's bytes, and
+    // past a few thousand more, no longer looked up: both parts of a reading pass there.
+    void valuesThatNeverRepeatAgreeWithOnePart() {
+        const QByteArray text = distinctValuesText(8000);
+        const QString whole = readingOutcome([&] { return readSettingsFile(text); });
+        for (int split = 1; split < 16; ++split) {
+            const qsizetype from = text.size() * split / 16;
+            QCOMPARE(readingOutcome([&] { return readSettingsFileInParts(text, from); }), whole);
+        }
+    }
+
+    // Values kept as bytes outlive bytes that were only lent: a mapping, a caller's buffer.
+    void valuesOutliveLentBytes() {
+        QByteArray buffer = distinctValuesText(8000);
+        const QString whole = readingOutcome([&] { return readSettingsFile(buffer); });
+        SettingsFile file =
+            readSettingsFile(QByteArray::fromRawData(buffer.constData(), buffer.size()));
+        buffer.fill('x');
+        buffer.clear();
+        QCOMPARE(readingOutcome([&] { return std::move(file); }), whole);
+    }
+
     // Large enough to be read in two parts and written in two halves at once, with long and
     // quoted values and edits on both sides of the middle.
     void largeFileRoundTrips() {

@@ -170,6 +170,20 @@ public:
             cells.size() == 1 && static_cast<const QString &>(*std::begin(cells)).isEmpty();
     }
 
+    // The same for a row whose cells are made one at a time, cellOf(0) to cellOf(count - 1),
+    // so that a row of many cells is never held as a list of texts.
+    template <typename CellOf>
+    void writeRowOf(qsizetype count, CellOf cellOf,
+                    NumberLikeText numberLike = NumberLikeText::Bare) {
+        beginRow();
+        for (qsizetype cell = 0; cell < count; ++cell) {
+            if (cell > 0)
+                _out.append(',');
+            writeCell(cellOf(cell), numberLike);
+        }
+        _lastRowIsOneEmptyCell = count == 1 && QString(cellOf(0)).isEmpty();
+    }
+
     void reserve(qsizetype bytes) { _out.reserve(bytes); }
     // For files whose reader skips a byte-order mark: a first cell that begins with U+FEFF is
     // quoted, so that the character is read back as text.

@@ -280,6 +280,11 @@ private:
     }
 
     void readTeaIndexes() {
+        // Room for as many teas as the row has commas before its line end, at most: a file
+        // may hold millions of them.
+        const std::string_view rest = _text.substr(size_t(_reader.position()));
+        const std::string_view row = rest.substr(0, rest.find("\r\n"));
+        teas.reserve(qsizetype(std::count(row.cbegin(), row.cend(), ',')) + 1);
         forEachCell([&](const CsvCell &cell, int index) {
             if (_finding)
                 return;
@@ -513,8 +518,25 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     };
     const auto &leading = first.leadingRows();
     compare(Kind::Header, leading[0], headerRowBytes(file.headerRow));
-    compare(Kind::TeaIndexes, leading[1], teaIndexRowBytes(file.teas));
-    compare(Kind::TeaNames, leading[2], teaNameRowBytes(file.teas));
+    // The tea rows may be most of a file: compared piece by piece as they are written, and
+    // written whole only where they differ.
+    const auto compareInPieces = [&](Kind kind, std::string_view read,
+                                     void (*write)(const QList<TeaModel> &, const BytesSink &)) {
+        size_t at = 0;
+        bool same = true;
+        write(file.teas, [&](QByteArrayView piece) {
+            const auto size = size_t(piece.size());
+            same = same && read.substr(at, size) == std::string_view(piece.data(), size);
+            at += size;
+        });
+        if (!same || at != read.size()) {
+            QByteArray written;
+            write(file.teas, [&written](QByteArrayView piece) { written.append(piece); });
+            compare(kind, read, written);
+        }
+    };
+    compareInPieces(Kind::TeaIndexes, leading[1], writeTeaIndexRow);
+    compareInPieces(Kind::TeaNames, leading[2], writeTeaNameRow);
     compare(Kind::Title, leading[3], titleRowBytes(file.titleRow));
     const std::string_view footer = last.heldRowBytes(file.rewrites.finalLineEnd);
     compare(Kind::Footer, footer, footerRowBytes(file.footerRow));

@@ -31,22 +31,6 @@ QByteArray settingsCellBytes(const QString &value) {
 
 namespace {
 
-TextRow teaIndexes(const QList<TeaModel> &teas) {
-    QStringList indexes;
-    indexes.reserve(teas.size());
-    for (const TeaModel &tea : teas)
-        indexes.append(QString::number(tea.index));
-    return {indexes};
-}
-
-QStringList teaNames(const QList<TeaModel> &teas) {
-    QStringList names;
-    names.reserve(teas.size());
-    for (const TeaModel &tea : teas)
-        names.append(tea.name);
-    return names;
-}
-
 // Header, names, title and footer must hold text only: a text that would read as a number keeps
 // its quotes, or the file could not be imported again.
 constexpr auto textOnly = CsvWriter::NumberLikeText::Quoted;
@@ -61,16 +45,52 @@ QByteArray headerRowBytes(const TextRow &row) {
     return writer.finishPart();
 }
 
+namespace {
+
+// A row of many cells written a few thousand at a time, so that its text is never held whole.
+template <typename CellOf>
+void writeRowInPieces(qsizetype count, CellOf cellOf, CsvWriter::NumberLikeText numberLike,
+                      const BytesSink &sink) {
+    constexpr qsizetype cellsPerPiece = 65536;
+    qsizetype from = 0;
+    do {
+        const qsizetype to = std::min(count, from + cellsPerPiece);
+        CsvWriter writer;
+        writer.writeRowOf(
+            to - from, [&](qsizetype cell) { return cellOf(from + cell); }, numberLike);
+        if (from > 0)
+            sink(",");
+        sink(writer.finishPart());
+        from = to;
+    } while (from < count);
+}
+
+QByteArray collected(const std::function<void(const BytesSink &)> &write) {
+    QByteArray bytes;
+    write([&bytes](QByteArrayView piece) { bytes.append(piece); });
+    return bytes;
+}
+
+} // namespace
+
+void writeTeaIndexRow(const QList<TeaModel> &teas, const BytesSink &sink) {
+    writeRowInPieces(
+        teas.size(), [&teas](qsizetype tea) { return QString::number(teas[tea].index); },
+        CsvWriter::NumberLikeText::Bare, sink);
+}
+
+void writeTeaNameRow(const QList<TeaModel> &teas, const BytesSink &sink) {
+    writeRowInPieces(
+        teas.size(), [&teas](qsizetype tea) -> const QString & { return teas[tea].name; }, textOnly,
+        sink);
+}
+
 QByteArray teaIndexRowBytes(const QList<TeaModel> &teas) {
-    CsvWriter writer;
-    writer.writeRow(teaIndexes(teas));
-    return writer.finishPart();
+    return collected([&teas](const BytesSink &sink) { writeTeaIndexRow(teas, sink); });
 }
 
 QByteArray teaNameRowBytes(const QList<TeaModel> &teas) {
-    CsvWriter writer;
-    writer.writeRow(teaNames(teas), textOnly);
-    return writer.finishPart();
+    return collected([&teas](const BytesSink &sink) { writeTeaNameRow(teas, sink); });
 }
 
 QByteArray titleRowBytes(const TextRow &row) {
@@ -112,9 +132,9 @@ public:
     // bytes are where the values are few enough for the list to stay small.
     void seal() {
         _bytes.append(QByteArray(copyWidth, '\0'));
-        const auto longest = std::max_element(
-            _spans.cbegin(), _spans.cend(),
-            [](const Span &a, const Span &b) { return a.size < b.size; });
+        const auto longest =
+            std::max_element(_spans.cbegin(), _spans.cend(),
+                             [](const Span &a, const Span &b) { return a.size < b.size; });
         if (_valueCount > denseAtMost ||
             (longest != _spans.cend() && longest->size > std::numeric_limits<qint32>::max()))
             return;
@@ -294,17 +314,6 @@ struct RowsToWrite {
     }
 };
 
-QByteArray leadingRows(const TextRow &headerRow, const QList<TeaModel> &teas,
-                       const TextRow &titleRow) {
-    QByteArray rows = headerRowBytes(headerRow);
-    for (const QByteArray &row :
-         {teaIndexRowBytes(teas), teaNameRowBytes(teas), titleRowBytes(titleRow)}) {
-        rows += "\r\n";
-        rows += row;
-    }
-    return rows;
-}
-
 } // namespace
 
 QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &teas,
@@ -320,7 +329,13 @@ void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const Te
                        const QList<TeaModel> &teas, const TextRow &titleRow,
                        const SettingsRows &rows, const TextRow &footerRow,
                        const SettingsRowEdits &rowEdits) {
-    sink(leadingRows(headerRow, teas, titleRow));
+    sink(headerRowBytes(headerRow));
+    sink("\r\n");
+    writeTeaIndexRow(teas, sink);
+    sink("\r\n");
+    writeTeaNameRow(teas, sink);
+    sink("\r\n");
+    sink(titleRowBytes(titleRow));
 
     const RowsToWrite toWrite(rows, rowEdits);
     const qsizetype rowCount = rows.size();

@@ -152,11 +152,11 @@ ValueTable::Entry ValueTable::read(const CsvCell &cell) const {
     // A quoted text cell, such as "007": the rules read the number of its text. The text
     // comes from cellText, which keeps a U+FEFF that opens the cell.
     const QByteArray bytes = cellBytes(_text, cell);
-    Entry entry{cellText(_text, cell),
-                {readNumber(std::string_view(bytes.constData(), size_t(bytes.size()))), 0, false,
-                 -1},
-                {},
-                {}};
+    Entry entry{
+        cellText(_text, cell),
+        {readNumber(std::string_view(bytes.constData(), size_t(bytes.size()))), 0, false, -1},
+        {},
+        {}};
     entry.rewrite = writtenOtherwise(cell, entry.text);
     return entry;
 }

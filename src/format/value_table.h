@@ -163,7 +163,8 @@ public:
 
     // The text and where it lies in the file's bytes, which may open with a byte-order mark
     // `textOffset` bytes long.
-    ValueTable(std::string_view text, qsizetype textOffset) : _text(text), _textOffset(textOffset) {}
+    ValueTable(std::string_view text, qsizetype textOffset)
+        : _text(text), _textOffset(textOffset) {}
 
     // Room for this many values, which costs no memory until they are there.
     void reserve(size_t count) { _values.reserve(count); }
@@ -177,10 +178,8 @@ public:
     ValueId internSmallNatural(int natural, CellFacts &facts) {
         ValueId &id = naturalId(natural);
         if (id == noValue) {
-            id = add(Entry{QString::number(natural),
-                           {Number::ofInteger(natural), 0, true, natural},
-                           {},
-                           {}});
+            id = add(Entry{
+                QString::number(natural), {Number::ofInteger(natural), 0, true, natural}, {}, {}});
             _naturalFacts[size_t(natural)] = factsOf(id);
         }
         facts = _naturalFacts[size_t(natural)];

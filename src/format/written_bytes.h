@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,10 @@ QByteArray settingsCellBytes(const QString &value);
 QByteArray headerRowBytes(const TextRow &row);
 QByteArray teaIndexRowBytes(const QList<TeaModel> &teas);
 QByteArray teaNameRowBytes(const QList<TeaModel> &teas);
+// The tea rows piece by piece, for files of very many teas.
+using BytesSink = std::function<void(QByteArrayView)>;
+void writeTeaIndexRow(const QList<TeaModel> &teas, const BytesSink &sink);
+void writeTeaNameRow(const QList<TeaModel> &teas, const BytesSink &sink);
 QByteArray titleRowBytes(const TextRow &row);
 QByteArray footerRowBytes(const TextRow &row);
 

@@ -65,8 +65,8 @@ void SettingsValues::clear() {
 }
 
 qint64 SettingsValues::memoryBytes() const {
-    qint64 bytes = qint64(_records.capacity() * sizeof(quint64)) +
-                   qint64(_texts.capacity() * sizeof(QString));
+    qint64 bytes =
+        qint64(_records.capacity() * sizeof(quint64)) + qint64(_texts.capacity() * sizeof(QString));
     for (const QString &text : _texts)
         bytes += qint64(text.capacity()) * 2;
     return bytes + (_copied ? _bytes.capacity() : 0);

@@ -40,7 +40,8 @@ public:
     std::string_view spanCell(ValueId id) const {
         const quint64 record = _records[id];
         const qsizetype quote = (record & quotedBit) ? 1 : 0;
-        return {_bytes.constData() + offsetOf(record) - quote, size_t(lengthOf(record) + 2 * quote)};
+        return {_bytes.constData() + offsetOf(record) - quote,
+                size_t(lengthOf(record) + 2 * quote)};
     }
     // The index of a value that is a text of its own among texts(); only for such values.
     size_t textIndex(ValueId id) const { return size_t(_records[id] & ~textBit); }

@@ -119,7 +119,8 @@ QByteArray LocalTextFiles::readAll(const QString &path) {
         std::thread::hardware_concurrency() >= 2) {
         const qint64 half = size / 2;
         qint64 secondRead = -1;
-        std::thread second([&] { secondRead = readStretch(path, half, bytes.data() + half, size - half); });
+        std::thread second(
+            [&] { secondRead = readStretch(path, half, bytes.data() + half, size - half); });
         const qint64 firstRead = readStretch(file, bytes.data(), half);
         second.join();
         // A file that changed size meanwhile is read on from where the first half ended.

@@ -25,8 +25,8 @@ public:
     quint32 idOf(const QString &text) {
         _encoded.push_back(text.toUtf8());
         const QByteArray &utf8 = _encoded.back();
-        const auto [at, added] = _index.emplace(std::string_view(utf8.constData(), size_t(utf8.size())),
-                                                quint32(_values.size()));
+        const auto [at, added] = _index.emplace(
+            std::string_view(utf8.constData(), size_t(utf8.size())), quint32(_values.size()));
         if (added)
             _values.add(text);
         else
