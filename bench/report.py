@@ -5,7 +5,8 @@ Lines: contender, rows, then one of: version, name; absent, why; first|import|ex
 seconds; memory, file bytes, baseline KiB, peak KiB; roundtrip, identical|differs; checks,
 checked cells, import, checked and unchecked seconds, result bytes. Also: load, start|end,
 uptime's line.
-Rows are a count, or "commas" for the file of one-byte cells.
+Rows are a count for a file whose values repeat, "d" and a count for one whose values almost
+never repeat, or "commas" for the file of one-byte cells.
 """
 import os
 import re
@@ -22,6 +23,16 @@ NAMES = {
     "polars-2": "Polars, 2 threads",
 }
 LARGEST = 1000000
+KINDS = {"repeating": "repeating", "distinct": "distinct"}
+
+
+def file_key(rows):
+    """(kind, count) of a row tag; the tag itself where it is no count."""
+    if rows.isdigit():
+        return ("repeating", int(rows))
+    if rows.startswith("d") and rows[1:].isdigit():
+        return ("distinct", int(rows[1:]))
+    return rows
 
 
 class Results:
@@ -36,7 +47,7 @@ class Results:
             if who == "load":
                 self.load[rows] = re.search(r"load averages?: (.*)", op).group(1)
                 continue
-            rows = int(rows) if rows.isdigit() else rows
+            rows = file_key(rows)
             if op == "absent":
                 self.absent[who] = fields[0]
             elif op == "version":
@@ -74,18 +85,46 @@ class Results:
 
 def table(results):
     contenders = [who for who in NAMES if any(key[0] == who for key in results.seconds)]
-    print("| rows | contender | first import MB/s | ratio | warm import MB/s | ratio "
+    print("| rows | values | contender | first import MB/s | ratio | warm import MB/s | ratio "
           "| export MB/s | ratio | import memory |")
-    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
-    for rows in sorted({key[1] for key in results.seconds}):
+    print("|---:|---|---|---:|---:|---:|---:|---:|---:|---:|")
+    files = sorted({key[1] for key in results.seconds}, key=lambda f: (f[1], list(KINDS).index(f[0])))
+    for rows in files:
         for who in contenders:
-            cells = [f"{rows:,}", NAMES[who]]
+            cells = [f"{rows[1]:,}", KINDS[rows[0]], NAMES[who]]
             for op in ("first", "import", "export"):
                 cells.append(results.rate(who, rows, op))
                 cells.append("" if who == "teabrew" else results.ratio(who, rows, op))
             memory = results.memory.get((who, rows))
             cells.append(f"{statistics.median(memory):.1f}x" if memory else "–")
             print("| " + " | ".join(cells) + " |")
+
+
+def peer_targets(results, kind, peer, name, first, export):
+    """Teabrew against a peer on the largest file of a kind: first import and export."""
+    rows = (kind, LARGEST)
+    targets = []
+    if (peer, rows, "first") not in results.seconds:
+        return targets
+    for op, what, target in [("first", "first import", first), ("export", "export", export)]:
+        ratio = results.median(peer, rows, op) / results.median("teabrew", rows, op)
+        targets.append((f"{what} >= {target}x {name} at 10^6 rows, {kind} values",
+                        f"{ratio:.2f}x", ratio >= target))
+    return targets
+
+
+def growth_targets(results, kind):
+    """Time per byte of the first import at 10^6 rows against 10^5: linear within 1.5x."""
+    large, small = (kind, LARGEST), (kind, LARGEST // 10)
+    if not results.median("teabrew", large, "first") or not results.median("teabrew", small,
+                                                                            "first"):
+        return []
+    per_byte = [results.median("teabrew", rows, "first") / results.bytes[("teabrew", rows,
+                                                                            "first")]
+                for rows in (large, small)]
+    growth = per_byte[0] / per_byte[1]
+    return [(f"first import time per byte at 10^6 rows <= 1.5x that at 10^5, {kind} values",
+             f"{growth:.2f}x", growth <= 1.5)]
 
 
 def main():
@@ -103,23 +142,32 @@ def main():
           "contender's median time over Teabrew's, above 1.00 when Teabrew is faster. Import "
           "memory: peak resident memory of the first import minus the process's before it, "
           "over the file size.")
-    same = ", ".join(f"{rows:,} rows {same}" for rows, same in sorted(results.roundtrip.items()))
+    same = ", ".join(f"{rows[1]:,} rows of {rows[0]} values {same}"
+                     for rows, same in sorted(results.roundtrip.items(),
+                                              key=lambda item: (item[0][1], item[0][0])))
     print()
     print(f"- Teabrew's export against its input: {same}.")
     for who, why in results.absent.items():
         print(f"- {who} left out: {why}.")
 
     targets = []
-    if ("pandas", LARGEST, "first") in results.seconds:
+    repeating = ("repeating", LARGEST)
+    if ("pandas", repeating, "first") in results.seconds:
         for op, name, target in [("first", "first import", 1.5), ("export", "export", 2.0)]:
-            ratio = results.median("pandas", LARGEST, op) / results.median("teabrew", LARGEST, op)
+            ratio = (results.median("pandas", repeating, op) /
+                     results.median("teabrew", repeating, op))
             targets.append((f"{name} >= {target}x pandas at 10^6 rows", f"{ratio:.2f}x",
                             ratio >= target))
-    memory = results.memory.get(("teabrew", LARGEST))
-    if memory:
-        net = statistics.median(memory)
-        targets.append(("import peak memory <= 10x file size (minus baseline)", f"{net:.2f}x",
-                        net <= 10))
+    targets += peer_targets(results, "repeating", "polars-2", "Polars with 2 threads", 1.5, 1.5)
+    targets += peer_targets(results, "distinct", "polars-2", "Polars with 2 threads", 1.0, 1.0)
+    for kind, limit in [("repeating", 2), ("distinct", 3)]:
+        memory = results.memory.get(("teabrew", (kind, LARGEST)))
+        if memory:
+            net = statistics.median(memory)
+            targets.append((f"import peak memory <= {limit}x file size (minus baseline), "
+                            f"{kind} values", f"{net:.2f}x", net <= limit))
+    for kind in KINDS:
+        targets += growth_targets(results, kind)
     commas = results.memory.get(("teabrew", "commas"))
     if commas:
         size = results.bytes[("teabrew", "commas", "memory")] / 1e6
