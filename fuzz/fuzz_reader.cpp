@@ -125,6 +125,21 @@ void checkReader(std::string_view text) {
     FUZZ_CHECK(!reader.nextRow(cells), "CsvReader gives more rows than readCsvRows");
 }
 
+// Every cell read and decoded as readCsvRows does, none kept: a large input's time and peak
+// memory are then the reading's, not those of a table of all its cells.
+void readEachCell(std::string_view text) {
+    CsvReader reader(text);
+    CsvCell cell;
+    while (reader.beginRow()) {
+        bool more = true;
+        while (more) {
+            more = reader.nextCell(cell);
+            cellText(text, cell);
+            cellNumber(text, cell);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -134,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size <= maxCheckedSize)
         checkReader(view(bytes));
     else
-        readCsvRows(view(bytes));
+        readEachCell(view(bytes));
     try {
         readSettingsFile(bytes);
     } catch (const UserFacingError &) {
