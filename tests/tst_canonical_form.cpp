@@ -22,7 +22,7 @@ SettingsRows asTexts(const SettingsRows &rows) {
     SettingsValues values;
     for (SettingsValues::ValueId id = 0; id < SettingsValues::ValueId(rows.values().size()); ++id)
         values.add(rows.values().text(id));
-    return SettingsRows(std::move(values), rows.blocks());
+    return {std::move(values), rows.blocks()};
 }
 
 qsizetype spanCount(const SettingsValues &values) {

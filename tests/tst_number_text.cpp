@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 Q_DECLARE_METATYPE(std::optional<Number>)
@@ -32,7 +31,8 @@ void comparePlainWithGeneral(const QByteArray &text, bool *readAtOnce = nullptr)
     QVERIFY2(general, text.constData());
     QCOMPARE(plain->kind, general->kind);
     QCOMPARE(plain->integer, general->integer);
-    QVERIFY2(std::memcmp(&plain->floating, &general->floating, sizeof(double)) == 0,
+    QVERIFY2(plain->floating == general->floating &&
+                 std::signbit(plain->floating) == std::signbit(general->floating),
              text.constData());
     QCOMPARE(canonical, canonicalText(*general) == QLatin1String(text));
 }

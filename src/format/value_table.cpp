@@ -3,6 +3,8 @@
 #include "format/number_text.h"
 #include "format/written_bytes.h"
 
+#include <algorithm>
+
 void KeyIndex::grow() {
     std::vector<Slot> old = std::move(_slots);
     _slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
@@ -75,11 +77,9 @@ namespace {
 // Whether the text holds a byte the writer quotes a settings text for: a comma (only ever in a
 // quoted cell), a quote, CR or LF.
 bool holdsQuotedByte(std::string_view text, bool commaToo) {
-    for (const char c : text) {
-        if (c == '"' || c == '\r' || c == '\n' || (commaToo && c == ','))
-            return true;
-    }
-    return false;
+    return std::any_of(text.cbegin(), text.cend(), [commaToo](char c) {
+        return c == '"' || c == '\r' || c == '\n' || (commaToo && c == ',');
+    });
 }
 
 // The number a text reads as, and whether the text is that number's canonical text: told from

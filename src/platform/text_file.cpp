@@ -115,7 +115,7 @@ QByteArray LocalTextFiles::readAll(const QString &path) {
     qsizetype filled = 0;
     // Copying a large file out of the system's cache, and faulting in the block it goes to,
     // takes a good part of a reading: the second half is read on another thread meanwhile.
-    if (size >= readInHalvesAbove && file.isSequential() == false &&
+    if (size >= readInHalvesAbove && !file.isSequential() &&
         std::thread::hardware_concurrency() >= 2) {
         const qint64 half = size / 2;
         qint64 secondRead = -1;
