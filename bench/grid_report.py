@@ -154,6 +154,21 @@ for rows in sorted({rows for rows, mode, _ in values if mode == "find"}):
             min(values[(rows, "find", "find_reached_last")]) >= 1,
             f"count {statistics.median(counted):.1f} ms, next {statistics.median(reached):.1f} ms")
 
+# The editor holding a file of values that never repeat: the same growth as the table's UI +MiB,
+# against the file's size.
+for rows in sorted({rows for rows, mode, _ in values if mode == "distinct"}):
+    file_bytes = med(rows, "distinct", "file_bytes")
+    growth = med(rows, "distinct", "rss_delta_kib") - med(small, "ui", "rss_delta_kib")
+    ratio = growth * 1024 / file_bytes
+    ratios = [(delta - med(small, "ui", "rss_delta_kib")) * 1024 / file_bytes
+              for delta in values[(rows, "distinct", "rss_delta_kib")]]
+    print(f"\ndistinct values, {rows} rows ({file_bytes / 2**20:.1f} MiB): the editor holds "
+          f"{growth / 1024:.1f} MiB, {ratio:.2f}x the file (rounds {min(ratios):.2f}-"
+          f"{max(ratios):.2f}x); {med(rows, 'distinct', 'rss_kib') / 1024:.1f} MiB resident in all")
+    verdict(f"editor holding a 10^{len(str(rows)) - 1}-row file of distinct values <= 3x the "
+            "file size", ratio <= 3, f"{ratio:.2f}x ({growth / 1024:.1f} MiB for "
+            f"{file_bytes / 2**20:.1f} MiB)")
+
 loads = values[(0, "machine", "load_1min")]
 if loads:
     print("\nload average (1 min), before each round and at the end: "
