@@ -3,6 +3,7 @@
 #include "format/export_rewrites.h"
 #include "i18n/translate_enum.h"
 #include "model/data_model.h"
+#include "model/file_teas.h"
 #include "model/settings_rows.h"
 #include "model/tea_model.h"
 #include "model/text_row.h"
@@ -23,7 +24,7 @@
 // rows and footer row.
 struct SettingsFile {
     TextRow headerRow;
-    QList<TeaModel> teas;
+    FileTeas teas;
     TextRow titleRow;
     SettingsRows rows;
     TextRow footerRow;
@@ -61,12 +62,12 @@ using SettingsRowEdits = QMap<SettingsRows::RowId, QMap<QString, QString>>;
 
 // The file's text: header, tea indexes, tea names, title row, the settings rows, footer. The
 // edits given replace the fields they name; edits of rows that do not exist are left out.
-QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &teas,
+QByteArray writeSettingsFile(const TextRow &headerRow, const FileTeas &teas,
                              const TextRow &titleRow, const SettingsRows &rows,
                              const TextRow &footerRow, const SettingsRowEdits &rowEdits = {});
 // The same text handed to the sink piece by piece, so that a large file's text is never held
 // whole; a large file's pieces are made on a second thread while the sink takes the one before.
 void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const TextRow &headerRow,
-                       const QList<TeaModel> &teas, const TextRow &titleRow,
+                       const FileTeas &teas, const TextRow &titleRow,
                        const SettingsRows &rows, const TextRow &footerRow,
                        const SettingsRowEdits &rowEdits = {});

@@ -1,6 +1,7 @@
 #include "format/settings_layout.h"
 
 #include "format/csv_dialect.h"
+#include "format/number_text.h"
 #include "format/value_table.h"
 #include "format/written_bytes.h"
 #include "i18n/user_facing_error.h"
@@ -69,8 +70,9 @@ public:
 
     RowsReader(std::string_view text, qsizetype textOffset, qsizetype from, Start start,
                bool checkValues, SharedProgress &progress, int part)
-        : _text(text), _reader(text, from), _start(start), _checkValues(checkValues),
-          _progress(progress), _part(part), _from(from), _values(text, textOffset) {
+        : _text(text), _textOffset(textOffset), _reader(text, from), _start(start),
+          _checkValues(checkValues), _progress(progress), _part(part), _from(from),
+          _values(text, textOffset) {
         // A settings row takes at least nine bytes; reserving for the whole text costs no
         // memory until the rows are there. The first part's values take in the second's.
         const size_t rowsAtMost = (text.size() - size_t(from)) / 9 + 1;
@@ -166,7 +168,7 @@ public:
     std::optional<CsvReader::Position> unclosedQuote() const { return _reader.unclosedQuote(); }
 
     TextRow headerRow;
-    QList<TeaModel> teas;
+    FileTeas teas;
     TextRow titleRow;
 
     ValueTable &values() { return _values; }
@@ -284,7 +286,9 @@ private:
         // may hold millions of them.
         const std::string_view rest = _text.substr(size_t(_reader.position()));
         const std::string_view row = rest.substr(0, rest.find("\r\n"));
-        teas.reserve(qsizetype(std::count(row.cbegin(), row.cend(), ',')) + 1);
+        const auto commas = qsizetype(std::count(row.cbegin(), row.cend(), ','));
+        teas.reserve(commas + 1);
+        teas.names().reserve(size_t(commas) + 1);
         forEachCell([&](const CsvCell &cell, int index) {
             if (_finding)
                 return;
@@ -294,7 +298,7 @@ private:
                      teaIndexRow, index, QStringLiteral("tea-index"));
                 return;
             }
-            teas.append(TeaModel{number->integer, QString()});
+            teas.appendIndex(number->integer);
         });
     }
 
@@ -309,7 +313,7 @@ private:
                 numberAt = at;
                 return;
             }
-            teas[at - 1].name = cellText(_text, cell);
+            addTeaName(cell);
         });
         // A row too short is named before a number among the names.
         if (index < teaCount)
@@ -320,6 +324,29 @@ private:
             fail([cell = *numberAt](
                      int row) { return TranslateExtension::numberAtTeaName(row, cell); },
                  teaNameRow, *numberAt, QStringLiteral("number-in-tea-name"));
+    }
+
+    // A name the writer writes as the file holds it stays the file's bytes: a bare one without
+    // a quote or line break, or a quoted one without doubled quotes that the writer quotes too
+    // (one with a comma or line break, or that would read as a number). A bare name that reads
+    // as a number is a finding, not a name.
+    void addTeaName(const CsvCell &cell) {
+        const std::string_view raw = rawOf(_text, cell);
+        SettingsValues &names = teas.names();
+        if (qsizetype(raw.size()) <= SettingsValues::maxSpanLength) {
+            if (!cell.quoted && raw.find_first_of("\"\r\n") == std::string_view::npos) {
+                names.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
+                return;
+            }
+            const std::string_view inner = raw.substr(0, raw.empty() ? 0 : raw.size() - 1);
+            if (cell.quoted && cell.closedByQuote && !inner.empty() &&
+                inner.find('"') == std::string_view::npos &&
+                (inner.find_first_of(",\r\n") != std::string_view::npos || readNumber(inner))) {
+                names.addSpan(_textOffset + cell.begin, qsizetype(inner.size()), true);
+                return;
+            }
+        }
+        names.add(cellText(_text, cell));
     }
 
     void appendSettingsRow(int rowNumber) {
@@ -393,6 +420,7 @@ private:
     }
 
     std::string_view _text;
+    qsizetype _textOffset;
     CsvReader _reader;
     Start _start;
     bool _checkValues;
@@ -489,6 +517,7 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
 
     file.headerRow = std::move(first.headerRow);
     file.teas = std::move(first.teas);
+    file.teas.names().keepBytes(bytes);
     file.titleRow = std::move(first.titleRow);
     std::vector<SettingsRows::IdList> blocks;
     const auto firstRows = SettingsRows::RowId(first.ids().size() / SettingsRows::fieldCount);
@@ -521,7 +550,7 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     // The tea rows may be most of a file: compared piece by piece as they are written, and
     // written whole only where they differ.
     const auto compareInPieces = [&](Kind kind, std::string_view read,
-                                     void (*write)(const QList<TeaModel> &, const BytesSink &)) {
+                                     void (*write)(const FileTeas &, const BytesSink &)) {
         size_t at = 0;
         bool same = true;
         write(file.teas, [&](QByteArrayView piece) {

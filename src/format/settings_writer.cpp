@@ -73,23 +73,22 @@ QByteArray collected(const std::function<void(const BytesSink &)> &write) {
 
 } // namespace
 
-void writeTeaIndexRow(const QList<TeaModel> &teas, const BytesSink &sink) {
+void writeTeaIndexRow(const FileTeas &teas, const BytesSink &sink) {
     writeRowInPieces(
-        teas.size(), [&teas](qsizetype tea) { return QString::number(teas[tea].index); },
+        teas.size(), [&teas](qsizetype tea) { return QString::number(teas.index(tea)); },
         CsvWriter::NumberLikeText::Bare, sink);
 }
 
-void writeTeaNameRow(const QList<TeaModel> &teas, const BytesSink &sink) {
+void writeTeaNameRow(const FileTeas &teas, const BytesSink &sink) {
     writeRowInPieces(
-        teas.size(), [&teas](qsizetype tea) -> const QString & { return teas[tea].name; }, textOnly,
-        sink);
+        teas.size(), [&teas](qsizetype tea) { return teas.name(tea); }, textOnly, sink);
 }
 
-QByteArray teaIndexRowBytes(const QList<TeaModel> &teas) {
+QByteArray teaIndexRowBytes(const FileTeas &teas) {
     return collected([&teas](const BytesSink &sink) { writeTeaIndexRow(teas, sink); });
 }
 
-QByteArray teaNameRowBytes(const QList<TeaModel> &teas) {
+QByteArray teaNameRowBytes(const FileTeas &teas) {
     return collected([&teas](const BytesSink &sink) { writeTeaNameRow(teas, sink); });
 }
 
@@ -316,7 +315,7 @@ struct RowsToWrite {
 
 } // namespace
 
-QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &teas,
+QByteArray writeSettingsFile(const TextRow &headerRow, const FileTeas &teas,
                              const TextRow &titleRow, const SettingsRows &rows,
                              const TextRow &footerRow, const SettingsRowEdits &rowEdits) {
     QByteArray text;
@@ -326,7 +325,7 @@ QByteArray writeSettingsFile(const TextRow &headerRow, const QList<TeaModel> &te
 }
 
 void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const TextRow &headerRow,
-                       const QList<TeaModel> &teas, const TextRow &titleRow,
+                       const FileTeas &teas, const TextRow &titleRow,
                        const SettingsRows &rows, const TextRow &footerRow,
                        const SettingsRowEdits &rowEdits) {
     sink(headerRowBytes(headerRow));

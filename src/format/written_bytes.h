@@ -1,7 +1,7 @@
 #pragma once
 
 #include "format/export_rewrites.h"
-#include "model/tea_model.h"
+#include "model/file_teas.h"
 #include "model/text_row.h"
 
 #include <QByteArray>
@@ -20,12 +20,12 @@
 // would write otherwise.
 QByteArray settingsCellBytes(const QString &value);
 QByteArray headerRowBytes(const TextRow &row);
-QByteArray teaIndexRowBytes(const QList<TeaModel> &teas);
-QByteArray teaNameRowBytes(const QList<TeaModel> &teas);
+QByteArray teaIndexRowBytes(const FileTeas &teas);
+QByteArray teaNameRowBytes(const FileTeas &teas);
 // The tea rows piece by piece, for files of very many teas.
 using BytesSink = std::function<void(QByteArrayView)>;
-void writeTeaIndexRow(const QList<TeaModel> &teas, const BytesSink &sink);
-void writeTeaNameRow(const QList<TeaModel> &teas, const BytesSink &sink);
+void writeTeaIndexRow(const FileTeas &teas, const BytesSink &sink);
+void writeTeaNameRow(const FileTeas &teas, const BytesSink &sink);
 QByteArray titleRowBytes(const TextRow &row);
 QByteArray footerRowBytes(const TextRow &row);
 

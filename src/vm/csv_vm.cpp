@@ -102,14 +102,14 @@ void CsvVm::importFrom(const QString &path) {
     _headerRow = std::move(file.headerRow);
     _footerRow = std::move(file.footerRow);
     _titleRow = std::move(file.titleRow);
-    _savedTeas = file.teas;
+    _savedTeas = file.teas.toList();
     _teaOrder.resize(size_t(_savedTeas.size()));
     for (size_t tea = 0; tea < _teaOrder.size(); ++tea)
         _teaOrder[tea] = TeaId(tea);
     _savedTeaOrder = _teaOrder;
     _savedRowOrder.reset();
     _rewrites = std::move(file.rewrites);
-    _teas = std::make_shared<QList<TeaModel>>(std::move(file.teas));
+    _teas = std::make_shared<QList<TeaModel>>(_savedTeas);
     _rows = std::move(file.rows);
     // Edits, check results and steps belong to the file they were made in; every value of this
     // one was checked as it was read.

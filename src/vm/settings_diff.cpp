@@ -273,7 +273,7 @@ private:
         MergeRows was;
         MergeRows is;
         was.width = is.width = teaWidth;
-        const auto add = [&space](MergeRows &into, const QList<TeaModel> &teas) {
+        const auto add = [&space](MergeRows &into, const FileTeas &teas) {
             into.cells.reserve(size_t(teas.size()) * teaWidth);
             for (const TeaModel &tea : teas) {
                 into.cells.push_back(space.idOf(tea.text(TeaField::Index)));

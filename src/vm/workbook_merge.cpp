@@ -242,7 +242,7 @@ WorkbookVersion versionOf(SettingsFile &theirs) {
     version.importWarning = std::move(theirs.warning);
     version.rows = std::move(theirs.rows);
     version.fileRowCount = version.rows.knownRowCount();
-    version.savedTeas = std::move(theirs.teas);
+    version.savedTeas = theirs.teas.toList();
     version.fileTeaCount = version.savedTeas.size();
     return version;
 }

@@ -1,0 +1,18 @@
+#include "model/file_teas.h"
+
+FileTeas::FileTeas(const QList<TeaModel> &teas) {
+    _indexes.reserve(size_t(teas.size()));
+    _names.reserve(size_t(teas.size()));
+    for (const TeaModel &tea : teas) {
+        _indexes.push_back(tea.index);
+        _names.add(tea.name);
+    }
+}
+
+QList<TeaModel> FileTeas::toList() const {
+    QList<TeaModel> teas;
+    teas.reserve(size());
+    for (qsizetype tea = 0; tea < size(); ++tea)
+        teas.append(at(tea));
+    return teas;
+}
