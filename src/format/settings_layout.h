@@ -68,6 +68,5 @@ QByteArray writeSettingsFile(const TextRow &headerRow, const FileTeas &teas,
 // The same text handed to the sink piece by piece, so that a large file's text is never held
 // whole; a large file's pieces are made on a second thread while the sink takes the one before.
 void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const TextRow &headerRow,
-                       const FileTeas &teas, const TextRow &titleRow,
-                       const SettingsRows &rows, const TextRow &footerRow,
-                       const SettingsRowEdits &rowEdits = {});
+                       const FileTeas &teas, const TextRow &titleRow, const SettingsRows &rows,
+                       const TextRow &footerRow, const SettingsRowEdits &rowEdits = {});

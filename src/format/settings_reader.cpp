@@ -1,7 +1,6 @@
 #include "format/settings_layout.h"
 
 #include "format/csv_dialect.h"
-#include "format/number_text.h"
 #include "format/value_table.h"
 #include "format/written_bytes.h"
 #include "i18n/user_facing_error.h"
@@ -326,22 +325,18 @@ private:
                  teaNameRow, *numberAt, QStringLiteral("number-in-tea-name"));
     }
 
-    // A name the writer writes as the file holds it stays the file's bytes: a bare one without
-    // a quote or line break, or a quoted one without doubled quotes that the writer quotes too
-    // (one with a comma or line break, or that would read as a number). A bare name that reads
-    // as a number is a finding, not a name.
+    // A name whose text is the cell's bytes stays those bytes: a bare cell, or a quoted one
+    // without doubled quotes. The writer writes names from their texts.
     void addTeaName(const CsvCell &cell) {
         const std::string_view raw = rawOf(_text, cell);
         SettingsValues &names = teas.names();
         if (qsizetype(raw.size()) <= SettingsValues::maxSpanLength) {
-            if (!cell.quoted && raw.find_first_of("\"\r\n") == std::string_view::npos) {
+            if (!cell.quoted) {
                 names.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
                 return;
             }
             const std::string_view inner = raw.substr(0, raw.empty() ? 0 : raw.size() - 1);
-            if (cell.quoted && cell.closedByQuote && !inner.empty() &&
-                inner.find('"') == std::string_view::npos &&
-                (inner.find_first_of(",\r\n") != std::string_view::npos || readNumber(inner))) {
+            if (cell.closedByQuote && inner.find('"') == std::string_view::npos) {
                 names.addSpan(_textOffset + cell.begin, qsizetype(inner.size()), true);
                 return;
             }

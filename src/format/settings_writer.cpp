@@ -325,9 +325,8 @@ QByteArray writeSettingsFile(const TextRow &headerRow, const FileTeas &teas,
 }
 
 void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const TextRow &headerRow,
-                       const FileTeas &teas, const TextRow &titleRow,
-                       const SettingsRows &rows, const TextRow &footerRow,
-                       const SettingsRowEdits &rowEdits) {
+                       const FileTeas &teas, const TextRow &titleRow, const SettingsRows &rows,
+                       const TextRow &footerRow, const SettingsRowEdits &rowEdits) {
     sink(headerRowBytes(headerRow));
     sink("\r\n");
     writeTeaIndexRow(teas, sink);
