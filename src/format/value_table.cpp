@@ -97,6 +97,10 @@ std::optional<Number> numberOf(std::string_view text, bool &canonical) {
 } // namespace
 
 ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
+    if (_roomForSpans > 0) {
+        _values.reserve(_roomForSpans);
+        _roomForSpans = 0;
+    }
     const std::string_view raw = rawOf(_text, cell);
     if (qsizetype(raw.size()) > SettingsValues::maxSpanLength)
         return noValue;

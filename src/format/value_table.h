@@ -166,8 +166,9 @@ public:
     ValueTable(std::string_view text, qsizetype textOffset)
         : _text(text), _textOffset(textOffset) {}
 
-    // Room for this many values, which costs no memory until they are there.
-    void reserve(size_t count) { _values.reserve(count); }
+    // Room for this many values once values are kept as stretches, which costs no memory until
+    // they are there; a file of few values never needs it.
+    void reserve(size_t count) { _roomForSpans = count; }
 
     // The facts of a value held as text of its own.
     const CellFacts &factsOf(ValueId id) const { return entryOf(id).facts; }
@@ -326,6 +327,7 @@ private:
     std::vector<ValueId> _naturalIds;
     std::vector<CellFacts> _naturalFacts;
     KeyIndex _byKey;
+    size_t _roomForSpans = 0;
     bool _lookingUp = true;
     int _lookups = 0;
     int _hits = 0;
