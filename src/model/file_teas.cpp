@@ -12,7 +12,7 @@ FileTeas::FileTeas(const QList<TeaModel> &teas) {
 QList<TeaModel> FileTeas::toList() const {
     QList<TeaModel> teas;
     teas.reserve(size());
-    for (qsizetype tea = 0; tea < size(); ++tea)
-        teas.append(at(tea));
+    for (const TeaModel &tea : *this)
+        teas.append(tea);
     return teas;
 }
