@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,8 +48,11 @@ struct SettingsFile {
 // after it, and a warning where the layout holds.
 // Without checkValues the rows' masks are left empty: what the checks cost is measured so.
 // A progress given is told how far the reading has come and stops it with WorkCancelled.
+// Values may stay bytes of the file: the file keeps a share of bytes that own their memory, and
+// of bytes that do not where a keeper is given, which it then holds.
 SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues = true,
-                              WorkProgress *progress = nullptr);
+                              WorkProgress *progress = nullptr,
+                              const std::shared_ptr<const void> &keeper = {});
 
 // The same reading with the text read in two parts at once, the second guessed to start after
 // the first CR LF at or after splitFrom; where the first part shows the guess wrong, it reads on

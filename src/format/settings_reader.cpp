@@ -457,7 +457,7 @@ std::optional<qsizetype> splitPoint(std::string_view text, size_t from) {
 }
 
 SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view text,
-                      const QByteArray &bytes) {
+                      const QByteArray &bytes, const std::shared_ptr<const void> &keeper) {
     const int rowNumber = first.rowCount() + (second ? second->rowCount() : 0);
     std::optional<Finding> finding = first.finding();
     if (!finding && second && second->finding()) {
@@ -512,7 +512,7 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
 
     file.headerRow = std::move(first.headerRow);
     file.teas = std::move(first.teas);
-    file.teas.names().keepBytes(bytes);
+    file.teas.names().keepBytes(bytes, keeper);
     file.titleRow = std::move(first.titleRow);
     std::vector<SettingsRows::IdList> blocks;
     const auto firstRows = SettingsRows::RowId(first.ids().size() / SettingsRows::fieldCount);
@@ -522,9 +522,9 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     if (second) {
         // The second part's values join the first's, and its rows follow where they were
         // written, their ids translated.
-        const std::vector<ValueId> translated = first.values().adopt(std::move(second->values()));
+        const ValueId moved = first.values().adopt(std::move(second->values()));
         for (ValueId &id : second->ids())
-            id = translated[id];
+            id += moved;
         blocks.push_back(std::move(second->ids()));
         const std::vector<FieldMask> &failures = second->failures();
         file.rowFailures.insert(file.rowFailures.end(), failures.begin(), failures.end());
@@ -533,7 +533,7 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
                                                     std::move(dropped.second));
     }
     file.rewrites.values = first.values().takeRewrites();
-    file.rows = SettingsRows(first.values().takeValues(bytes), std::move(blocks));
+    file.rows = SettingsRows(first.values().takeValues(bytes, keeper), std::move(blocks));
 
     // Each row of text against what the writer makes of what was read from it.
     using Kind = ExportRewrites::TextRowKind;
@@ -574,8 +574,9 @@ std::string_view withoutByteOrderMark(const QByteArray &bytes) {
     return text;
 }
 
-SettingsFile readText(const QByteArray &bytes, std::string_view text,
-                      std::optional<qsizetype> split, bool checkValues, WorkProgress *progress) {
+SettingsFile readText(const QByteArray &bytes, const std::shared_ptr<const void> &keeper,
+                      std::string_view text, std::optional<qsizetype> split, bool checkValues,
+                      WorkProgress *progress) {
     const qsizetype textOffset = text.data() - bytes.constData();
     if (progress)
         progress->setTotal(qint64(text.size()));
@@ -584,7 +585,7 @@ SettingsFile readText(const QByteArray &bytes, std::string_view text,
     RowsReader first(text, textOffset, 0, RowsReader::Start::FileStart, checkValues, shared, 0);
     if (!split) {
         first.read(end);
-        return assemble(first, nullptr, text, bytes);
+        return assemble(first, nullptr, text, bytes, keeper);
     }
 
     // The second half is read on another thread on the guess that its first row starts at
@@ -615,24 +616,25 @@ SettingsFile readText(const QByteArray &bytes, std::string_view text,
         // The split fell inside a quoted cell, or among the first rows: read on alone.
         abandonSecond();
         first.read(end);
-        return assemble(first, nullptr, text, bytes);
+        return assemble(first, nullptr, text, bytes, keeper);
     }
     worker.join();
     if (secondFailure)
         std::rethrow_exception(secondFailure);
     first.releaseHeldRow();
-    return assemble(first, &*second, text, bytes);
+    return assemble(first, &*second, text, bytes, keeper);
 }
 
 } // namespace
 
-SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues, WorkProgress *progress) {
+SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues, WorkProgress *progress,
+                              const std::shared_ptr<const void> &keeper) {
     const std::string_view text = withoutByteOrderMark(bytes);
     const std::optional<qsizetype> split =
         text.size() >= splitAbove && std::thread::hardware_concurrency() >= 2
             ? splitPoint(text, text.size() / 2)
             : std::nullopt;
-    SettingsFile file = readText(bytes, text, split, checkValues, progress);
+    SettingsFile file = readText(bytes, keeper, text, split, checkValues, progress);
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
     return file;
 }
@@ -641,7 +643,7 @@ SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFro
                                      bool checkValues) {
     const std::string_view text = withoutByteOrderMark(bytes);
     SettingsFile file =
-        readText(bytes, text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
+        readText(bytes, {}, text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
                  checkValues, nullptr);
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
     return file;

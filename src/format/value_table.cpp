@@ -23,35 +23,44 @@ QString ValueTable::textOf(ValueId id) const {
     return decodedCellText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-std::vector<ValueId> ValueTable::adopt(ValueTable &&other) {
-    std::vector<ValueId> ids;
-    ids.reserve(size_t(other._values.size()));
-    for (ValueId otherId = 0; otherId < ValueId(other._values.size()); ++otherId) {
-        if (other._values.isSpan(otherId)) {
-            ids.push_back(_values.addSpan(other._values.spanOffset(otherId),
-                                          other._values.spanLength(otherId),
-                                          other._values.spanQuoted(otherId)));
+ValueId ValueTable::adopt(ValueTable &&other) {
+    const auto moved = ValueId(_values.size());
+    // The other's records are taken over where they lie: its stretches as they are, its texts
+    // put among these, or pointed at the text here that has the same bytes.
+    SettingsValues::Records records = other._values.takeRecords();
+    for (size_t at = 0; at < records.size(); ++at) {
+        quint64 &record = records[at];
+        if (SettingsValues::isSpanRecord(record))
+            continue;
+        const auto id = ValueId(moved + at);
+        const size_t otherText = SettingsValues::textIndexOf(record);
+        Entry &entry = other._entries[otherText];
+        ValueId same = noValue;
+        quint64 hash = 0;
+        if (entry.facts.natural >= 0) {
+            ValueId &natural = naturalId(entry.facts.natural);
+            same = natural;
+            if (same == noValue) {
+                natural = id;
+                _naturalFacts[size_t(entry.facts.natural)] = entry.facts;
+            }
+        } else if (!entry.key.empty()) {
+            hash = KeyIndex::hashOf(entry.key);
+            same = _byKey.find(entry.key, hash);
+        }
+        if (same != noValue) {
+            record = _values.recordOf(same);
             continue;
         }
-        Entry &entry = other._entries[other._values.textIndex(otherId)];
-        entry.text = other._values.text(otherId);
-        if (entry.facts.natural >= 0) {
-            CellFacts facts;
-            ids.push_back(internSmallNatural(entry.facts.natural, facts));
-        } else if (!entry.key.empty()) {
-            const quint64 hash = KeyIndex::hashOf(entry.key);
-            if (const ValueId found = _byKey.find(entry.key, hash); found != noValue) {
-                ids.push_back(found);
-                continue;
-            }
-            ids.push_back(addKeyed(std::move(entry), hash));
-        } else {
-            ids.push_back(add(std::move(entry)));
-        }
+        record = SettingsValues::textRecord(_values.addText(other._values.texts()[otherText]));
+        if (!entry.key.empty() && _byKey.size() < maxKeys)
+            _byKey.insert(entry.key, hash, id);
+        _entries.push_back(std::move(entry));
     }
+    _values.appendRecords(std::move(records));
     other._values.clear();
     other._entries.clear();
-    return ids;
+    return moved;
 }
 
 std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> ValueTable::takeRewrites() {
@@ -59,15 +68,17 @@ std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> ValueTable::takeRewrite
     for (ValueId id = 0; id < ValueId(_values.size()); ++id) {
         if (_values.isSpan(id))
             continue;
-        Entry &entry = _entries[_values.textIndex(id)];
+        // A text may serve several ids, each with the rewrite.
+        const Entry &entry = _entries[_values.textIndex(id)];
         if (entry.rewrite)
-            rewrites.emplace_back(id, std::move(*entry.rewrite));
+            rewrites.emplace_back(id, *entry.rewrite);
     }
     return rewrites;
 }
 
-SettingsValues ValueTable::takeValues(const QByteArray &bytes) {
-    _values.keepBytes(bytes);
+SettingsValues ValueTable::takeValues(const QByteArray &bytes,
+                                      const std::shared_ptr<const void> &keeper) {
+    _values.keepBytes(bytes, keeper);
     _entries.clear();
     return std::move(_values);
 }

@@ -233,15 +233,16 @@ public:
         return id;
     }
 
-    // Takes the other table's values in, after this one's; gives for each id of the other
-    // table the id here. A value both tables have by its bytes becomes one.
-    std::vector<ValueId> adopt(ValueTable &&other);
+    // Takes the other table's values in, after this one's: an id of the other table is that id
+    // moved on by what this gives. A text both tables have by its bytes is held once, under an
+    // id of each.
+    ValueId adopt(ValueTable &&other);
 
     // The values written otherwise than their cells, by id; taken before the values.
     std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> takeRewrites();
 
     // The values, their stretches in the bytes given, which are the file's.
-    SettingsValues takeValues(const QByteArray &bytes);
+    SettingsValues takeValues(const QByteArray &bytes, const std::shared_ptr<const void> &keeper);
 
 private:
     static constexpr int naturalCount = 10000;

@@ -10,21 +10,25 @@ QString decodedCellText(QByteArrayView utf8) {
     return decoder.decode(utf8);
 }
 
-void SettingsValues::keepBytes(const QByteArray &bytes) {
+void SettingsValues::keepBytes(const QByteArray &bytes, const std::shared_ptr<const void> &keeper) {
     qsizetype spanBytes = 0;
-    for (const quint64 record : _records) {
-        if (!(record & textBit))
-            spanBytes += lengthOf(record) + 2;
+    for (const Records *records : {&_records, &_later}) {
+        for (const quint64 record : *records) {
+            if (!(record & textBit))
+                spanBytes += lengthOf(record) + 2;
+        }
     }
     _bytes.clear();
+    _keeper.reset();
     _copied = false;
     if (spanBytes == 0)
         return;
     // Bytes that own their memory are shared where the stretches are much of them; a copy of a
     // few stretches lets a large file's bytes go.
-    const bool owned = const_cast<QByteArray &>(bytes).data_ptr().isMutable();
+    const bool owned = keeper || const_cast<QByteArray &>(bytes).data_ptr().isMutable();
     if (owned && spanBytes * 4 >= bytes.size()) {
         _bytes = bytes;
+        _keeper = keeper;
         return;
     }
     copySpans(bytes);
@@ -32,41 +36,47 @@ void SettingsValues::keepBytes(const QByteArray &bytes) {
 
 void SettingsValues::copySpans(const QByteArray &from) {
     QByteArray copy;
-    for (quint64 &record : _records) {
-        if (record & textBit)
-            continue;
-        const qsizetype quote = (record & quotedBit) ? 1 : 0;
-        const qsizetype offset = offsetOf(record);
-        const qsizetype length = lengthOf(record);
-        const qsizetype at = copy.size() + quote;
-        copy.append(from.constData() + offset - quote, length + 2 * quote);
-        record = (record & ~offsetMask) | quint64(at);
+    for (Records *records : {&_records, &_later}) {
+        for (quint64 &record : *records)
+            copySpan(from, record, copy);
     }
     copy.squeeze();
     _bytes = std::move(copy);
     _copied = true;
 }
 
-void SettingsValues::append(SettingsValues &&other) {
-    const auto textOffset = quint64(_texts.size());
-    _records.reserve(_records.size() + other._records.size());
-    for (const quint64 record : other._records)
-        _records.push_back((record & textBit) ? record + textOffset : record);
-    _texts.insert(_texts.end(), std::make_move_iterator(other._texts.begin()),
-                  std::make_move_iterator(other._texts.end()));
-    other.clear();
+void SettingsValues::copySpan(const QByteArray &from, quint64 &record, QByteArray &copy) {
+    if (record & textBit)
+        return;
+    const qsizetype quote = (record & quotedBit) ? 1 : 0;
+    const qsizetype offset = offsetOf(record);
+    const qsizetype length = lengthOf(record);
+    const qsizetype at = copy.size() + quote;
+    copy.append(from.constData() + offset - quote, length + 2 * quote);
+    record = (record & ~offsetMask) | quint64(at);
+}
+
+void SettingsValues::appendRecords(Records records) {
+    if (_records.empty() && _later.empty())
+        _records = std::move(records);
+    else if (_later.empty())
+        _later = std::move(records);
+    else
+        _later.insert(_later.end(), records.cbegin(), records.cend());
 }
 
 void SettingsValues::clear() {
     _records = {};
+    _later = {};
     _texts = {};
     _bytes.clear();
+    _keeper.reset();
     _copied = false;
 }
 
 qint64 SettingsValues::memoryBytes() const {
-    qint64 bytes =
-        qint64(_records.capacity() * sizeof(quint64)) + qint64(_texts.capacity() * sizeof(QString));
+    qint64 bytes = qint64((_records.capacity() + _later.capacity()) * sizeof(quint64)) +
+                   qint64(_texts.capacity() * sizeof(QString));
     for (const QString &text : _texts)
         bytes += qint64(text.capacity()) * 2;
     return bytes + (_copied ? _bytes.capacity() : 0);

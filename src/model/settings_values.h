@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,54 +22,71 @@ QString decodedCellText(QByteArrayView utf8);
 class SettingsValues {
 public:
     using ValueId = quint32;
+    // Each value as one word: a text's index, or a stretch's offset, length and quotes.
+    using Records = std::vector<quint64, LargePageAllocator<quint64>>;
     // The longest stretch a value may be; a longer cell is a text of its own.
     static constexpr qsizetype maxSpanLength = (qsizetype(1) << 22) - 1;
 
-    qsizetype size() const { return qsizetype(_records.size()); }
+    qsizetype size() const { return qsizetype(_records.size() + _later.size()); }
 
     QString text(ValueId id) const {
-        const quint64 record = _records[id];
+        const quint64 record = recordOf(id);
         if (record & textBit)
             return _texts[size_t(record & ~textBit)];
         const std::string_view bytes = spanText(record);
         return decodedCellText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
     // The value's text as UTF-8 where it is a stretch of the file, else none.
-    bool isSpan(ValueId id) const { return !(_records[id] & textBit); }
-    std::string_view spanText(ValueId id) const { return spanText(_records[id]); }
+    bool isSpan(ValueId id) const { return isSpanRecord(recordOf(id)); }
+    std::string_view spanText(ValueId id) const { return spanText(recordOf(id)); }
     // The whole cell as the file holds it (with its quotes), which is what the writer writes.
     std::string_view spanCell(ValueId id) const {
-        const quint64 record = _records[id];
+        const quint64 record = recordOf(id);
         const qsizetype quote = (record & quotedBit) ? 1 : 0;
         return {_bytes.constData() + offsetOf(record) - quote,
                 size_t(lengthOf(record) + 2 * quote)};
     }
     // The index of a value that is a text of its own among texts(); only for such values.
-    size_t textIndex(ValueId id) const { return size_t(_records[id] & ~textBit); }
+    size_t textIndex(ValueId id) const { return textIndexOf(recordOf(id)); }
     const std::vector<QString> &texts() const { return _texts; }
 
-    ValueId add(QString text) {
-        _texts.push_back(std::move(text));
-        _records.push_back(textBit | quint64(_texts.size() - 1));
-        return ValueId(_records.size() - 1);
-    }
+    ValueId add(QString text) { return push(textRecord(addText(std::move(text)))); }
+    // Another id for a value already here, which its text or stretch then serves.
+    ValueId addSameAs(ValueId id) { return push(recordOf(id)); }
     // A stretch of bytes(): the cell's text from `offset` on, inside quotes where it is quoted.
     ValueId addSpan(qsizetype offset, qsizetype length, bool quoted) {
-        _records.push_back(quint64(offset) | (quint64(length) << offsetBits) |
-                           (quoted ? quotedBit : 0));
-        return ValueId(_records.size() - 1);
+        return push(quint64(offset) | (quint64(length) << offsetBits) | (quoted ? quotedBit : 0));
     }
     // Where a stretch lies in bytes(): its text's offset and length, and whether it is quoted.
-    qsizetype spanOffset(ValueId id) const { return offsetOf(_records[id]); }
-    qsizetype spanLength(ValueId id) const { return lengthOf(_records[id]); }
-    bool spanQuoted(ValueId id) const { return _records[id] & quotedBit; }
-    // The bytes the stretches lie in. A file's bytes are shared, not copied; bytes that do not
-    // own their memory (a mapping, a buffer of the caller's) are not kept at all: the stretches
-    // are copied out of them, as they are where they are a small part of the file.
-    void keepBytes(const QByteArray &bytes);
-    // Takes in the other's values, which follow this one's: its ids move on by this one's size.
-    // Both must lie in the same bytes.
-    void append(SettingsValues &&other);
+    qsizetype spanOffset(ValueId id) const { return offsetOf(recordOf(id)); }
+    qsizetype spanLength(ValueId id) const { return lengthOf(recordOf(id)); }
+    bool spanQuoted(ValueId id) const { return recordOf(id) & quotedBit; }
+
+    // For a reading in two parts: the second part's records are taken over as they lie, after
+    // this one's, once its texts are put among these (addText) and its text records point
+    // there.
+    quint64 recordOf(ValueId id) const {
+        return id < _records.size() ? _records[id] : _later[id - _records.size()];
+    }
+    static bool isSpanRecord(quint64 record) { return !(record & textBit); }
+    static size_t textIndexOf(quint64 record) { return size_t(record & ~textBit); }
+    static quint64 textRecord(size_t index) { return textBit | quint64(index); }
+    size_t addText(QString text) {
+        _texts.push_back(std::move(text));
+        return _texts.size() - 1;
+    }
+    Records takeRecords() {
+        Records records = std::move(_records);
+        _records = Records();
+        return records;
+    }
+    void appendRecords(Records records);
+
+    // The bytes the stretches lie in. A file's bytes are shared, not copied, and so are bytes
+    // that do not own their memory where a keeper keeps them; others (a mapping, a buffer of the
+    // caller's) are not kept at all: the stretches are copied out of them, as they are where they
+    // are a small part of the file.
+    void keepBytes(const QByteArray &bytes, const std::shared_ptr<const void> &keeper = {});
     // Room for this many values in all; a reading reserves for what the file could hold, which
     // costs no memory until it is used.
     void reserve(size_t count) { _records.reserve(count); }
@@ -91,10 +109,20 @@ private:
     }
     // Copies every stretch into bytes of its own, letting the file's go.
     void copySpans(const QByteArray &from);
+    static void copySpan(const QByteArray &from, quint64 &record, QByteArray &copy);
 
-    std::vector<quint64, LargePageAllocator<quint64>> _records;
+    // Values are added at the end of the later records once there are any.
+    ValueId push(quint64 record) {
+        Records &into = _later.empty() ? _records : _later;
+        into.push_back(record);
+        return ValueId(size() - 1);
+    }
+
+    Records _records;
+    Records _later;
     std::vector<QString> _texts;
     QByteArray _bytes;
+    std::shared_ptr<const void> _keeper;
     // Whether _bytes are the stretches' own copy rather than the file's.
     bool _copied = false;
 };

@@ -7,6 +7,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+// A file's bytes, and what keeps them where they do not own their memory.
+struct FileBytes {
+    QByteArray bytes;
+    std::shared_ptr<const void> keeper;
+};
 
 // Whole-file reading and atomic writing. Failures throw UserFacingError with the path and the
 // system's reason.
@@ -15,6 +22,8 @@ public:
     virtual ~TextFiles() = default;
 
     virtual QByteArray readAll(const QString &path) = 0;
+    // The same bytes where they may stay in memory that is not the heap's; by default readAll's.
+    virtual FileBytes readKept(const QString &path) { return {readAll(path), {}}; }
     // Replaces the file's whole content at once: either the new bytes are there, flushed to
     // storage, or the file is as it was. What is not a regular file (a device, a FIFO) takes
     // the bytes as a stream instead, and a failure may leave part of them written.
@@ -41,6 +50,10 @@ public:
     explicit LocalTextFiles(WarningSink warn = {});
 
     QByteArray readAll(const QString &path) override;
+    // A large regular file is copied by the system into memory of its own, which needs no
+    // clearing first as the heap's does; the copy is the process's alone, so that the bytes stay
+    // as they were read whatever becomes of the file. Other files are readAll's.
+    FileBytes readKept(const QString &path) override;
     void writeAtomically(const QString &path, const QByteArray &bytes) override;
     void writePiecesAtomically(const QString &path,
                                const std::function<void(const PieceSink &)> &produce) override;

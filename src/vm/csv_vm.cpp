@@ -67,11 +67,11 @@ void CsvVm::runLong(const QString &path, const std::function<void(WorkProgress &
 
 SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
                              WorkProgress &progress) const {
-    const QByteArray bytes = _files.readAll(path);
+    const FileBytes read = _files.readKept(path);
     if (fingerprint)
-        *fingerprint = fingerprintOf(path, bytes);
+        *fingerprint = fingerprintOf(path, read.bytes);
     progress.throwIfCancelled();
-    SettingsFile file = readSettingsFile(bytes, true, &progress);
+    SettingsFile file = readSettingsFile(read.bytes, true, &progress, read.keeper);
     // A cancel that came while the last rows were read still holds.
     progress.throwIfCancelled();
     return file;
