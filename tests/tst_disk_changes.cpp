@@ -1,6 +1,7 @@
 #include "i18n/user_facing_error.h"
 #include "platform/file_fingerprint.h"
 #include "support/loaded_workbook.h"
+#include "support/settings_text.h"
 #include "support/temp_files.h"
 #include "support/workbook_state.h"
 #include "vm/csv_vm.h"
@@ -151,6 +152,23 @@ private Q_SLOTS:
         QCOMPARE(book.vm.teaText(1, TeaField::Name), QStringLiteral("y"));
         QCOMPARE(book.vm.failingCount(), qint64(1));
         QCOMPARE(book.vm.validity(QStringLiteral("waterTemp"), 1), std::optional<bool>(false));
+    }
+
+    // A large file's values stay bytes of it as read, in memory of the workbook's own: a file
+    // truncated and written again in place, as some editors write, changes none of them.
+    void valuesStayAsReadWhenTheFileIsWrittenInPlace() {
+        const QByteArray text = distinctValuesText(120000);
+        QVERIFY(text.size() > (8 << 20));
+        LoadedWorkbook book;
+        book.load(text);
+        const QString species = book.vm.settingsText(100000, SettingsField::TeaSpecies);
+        const QByteArray exported = readTempFile(book.exportHere(QStringLiteral("before.csv")));
+        QFile file(book.vm.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(1000, 'x'));
+        file.close();
+        QCOMPARE(book.vm.settingsText(100000, SettingsField::TeaSpecies), species);
+        QCOMPARE(readTempFile(book.exportHere(QStringLiteral("after.csv"))), exported);
     }
 
     void aFileThatNoLongerReadsChangesNothing() {

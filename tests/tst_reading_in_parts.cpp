@@ -50,6 +50,14 @@ private Q_SLOTS:
             const qsizetype from = text.size() * split / 16;
             QCOMPARE(readingOutcome([&] { return readSettingsFileInParts(text, from); }), whole);
         }
+        // Values added by edits follow the second part's.
+        SettingsFile file = readSettingsFileInParts(text, text.size() / 2);
+        const QString before = file.rows.text(7000, SettingsField::TeaSpecies);
+        file.rows.setText(7999, SettingsField::WaterTemp, QStringLiteral("85.25"));
+        file.rows.setText(10, SettingsField::WaterTemp, QStringLiteral("86.5"));
+        QCOMPARE(file.rows.text(7999, SettingsField::WaterTemp), QStringLiteral("85.25"));
+        QCOMPARE(file.rows.text(10, SettingsField::WaterTemp), QStringLiteral("86.5"));
+        QCOMPARE(file.rows.text(7000, SettingsField::TeaSpecies), before);
     }
 
     // Values kept as bytes outlive bytes that were only lent: a mapping, a caller's buffer.
