@@ -88,7 +88,8 @@ def table(results):
     print("| rows | values | contender | first import MB/s | ratio | warm import MB/s | ratio "
           "| export MB/s | ratio | import memory |")
     print("|---:|---|---|---:|---:|---:|---:|---:|---:|---:|")
-    files = sorted({key[1] for key in results.seconds}, key=lambda f: (f[1], list(KINDS).index(f[0])))
+    files = sorted({key[1] for key in results.seconds},
+                   key=lambda f: (f[1], list(KINDS).index(f[0])))
     for rows in files:
         for who in contenders:
             cells = [f"{rows[1]:,}", KINDS[rows[0]], NAMES[who]]
@@ -130,7 +131,9 @@ def growth_targets(results, kind):
 def main():
     results = Results(sys.stdin)
     versions = dict.fromkeys(results.versions[who] for who in NAMES if who in results.versions)
-    print(f"Load average (1, 5, 15 min) on {os.cpu_count()} cores: "
+    # The cores this run may use (bench/run under taskset takes fewer than the machine has).
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+    print(f"Load average (1, 5, 15 min) on {cores} cores: "
           f"{results.load.get('start', '?')} at the start, {results.load.get('end', '?')} at the "
           f"end. " + "".join(f"{version}. " for version in versions))
     print()
