@@ -11,25 +11,12 @@ checks find something.
 import argparse
 import random
 
+from gen_settings import text_cell
+
 TEAS = ["鐵觀音", "東方美人", "阿里山烏龍", "Earl Grey, classic", "凍頂烏龍"]
 HEADER = ["Teabrew settings", "2024", "distinct values", "", "", "", "", "", ""]
 TITLE = ["", "注水溫度", "浸泡時間", "總注水量", "靜置時間1", "攪拌時間1", "靜置時間2", "攪拌時間2", "茶種"]
 FOOTER = ['Generated for the "distinct values" benchmark']
-
-
-def looks_like_number(text):
-    try:
-        float(text)
-        return True
-    except ValueError:
-        return False
-
-
-def text_cell(text):
-    """A text cell: quoted when it holds a separator, a quote, or reads as a number."""
-    if any(c in text for c in ',"\r\n') or looks_like_number(text):
-        return '"' + text.replace('"', '""') + '"'
-    return text
 
 
 def decimal(rng, low, high):

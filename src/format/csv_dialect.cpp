@@ -1,6 +1,7 @@
 #include "format/csv_dialect.h"
 
 #include "format/number_text.h"
+#include "model/settings_values.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -118,24 +119,10 @@ QByteArray cellBytes(std::string_view text, const CsvCell &cell) {
     return bytes;
 }
 
-namespace {
-
-// A cell's text from its UTF-8 bytes. fromUtf8 drops a leading U+FEFF as a byte-order mark; in a
-// cell it is text like any other, so such a cell takes the decoder that keeps it.
-QString decodeCell(QByteArrayView bytes) {
-    if (!bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
-
-} // namespace
-
 QString cellText(std::string_view text, const CsvCell &cell) {
     if (!cell.quoted)
-        return decodeCell(QByteArrayView(text.data() + cell.begin, cell.end - cell.begin));
-    return decodeCell(cellBytes(text, cell));
+        return decodedCellText(QByteArrayView(text.data() + cell.begin, cell.end - cell.begin));
+    return decodedCellText(cellBytes(text, cell));
 }
 
 std::optional<Number> cellNumber(std::string_view text, const CsvCell &cell) {
