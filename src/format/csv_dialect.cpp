@@ -3,7 +3,6 @@
 #include "format/number_text.h"
 #include "model/settings_values.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>

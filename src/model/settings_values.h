@@ -27,7 +27,7 @@ public:
     // The longest stretch a value may be; a longer cell is a text of its own.
     static constexpr qsizetype maxSpanLength = (qsizetype(1) << 22) - 1;
 
-    qsizetype size() const { return qsizetype(_records.size() + _later.size()); }
+    qsizetype size() const { return qsizetype(_records.size()) + qsizetype(_later.size()); }
 
     QString text(ValueId id) const {
         const quint64 record = recordOf(id);
