@@ -117,7 +117,9 @@ public:
         if (!_holding)
             return;
         SettingsRows::IdList ids(_held.begin(), _held.begin() + std::min(_heldCount, _held.size()));
-        int numberAt = _heldNumberAt;
+        int numberAt = 0;
+        for (size_t cell = 0; cell < ids.size() && numberAt == 0; ++cell)
+            numberAt = _heldFacts[cell].numberCell ? int(cell) + 1 : 0;
         // Only the first cells of a longer row were kept: the footer is read again, whole.
         if (_heldCount > _held.size()) {
             ids.clear();
@@ -209,7 +211,6 @@ private:
             return;
         }
         _heldCount = 0;
-        _heldNumberAt = 0;
         CsvCell cell;
         bool more = true;
         while (more && _heldCount < _held.size()) {
@@ -223,8 +224,6 @@ private:
                 id = _values.intern(cell, facts);
             }
             _held[_heldCount++] = id;
-            if (facts.numberCell && _heldNumberAt == 0)
-                _heldNumberAt = int(_heldCount);
         }
         // A settings row drops the cells after its eighth, so they are only counted and checked
         // as UTF-8 here; the footer, should the row be the last, is read again.
@@ -430,8 +429,6 @@ private:
     std::array<ValueId, SettingsRows::fieldCount> _held{};
     std::array<CellFacts, SettingsRows::fieldCount> _heldFacts{};
     size_t _heldCount = 0;
-    // The first of those cells that is a number cell, counted from 1; 0 for none.
-    int _heldNumberAt = 0;
     bool _holding = false;
     // Where the held row lies in the text, with its line end.
     qsizetype _heldStart = 0;

@@ -20,7 +20,6 @@ void SettingsValues::keepBytes(const QByteArray &bytes, const std::shared_ptr<co
     }
     _bytes.clear();
     _keeper.reset();
-    _copied = false;
     if (spanBytes == 0)
         return;
     // Bytes that own their memory are shared where the stretches are much of them; a copy of a
@@ -42,7 +41,6 @@ void SettingsValues::copySpans(const QByteArray &from) {
     }
     copy.squeeze();
     _bytes = std::move(copy);
-    _copied = true;
 }
 
 void SettingsValues::copySpan(const QByteArray &from, quint64 &record, QByteArray &copy) {
@@ -71,13 +69,4 @@ void SettingsValues::clear() {
     _texts = {};
     _bytes.clear();
     _keeper.reset();
-    _copied = false;
-}
-
-qint64 SettingsValues::memoryBytes() const {
-    qint64 bytes = qint64((_records.capacity() + _later.capacity()) * sizeof(quint64)) +
-                   qint64(_texts.capacity() * sizeof(QString));
-    for (const QString &text : _texts)
-        bytes += qint64(text.capacity()) * 2;
-    return bytes + (_copied ? _bytes.capacity() : 0);
 }

@@ -57,10 +57,9 @@ public:
     ValueId addSpan(qsizetype offset, qsizetype length, bool quoted) {
         return push(quint64(offset) | (quint64(length) << offsetBits) | (quoted ? quotedBit : 0));
     }
-    // Where a stretch lies in bytes(): its text's offset and length, and whether it is quoted.
+    // Where a stretch lies in bytes(): its text's offset and length.
     qsizetype spanOffset(ValueId id) const { return offsetOf(recordOf(id)); }
     qsizetype spanLength(ValueId id) const { return lengthOf(recordOf(id)); }
-    bool spanQuoted(ValueId id) const { return recordOf(id) & quotedBit; }
 
     // For a reading in two parts: the second part's records are taken over as they lie, after
     // this one's, once its texts are put among these (addText) and its text records point
@@ -91,8 +90,6 @@ public:
     // costs no memory until it is used.
     void reserve(size_t count) { _records.reserve(count); }
     void clear();
-    // What the values take in memory, the file's bytes they share apart.
-    qint64 memoryBytes() const;
 
 private:
     static constexpr quint64 textBit = quint64(1) << 63;
@@ -123,6 +120,4 @@ private:
     std::vector<QString> _texts;
     QByteArray _bytes;
     std::shared_ptr<const void> _keeper;
-    // Whether _bytes are the stretches' own copy rather than the file's.
-    bool _copied = false;
 };

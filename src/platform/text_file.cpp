@@ -209,8 +209,11 @@ std::optional<FileBytes> copiedIntoMemory(const QString &path) {
 
 FileBytes LocalTextFiles::readKept(const QString &path) {
 #if defined(Q_OS_LINUX)
-    if (std::optional<FileBytes> copied = copiedIntoMemory(path))
-        return std::move(*copied);
+    // Most files are small: they are opened once, by readAll.
+    if (QFileInfo(path).size() >= readInHalvesAbove) {
+        if (std::optional<FileBytes> copied = copiedIntoMemory(path))
+            return std::move(*copied);
+    }
 #endif
     return {readAll(path), {}};
 }
