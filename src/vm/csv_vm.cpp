@@ -14,13 +14,9 @@
 
 #include <algorithm>
 #include <array>
-#include <future>
 #include <limits>
 
 namespace {
-
-// Below this a thread of its own costs more than the hash.
-constexpr qsizetype hashBesideAbove = qsizetype(4) << 20;
 
 // Sets or drops the pending text of one key; true when the map changed.
 bool recordPending(CsvVm::PendingEdits &pending, quint32 id, const QString &key,
@@ -72,21 +68,15 @@ void CsvVm::runLong(const QString &path, const std::function<void(WorkProgress &
 SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
                              WorkProgress &progress) const {
     const FileBytes read = _files.readKept(path);
-    // The hash is one pass in order, which a large file's reading in parts would wait for with a
-    // core idle: it runs beside the reading instead. Its result waits for the reading, which
-    // may throw; the future joins the hash before the bytes go either way.
-    std::future<quint64> hash;
+    // The time of change before the reading, the hash after it: the reading's threads map the
+    // bytes in between them, which the hash would otherwise do alone, page by page.
     FileFingerprint print;
-    if (fingerprint) {
+    if (fingerprint)
         print = fingerprintOf(path, read.bytes.size(), 0);
-        hash = std::async(read.bytes.size() >= hashBesideAbove ? std::launch::async
-                                                               : std::launch::deferred,
-                          [&read] { return contentHash(read.bytes); });
-    }
     progress.throwIfCancelled();
     SettingsFile file = readSettingsFile(read.bytes, true, &progress, read.keeper);
     if (fingerprint) {
-        print.hash = hash.get();
+        print.hash = contentHash(read.bytes);
         *fingerprint = print;
     }
     // A cancel that came while the last rows were read still holds.
