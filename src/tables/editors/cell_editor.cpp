@@ -78,10 +78,10 @@ void CellEditor::changeEvent(QEvent *event) {
 int CellEditor::_fieldHeight() const {
     // Every field of a row is as high, whether its column has errors or not, and stays so as
     // errors come and go: two lines of error text fit under it, so that none is cut off in a
-    // 100-pixel slot, and the field keeps what its own text needs.
+    // 100-pixel slot, unless the field's own text needs more.
     const int errorRoom = 2 * QFontMetrics(errorFont(font())).lineSpacing();
-    return std::clamp(editorHeight - errorRoom, _controller->minimumSizeHint().height(),
-                      roomyFieldHeight);
+    const int needed = std::min(_controller->minimumSizeHint().height(), roomyFieldHeight);
+    return std::max(std::min(editorHeight - errorRoom, roomyFieldHeight), needed);
 }
 
 void CellEditor::_layOut() {
@@ -121,7 +121,7 @@ void CellEditor::_setErrorText(const std::optional<QString> &errorText) {
     _errorLabel->setText(_errorText.value_or(QString()));
     _layOut();
     _errorLabel->setVisible(_errorText.has_value());
-    // A slot narrower than the text cuts it; the tooltip has it whole.
+    // The tooltip says it too, larger where a small font had to fit it in.
     setToolTip(_errorText.value_or(QString()));
     _controller->setToolTipNote(_errorText.value_or(QString()));
 }
