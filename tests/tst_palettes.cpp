@@ -98,9 +98,8 @@ struct PaletteFixture {
         QApplication::setFont(font);
         f.emplace();
         f->importBytes(failingFile);
-        QTest::qWait(1);
-        while (f->home().graphicsEffect())
-            QTest::qWait(20);
+        // The page has faded in.
+        QTest::qWaitFor([this] { return !f->home().graphicsEffect(); }, 2000);
         TeaCell *index = teas().cell(0, 0);
         index->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(index, QStringLiteral("x"));
