@@ -99,7 +99,8 @@ struct PaletteFixture {
         f.emplace();
         f->importBytes(failingFile);
         // The page has faded in.
-        QTest::qWaitFor([this] { return !f->home().graphicsEffect(); }, 2000);
+        if (!QTest::qWaitFor([this] { return !f->home().graphicsEffect(); }, 2000))
+            qWarning("the page did not finish fading in");
         TeaCell *index = teas().cell(0, 0);
         index->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(index, QStringLiteral("x"));
