@@ -328,6 +328,19 @@ LocalizedText TranslateExtension::working() {
 LocalizedText TranslateExtension::switchLanguage() {
     return both("切換語言", "Switch language");
 }
+LocalizedText TranslateExtension::keyTip(const LocalizedText &label, const QString &keys) {
+    return LocalizedText{label.zh + QString::fromUtf8("（") + keys + QString::fromUtf8("）"),
+                         label.en + QStringLiteral(" (") + keys + QStringLiteral(")")};
+}
+LocalizedText TranslateExtension::commitDownLabel() {
+    return both("確定並移到下一列", "Enter the text and go down a row");
+}
+LocalizedText TranslateExtension::commitUpLabel() {
+    return both("確定並移到上一列", "Enter the text and go up a row");
+}
+LocalizedText TranslateExtension::takeBackTypingLabel() {
+    return both("取消這一格的輸入", "Take back the typing in the cell");
+}
 LocalizedText TranslateExtension::cellName(int row, int cell, const LocalizedText &column) {
     return LocalizedText{
         QString::fromUtf8("第 %1 列第 %2 格，%3").arg(row).arg(cell).arg(column.zh),
