@@ -97,7 +97,7 @@ namespace {
 
 // One file to import, or none.
 bool areTheEditors(const QStringList &own) {
-    return own.size() < 1 || (own.size() == 1 && !own.first().startsWith(u'-'));
+    return own.isEmpty() || (own.size() == 1 && !own.first().startsWith(u'-'));
 }
 
 int refuse(const QStringList &own, FILE *err) {
