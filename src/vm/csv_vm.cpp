@@ -68,10 +68,17 @@ void CsvVm::runLong(const QString &path, const std::function<void(WorkProgress &
 SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
                              WorkProgress &progress) const {
     const FileBytes read = _files.readKept(path);
+    // The time of change before the reading, the hash after it: the reading's threads map the
+    // bytes in between them, which the hash would otherwise do alone, page by page.
+    FileFingerprint print;
     if (fingerprint)
-        *fingerprint = fingerprintOf(path, read.bytes);
+        print = fingerprintOf(path, read.bytes.size(), 0);
     progress.throwIfCancelled();
     SettingsFile file = readSettingsFile(read.bytes, true, &progress, read.keeper);
+    if (fingerprint) {
+        print.hash = contentHash(read.bytes);
+        *fingerprint = print;
+    }
     // A cancel that came while the last rows were read still holds.
     progress.throwIfCancelled();
     return file;

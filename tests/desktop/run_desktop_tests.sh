@@ -611,11 +611,77 @@ scenario_external_edit_merge() {
     wait_until 10 has_both || { diff "$work/expected.csv" "$work/out/tea.csv" | head -5; fail "the file does not hold both changes"; }
 }
 
+# How far the pixels of an area stand out from every ground given (hex colours): the largest
+# WCAG contrast ratio any of them reaches against all the grounds, in hundredths.
+standing_out() {
+    local crop=$1
+    shift
+    convert "$work/shot.png" -crop "$crop" +repage -depth 8 rgb:- 2>/dev/null | od -An -v -tu1 -w3 |
+        awk -v grounds="$*" '
+            function linear(v) {
+                v /= 255
+                return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ^ 2.4
+            }
+            function luminance(r, g, b) {
+                return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b)
+            }
+            function digit(h, at) { return index("0123456789abcdef", tolower(substr(h, at, 1))) - 1 }
+            function channel(h, at) { return digit(h, at) * 16 + digit(h, at + 1) }
+            BEGIN {
+                n = split(grounds, hex, " ")
+                for (i = 1; i <= n; i++)
+                    ground[i] = luminance(channel(hex[i], 1), channel(hex[i], 3), channel(hex[i], 5))
+            }
+            {
+                l = luminance($1, $2, $3)
+                least = 99
+                for (i = 1; i <= n; i++) {
+                    high = l > ground[i] ? l : ground[i]
+                    low = l > ground[i] ? ground[i] : l
+                    c = (high + 0.05) / (low + 0.05)
+                    if (c < least) least = c
+                }
+                if (least > best) best = least
+            }
+            END { printf "%d\n", best * 100 }'
+}
+
+# Under GTK's dark Adwaita through Qt's gtk3 platform theme, a passing cell's outline and a tea
+# cell's stand out from the field and the ground by 3:1, and an error text by 4.5:1.
+scenario_dark_theme() {
+    {
+        printf 'h\r\n1\r\nn\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n'
+        printf '1,0,1,10,10,10,10,x\r\n90,100,300,10,10,10,10,y\r\nf'
+    } >"$runs/dark.csv"
+    QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark start_app "$runs/dark.csv" || return 1
+    wait_until 10 title_is "Teabrew - dark.csv" || fail "the file was not imported" || return 1
+    sleep 0.5
+    shot
+    # Below the last tea: the grid's and the table's ground. Without the theme's plugin the
+    # program stays light, and there is nothing to see here.
+    local ground
+    ground="$(pixel 110 260)"
+    if (( 16#${ground:0:2} > 0x80 )); then
+        echo "  skipped: the gtk3 platform theme (qt6-gtk-platformtheme) left the program light"
+        return 0
+    fi
+    # Settings row 1's total water (slot 3, from x 405), down from the field's middle past its
+    # bottom; the tea's name cell, down past the table's last row.
+    local outline tea error
+    outline="$(standing_out 1x40+455+210 "$(pixel 455 213)" "$(pixel 455 255)")"
+    [ "$outline" -ge 300 ] || fail "a cell's outline stands out by $outline/100" || return 1
+    tea="$(standing_out 1x40+110+170 "$(pixel 110 170)" "$ground")"
+    [ "$tea" -ge 300 ] || fail "a tea cell's outline stands out by $tea/100" || return 1
+    # Row 0's error texts under its fields, on the grid's ground.
+    error="$(standing_out 300x30+207+168 "$(pixel 300 198)")"
+    [ "$error" -ge 450 ] || fail "the error texts stand out by $error/100"
+}
+
 passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    spreadsheet_keys"
+    dark_theme spreadsheet_keys"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
