@@ -7,7 +7,9 @@
 #include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -67,6 +69,63 @@ private Q_SLOTS:
         fixture.click("translateToggle");
         QCOMPARE(importButton->text(), QString::fromUtf8("匯入"));
         QVERIFY(fixture.translate().language() == TranslateEnum::zh);
+        // The toggle has a key of its own.
+        QTest::keyClick(&fixture.app.window(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(importButton->text(), QStringLiteral("Import"));
+    }
+
+    // Each toolbar button's tooltip names it and its key, as the platform writes the key; the
+    // shortcut list has the same key beside the same name.
+    void toolbarButtonsNameTheirKeys_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("zh");
+        QTest::addColumn<QString>("en");
+        // clang-format off
+        QTest::newRow("import") << "importButton" << QKeySequence(QKeySequence::Open) << "匯入" << "Import";
+        QTest::newRow("export") << "exportButton" << QKeySequence(QKeySequence::Save) << "匯出" << "Export";
+        QTest::newRow("language") << "translateToggle" << QKeySequence(Qt::CTRL | Qt::Key_L) << "切換語言" << "Switch language";
+        // clang-format on
+    }
+
+    void toolbarButtonsNameTheirKeys() {
+        QFETCH(QString, button);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, zh);
+        QFETCH(QString, en);
+        AppFixture fixture;
+        QWidget *target = fixture.find(button.toLatin1().constData());
+        const QString keys = key.toString(QKeySequence::NativeText);
+        QCOMPARE(target->toolTip(), zh + QString::fromUtf8("（") + keys + QString::fromUtf8("）"));
+        fixture.click("translateToggle");
+        QCOMPARE(target->toolTip(), en + " (" + keys + ")");
+        QTest::keyClick(&fixture.app.window(), Qt::Key_F1);
+        QVERIFY(fixture.alert());
+        const QStringList lines = fixture.alert()->content().split(u'\n');
+        const auto listed = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &line) {
+            return line.endsWith("\t" + en);
+        });
+        QVERIFY2(listed != lines.cend() && listed->contains(keys),
+                 qPrintable(fixture.alert()->content()));
+    }
+
+    // Qt's own texts, such as a text field's menu and the file dialogs, are in the display
+    // language where the system has Qt's translations.
+    void toolkitTextsFollowTheDisplayLanguage() {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_TW.qm"))
+            QSKIP("Qt's Chinese translations are not installed");
+        AppFixture fixture;
+        const auto firstMenuItem = [] {
+            QLineEdit field;
+            const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+            return menu->actions().constFirst()->text();
+        };
+        const QString english = QStringLiteral("&Undo");
+        QVERIFY2(!firstMenuItem().startsWith(english), qPrintable(firstMenuItem()));
+        fixture.click("translateToggle");
+        QVERIFY2(firstMenuItem().startsWith(english), qPrintable(firstMenuItem()));
+        fixture.click("translateToggle");
+        QVERIFY(!firstMenuItem().startsWith(english));
     }
 
     void importSharesTheWorkbookList() {

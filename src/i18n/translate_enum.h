@@ -102,6 +102,12 @@ public:
     static LocalizedText menuPaste();
     static LocalizedText menuSelectAll();
     static LocalizedText switchLanguage();
+    // A toolbar button's tooltip: what it does and the key that does the same.
+    static LocalizedText keyTip(const LocalizedText &label, const QString &keys);
+    // The keys of a cell, for the shortcut list.
+    static LocalizedText commitDownLabel();
+    static LocalizedText commitUpLabel();
+    static LocalizedText takeBackTypingLabel();
     static LocalizedText working();
     static LocalizedText pasteLeftOut(int texts);
     // A column title of the file as the grid shows it in each language, on one line.

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -95,6 +96,8 @@ DataData::DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
 
     _sideways = new QScrollArea(this);
     _sideways->setObjectName(QStringLiteral("settingsSideways"));
+    // No stop of Tab: the cells take the keyboard, and the area shows the one that has it.
+    _sideways->setFocusPolicy(Qt::NoFocus);
     _sideways->setFrameShape(QFrame::NoFrame);
     _sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -531,6 +534,20 @@ bool DataData::eventFilter(QObject *watched, QEvent *event) {
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
              key->key() == Qt::Key_Escape))
             setSelection(std::nullopt);
+        // Escape takes back what was typed since the cell was entered; the undo shows the cell
+        // as it was.
+        if (event->type() == QEvent::KeyPress && cell && key->key() == Qt::Key_Escape &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && watched == QApplication::focusWidget())
+            _workbook.takeBackSettingsTyping(cell->first, cell->second);
+    }
+    // A cell reached from the keyboard is brought into view sideways too.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason) {
+            if (auto *cellEditor = qobject_cast<CellEditor *>(watched->parent()))
+                _sideways->ensureWidgetVisible(cellEditor, 0, 0);
+        }
     }
     if (event->type() == QEvent::Resize &&
         (watched == _sideways->viewport() || watched == _watchedWindow))

@@ -364,6 +364,9 @@ bool TeaData::eventFilter(QObject *watched, QEvent *event) {
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
              key->key() == Qt::Key_Escape))
             setSelection(std::nullopt);
+        if (event->type() == QEvent::KeyPress && cell && cell->hasFocus() &&
+            key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier))
+            _takeBackTyping(*cell);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -442,6 +445,16 @@ void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh)
         description << TranslateExtension::findMatch().in(language);
     cell->setAccessibleName(name);
     cell->setAccessibleDescription(description.join(QStringLiteral("; ")));
+}
+
+void TeaData::_takeBackTyping(TeaCell &cell) {
+    auto *row = static_cast<TeaRow *>(cell.parentWidget());
+    const TeaField field = row->name == &cell ? TeaField::Name : TeaField::Index;
+    // What was committed since the cell was entered goes back as Undo takes it back; what was
+    // only typed, by showing what the tea holds again.
+    _workbook.takeBackTeaTyping(row->position, field);
+    _showCell(&cell, row->position, field, true);
+    cell.selectAll();
 }
 
 void TeaData::onCellChanged(int position, TeaField key, const QString &text,

@@ -118,6 +118,8 @@ private:
     TitleCell *_buildIndexTitle(const QString &label);
     TitleCell *_buildNameTitle(const QString &label);
     void _showCell(TeaCell *cell, int position, TeaField field, bool fresh);
+    // Escape: the cell goes back to what it held when it was entered.
+    void _takeBackTyping(TeaCell &cell);
 
     CsvVm &_workbook;
     TranslateVm &_translate;

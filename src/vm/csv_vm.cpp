@@ -412,8 +412,38 @@ bool CsvVm::editTeaCell(int tea, TeaField field, const QString &text, quint64 im
     if (importGeneration != _importGeneration || tea < 0 || tea >= teaCount() ||
         text == teaText(tea, field))
         return false;
-    pushStep(new TeaCellEdit(*this, _teaOrder[size_t(tea)], field, teaText(tea, field), text));
+    pushStep(new TeaCellEdit(*this, _teaOrder[size_t(tea)], field, teaText(tea, field), text,
+                             nullptr, _typingStep));
     return true;
+}
+
+bool CsvVm::takeBackSettingsTyping(int row, SettingsField field) {
+    if (row < 0 || row >= _rows.size())
+        return false;
+    // The keystrokes since the cell was entered are one step, the latest if there was any.
+    const auto *typing =
+        dynamic_cast<const SettingsCellEdit *>(_history.command(_history.index() - 1));
+    if (!typing || !typing->isTypingOf(_rows.rowId(row), field, _typingStep))
+        return false;
+    undo();
+    return true;
+}
+
+bool CsvVm::takeBackTeaTyping(int tea, TeaField field) {
+    if (tea < 0 || tea >= teaCount())
+        return false;
+    // A tea cell commits when asked to while it keeps the keyboard (an export, a find): each
+    // commit is a step of the same typing.
+    const TeaId id = _teaOrder[size_t(tea)];
+    bool takenBack = false;
+    while (const auto *typing =
+               dynamic_cast<const TeaCellEdit *>(_history.command(_history.index() - 1))) {
+        if (!typing->isTypingOf(id, field, _typingStep))
+            break;
+        undo();
+        takenBack = true;
+    }
+    return takenBack;
 }
 
 void CsvVm::applyTeaText(TeaId id, TeaField field, const QString &text, bool reveal) {

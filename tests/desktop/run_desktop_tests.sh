@@ -137,8 +137,17 @@ stop_app() {
     app_pid="" win=""
 }
 
+# Qt's dialogs are titled in the display language: in Chinese at the start where Qt's
+# translations are installed.
+dialog_title() {
+    case "$1" in
+    Open) echo '(Open|開啟)' ;;
+    "Save As") echo '(Save As|另存新檔)' ;;
+    *) echo "$1" ;;
+    esac
+}
 dialog=""
-dialog_shown() { dialog="$(app_window "^$1\$")"; [ -n "$dialog" ]; }
+dialog_shown() { dialog="$(app_window "^$(dialog_title "$1")\$")"; [ -n "$dialog" ]; }
 dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
 
 # Types a path into the dialog with the given title, which focuses its file-name field.
@@ -153,7 +162,7 @@ answer_dialog() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 10 "$path"
     xdotool key Return
-    wait_until 10 no_window "^$title\$" || fail "the \"$title\" dialog did not close"
+    wait_until 10 no_window "^$(dialog_title "$title")\$" || fail "the \"$title\" dialog did not close"
 }
 
 import_sample() {
@@ -343,7 +352,7 @@ scenario_export_before_import() {
     wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no alert over the window" ||
         return 1
     sleep 1
-    [ -z "$(app_window '^Save As$')" ] || fail "the save dialog opened" || return 1
+    [ -z "$(app_window "^$(dialog_title "Save As")\$")" ] || fail "the save dialog opened" || return 1
     xdotool key Escape
     wait_until 5 pixel_now_is "${import_spot[@]}" "$blue" || fail "the alert stayed"
 }
@@ -374,7 +383,8 @@ scenario_paste_routes() {
     [ "$rows" = "81,182,500 83,250,500 86,300,600 " ] || fail "rows 5 to 7 hold: $rows"
 }
 
-# Prompts that close, and Enter in a tea cell, leave the keyboard where it was.
+# Prompts that close leave the keyboard where it was; Enter in a tea cell commits and goes down,
+# Shift+Enter back up.
 scenario_focus_comes_back() {
     start_app || return 1
     import_sample || return 1
@@ -398,9 +408,10 @@ scenario_focus_comes_back() {
     sleep 0.3
     xdotool key BackSpace
     xdotool type --delay 10 3
-    # Enter commits a tea name and keeps the cell.
+    # Enter commits a tea name and goes to the next tea's; Shift+Enter comes back.
     edit_cell "${name_cell[@]}" Zed
     xdotool key Return
+    xdotool key shift+Return
     xdotool key End
     xdotool type --delay 10 s
     xdotool key Return
@@ -437,9 +448,11 @@ scenario_rows_by_keyboard() {
     # Their copies come in below them, the first copy focused.
     xdotool key shift+alt+Down
     sleep 0.2
+    # Escape leaves the selection (and would take back typing in the cell); the edited copy
+    # moves up one, above the second original.
+    xdotool key Escape
     xdotool type --delay 10 91
-    # Escape leaves the selection; the edited copy moves up one, above the second original.
-    xdotool key Escape alt+Up
+    xdotool key alt+Up
     sleep 0.2
     # The row below it now is the second original: deleted.
     xdotool key Down ctrl+minus
@@ -488,6 +501,32 @@ scenario_review_revert_export() {
     wait_until 10 test -s "$work/out/reviewed.csv" || fail "nothing was written" || return 1
     cmp "$here/expected-review-revert.csv" "$work/out/reviewed.csv" ||
         fail "the exported file differs" || return 1
+}
+
+# The keys of a cell as in a spreadsheet, with Qt's -style given before the file: Enter goes
+# down a row, Escape takes back the typing there, Right leaves a cell whose text is selected,
+# Shift+Enter goes up a row.
+scenario_spreadsheet_keys() {
+    start_app -style fusion "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported" ||
+        return 1
+    sleep 0.3
+    xdotool type --delay 10 93
+    xdotool key Return
+    xdotool type --delay 10 88
+    xdotool key Escape
+    sleep 0.2
+    xdotool key Right
+    xdotool type --delay 10 250
+    xdotool key shift+Return
+    # Nothing typed in the first row's soaking time: Escape changes nothing.
+    xdotool key Escape
+    sleep 0.2
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/keys.csv" || return 1
+    wait_until 10 test -s "$work/out/keys.csv" || fail "nothing was written" || return 1
+    edited_sample both >"$work/expected.csv"
+    cmp "$work/expected.csv" "$work/out/keys.csv" || fail "the exported file differs"
 }
 
 # The sample with its first water temperature typed as 93 and, with a second argument, the
@@ -564,7 +603,7 @@ scenario_external_edit_merge() {
     # Qt's dialog asks whether to replace the file: Yes.
     sleep 0.8
     xdotool key --clearmodifiers alt+y
-    wait_until 10 no_window "^Save As\$" || fail "the save dialog did not close" || return 1
+    wait_until 10 no_window "^$(dialog_title "Save As")\$" || fail "the save dialog did not close" || return 1
     sleep 0.5
     xdotool key Return
     edited_sample both >"$work/expected.csv"
@@ -642,7 +681,7 @@ passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme"
+    dark_theme spreadsheet_keys"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
