@@ -1232,6 +1232,9 @@ private Q_SLOTS:
         TablesFixture f;
         f.importBytes(manyRows(3));
         StatusLine &status = f.home().statusLine();
+        // A run of changes is said as one: the import's first cell and the file's summary.
+        QTRY_COMPARE(announced(status), QString::fromUtf8("第 5 列 · 注水溫度  ·  ") +
+                                            TranslateExtension::allValuesPass().zh);
         f.field(2, 0)->setFocus(Qt::MouseFocusReason);
         QTRY_COMPARE(announced(status), QString::fromUtf8("第 7 列 · 注水溫度"));
         f.type(f.field(2, 0), "0");

@@ -42,15 +42,17 @@ def has_state(node, state):
     return node.getState().contains(state)
 
 
-def find(node, test):
-    if test(node):
-        return node
+# The innermost object with the focus: a field's cell says it has it too. Hidden tabs say they
+# are focused, so only what shows counts.
+def focused_in(node):
     for index in range(node.childCount):
         child = node.getChildAtIndex(index)
-        if child is not None:
-            found = find(child, test)
-            if found is not None:
-                return found
+        found = focused_in(child) if child is not None else None
+        if found is not None:
+            return found
+    states = node.getState()
+    if states.contains(pyatspi.STATE_FOCUSED) and states.contains(pyatspi.STATE_SHOWING):
+        return node
     return None
 
 
@@ -58,7 +60,7 @@ def focused(app):
     # After a key the focus event may still be on its way.
     deadline = time.monotonic() + TIMEOUT_SECONDS
     while time.monotonic() < deadline:
-        found = find(app, lambda node: has_state(node, pyatspi.STATE_FOCUSED) and node.childCount == 0)
+        found = focused_in(app)
         if found is not None:
             return found
         time.sleep(0.2)

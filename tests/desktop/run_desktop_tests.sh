@@ -652,11 +652,12 @@ atspi_python() {
 }
 
 # A session bus of the scenario's own, which starts the accessibility bus when asked. Its
-# address is in $runs/bus; the program that holds it open, in $runs/bus.pid.
+# address is in $runs/bus; the program that holds it open, in $runs/bus.pid. What the bus starts
+# is kept off the screen, which would otherwise be told the address and outlive the bus on it.
 bus_pid=""
 start_session_bus() {
     rm -f "$runs/bus" "$runs/bus.pid"
-    dbus-run-session -- sh -c 'echo $$ >"$1.pid"; echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.new";
+    env -u DISPLAY dbus-run-session -- sh -c 'echo $$ >"$1.pid"; echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.new";
         mv "$1.new" "$1"; exec sleep 600' sh "$runs/bus" >/dev/null 2>&1 &
     bus_pid=$!
     wait_until 10 test -s "$runs/bus" || fail "no session bus started"
