@@ -238,6 +238,13 @@ private Q_SLOTS:
         QAccessibleInterface *chosen = QAccessible::queryAccessibleInterface(focused);
         QCOMPARE(chosen->text(QAccessible::Name), button);
         QVERIFY(chosen->state().defaultButton);
+        // Tab goes round the prompt's own buttons, back to where it started.
+        const qsizetype buttons = alert->findChildren<QPushButton *>().size();
+        for (qsizetype i = 0; i < buttons; ++i) {
+            QTest::keyClick(fixture.app.window().focusWidget(), Qt::Key_Tab);
+            QVERIFY(alert->isAncestorOf(fixture.app.window().focusWidget()));
+        }
+        QCOMPARE(fixture.app.window().focusWidget(), focused);
     }
 
     void pendingEditsAskBeforeImport() {
