@@ -56,17 +56,6 @@ def focused_in(node):
     return None
 
 
-def focused(app):
-    # After a key the focus event may still be on its way.
-    deadline = time.monotonic() + TIMEOUT_SECONDS
-    while time.monotonic() < deadline:
-        found = focused_in(app)
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    fail("nothing has the focus")
-
-
 def ancestor(node, roles):
     node = node.parent
     while node is not None and node.getRole() not in roles:
@@ -78,33 +67,49 @@ def describe(node):
     return "[%s] %r (%r)" % (node.getRoleName(), node.name, node.description)
 
 
-def check_prompt(app, name, description, button):
-    # The prompt may have opened a moment ago.
+def until_found(problem):
+    """Asks problem() again until it finds none: the keys sent last may still be on their way.
+    Fails with the last problem found."""
     deadline = time.monotonic() + TIMEOUT_SECONDS
     while True:
-        target = focused(app)
-        prompt = ancestor(target, (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT))
-        if prompt is not None or time.monotonic() > deadline:
-            break
+        try:
+            found = problem()
+        except GLib.Error as error:
+            # An object went while it was being read: a prompt closing, a row recycled.
+            found = error.message
+        if found is None:
+            return
+        if time.monotonic() > deadline:
+            fail(found)
         time.sleep(0.2)
+
+
+def prompt_problem(app, name, description, button):
+    target = focused_in(app)
+    if target is None:
+        return "nothing has the focus"
+    prompt = ancestor(target, (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT))
     if prompt is None:
-        fail("the focus is on %s, in no dialog or alert" % describe(target))
+        return "the focus is on %s, in no dialog or alert" % describe(target)
     if (prompt.name, prompt.description) != (name, description):
-        fail("the prompt is %s" % describe(prompt))
+        return "the prompt is %s" % describe(prompt)
     if target.getRole() != pyatspi.ROLE_PUSH_BUTTON or target.name != button:
-        fail("the focus is on %s" % describe(target))
+        return "the focus is on %s" % describe(target)
     if not has_state(target, pyatspi.STATE_IS_DEFAULT):
-        fail("the focused button is not the default one")
+        return "the focused button is not the default one"
+    return None
 
 
-def check_table(app, rows, row, column):
-    target = focused(app)
+def table_problem(app, rows, row, column):
+    target = focused_in(app)
+    if target is None:
+        return "nothing has the focus"
     table = ancestor(target, (pyatspi.ROLE_TABLE,))
     if table is None:
-        fail("the focused %s is in no table" % describe(target))
+        return "the focused %s is in no table" % describe(target)
     cells = table.queryTable()
     if cells.nRows != rows:
-        fail("the table has %d rows" % cells.nRows)
+        return "the table has %d rows" % cells.nRows
     # The table's own children are its cells; the field lies in one of them.
     cell = target
     while cell.parent is not None and cell.parent != table:
@@ -112,7 +117,8 @@ def check_table(app, rows, row, column):
     index = cell.getIndexInParent()
     place = (cells.getRowAtIndex(index), cells.getColumnAtIndex(index))
     if place != (row, column):
-        fail("the focused field is in row %d, column %d" % place)
+        return "the focused field is in row %d, column %d" % place
+    return None
 
 
 def wait_for_announcement(text):
@@ -155,9 +161,11 @@ def main():
         fail(__doc__)
     pid, arguments = int(sys.argv[2]), sys.argv[3:]
     if command == "prompt":
-        check_prompt(application(pid), *arguments)
+        app = application(pid)
+        until_found(lambda: prompt_problem(app, *arguments))
     elif command == "table":
-        check_table(application(pid), *map(int, arguments))
+        app = application(pid)
+        until_found(lambda: table_problem(app, *map(int, arguments)))
     elif command == "announced":
         application(pid)
         wait_for_announcement(arguments[0])
