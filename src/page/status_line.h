@@ -24,6 +24,7 @@ class StatusLine : public QWidget {
 public:
     static constexpr int lineHeight = 28;
     static constexpr int messageMilliseconds = 5000;
+    // Changes closer together than this are said as one, the last of each part.
     static constexpr int announceMilliseconds = 150;
 
     StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent = nullptr);
