@@ -3,6 +3,7 @@
 #include "support/app_fixture.h"
 #include "support/settings_text.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGraphicsOpacityEffect>
@@ -245,6 +246,64 @@ private Q_SLOTS:
         QCOMPARE(stored.count(), 0);
         QCOMPARE(fixture.workbook().teas(), teas);
         QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - in.csv[*]"));
+    }
+
+    // What a screen reader finds of a prompt: an alert named by its title, or by its question
+    // where it has none, its text as the description, and the keyboard on its default button.
+    void promptsAreNamedAlertsFocusedOnTheirDefault_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("button");
+        // clang-format off
+        QTest::newRow("refusal") << "refused" << QString::fromUtf8("輸入錯誤") << QString::fromUtf8("請確認所有欄位輸入正確後再匯出") << QString::fromUtf8("確定");
+        QTest::newRow("discard") << "import" << QString::fromUtf8("有尚未匯出的修改，要放棄並匯入其他檔案嗎？") << QString::fromUtf8("1 項變更，共 1 列") << QString::fromUtf8("取消");
+        QTest::newRow("close") << "close" << QString::fromUtf8("有尚未匯出的修改，要放棄並關閉嗎？") << QString::fromUtf8("1 項變更，共 1 列") << QString::fromUtf8("取消");
+        QTest::newRow("nothing to export") << "empty" << QString::fromUtf8("尚無可匯出的內容：請先匯入設定檔。") << QString() << QString::fromUtf8("確定");
+        QTest::newRow("failed import") << "bad" << QString::fromUtf8("匯入失敗") << QString::fromUtf8("第 2 列第 1 格不是整數") << QString::fromUtf8("確定");
+        // clang-format on
+    }
+    void promptsAreNamedAlertsFocusedOnTheirDefault() {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(QString, button);
+        AppFixture fixture;
+        if (how == "empty") {
+            fixture.click("exportButton");
+        } else if (how == "bad") {
+            fixture.importBytes("h\r\nx\r\nn\r\nt\r\nf", "bad.csv");
+        } else {
+            fixture.importBytes(sampleSettingsText());
+            fixture.workbook().editSettingsCell(0, SettingsField::WaterTemp,
+                                                how == "refused" ? "9" : "88",
+                                                fixture.workbook().importGeneration());
+            if (how == "refused")
+                fixture.click("exportButton");
+            else if (how == "import")
+                fixture.click("importButton");
+            else
+                fixture.app.window().close();
+        }
+        AlertOverlay *alert = fixture.alert();
+        QVERIFY(alert);
+        QAccessibleInterface *prompt = QAccessible::queryAccessibleInterface(alert);
+        QCOMPARE(prompt->role(), QAccessible::AlertMessage);
+        QVERIFY(prompt->state().modal);
+        QCOMPARE(prompt->text(QAccessible::Name), name);
+        QCOMPARE(prompt->text(QAccessible::Description), description);
+        auto *focused = qobject_cast<QPushButton *>(fixture.app.window().focusWidget());
+        QVERIFY(focused && alert->isAncestorOf(focused));
+        QAccessibleInterface *chosen = QAccessible::queryAccessibleInterface(focused);
+        QCOMPARE(chosen->text(QAccessible::Name), button);
+        QVERIFY(chosen->state().defaultButton);
+        // Tab goes round the prompt's own buttons, back to where it started.
+        const qsizetype buttons = alert->findChildren<QPushButton *>().size();
+        for (qsizetype i = 0; i < buttons; ++i) {
+            QTest::keyClick(fixture.app.window().focusWidget(), Qt::Key_Tab);
+            QVERIFY(alert->isAncestorOf(fixture.app.window().focusWidget()));
+        }
+        QCOMPARE(fixture.app.window().focusWidget(), focused);
     }
 
     void pendingEditsAskBeforeImport() {

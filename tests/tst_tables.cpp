@@ -50,6 +50,18 @@ QByteArray manyTeas(int count) {
            "90,100,300,10,10,10,10,a\r\n90,100,300,10,10,10,10,b\r\nf";
 }
 
+// What the status line last said to a screen reader: the name of the notification in it.
+QString announced(StatusLine &line) {
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(&line);
+    if (bar->role() != QAccessible::StatusBar)
+        return QStringLiteral("(no status bar)");
+    for (int i = 0; i < bar->childCount(); ++i) {
+        if (bar->child(i)->role() == QAccessible::Notification)
+            return bar->child(i)->text(QAccessible::Name);
+    }
+    return QStringLiteral("(no notification)");
+}
+
 struct TablesFixture : AppFixture {
     TablesFixture() {
         app.window().activateWindow();
@@ -1354,6 +1366,60 @@ private Q_SLOTS:
         QTest::keyClick(goTo, Qt::Key_Return);
         QCOMPARE(f.grid().focusedCell(), std::make_pair(4, SettingsField::TotalWater));
         QVERIFY(!goTo->isVisible());
+    }
+
+    // Each change of the status line is said: the place of the focused cell, the failing count,
+    // where an export went.
+    void statusLineAnnouncesWhatChanges() {
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        StatusLine &status = f.home().statusLine();
+        // A run of changes is said as one: the import's first cell and the file's summary.
+        QTRY_COMPARE(announced(status), QString::fromUtf8("第 5 列 · 注水溫度  ·  ") +
+                                            TranslateExtension::allValuesPass().zh);
+        f.field(2, 0)->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(announced(status), QString::fromUtf8("第 7 列 · 注水溫度"));
+        f.type(f.field(2, 0), "0");
+        QTRY_COMPARE(announced(status), status.text());
+        QVERIFY(status.text().startsWith(QString::fromUtf8("1 個數值不符")));
+        QTest::keyClick(f.field(2, 0), Qt::Key_Backspace);
+        QTRY_COMPARE(announced(status), TranslateExtension::allValuesPass().zh);
+        const QString target = f.dir.filePath("said.csv");
+        f.dialogs.saveAnswers.append(target);
+        f.click("exportButton");
+        QTRY_VERIFY(announced(status).contains(target));
+    }
+
+    // The grid is a table to assistive technology: as many rows as the workbook, eight columns,
+    // and each field in a cell that knows its row and column, wherever its widget was recycled.
+    void gridIsATableOfItsRows() {
+        TablesFixture f;
+        f.importBytes(manyRows(40));
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(&f.grid());
+        QCOMPARE(grid->role(), QAccessible::Table);
+        QAccessibleTableInterface *table = grid->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 40);
+        QCOMPARE(table->columnCount(), 8);
+        QCOMPARE(table->columnDescription(1), QString::fromUtf8("浸泡時間"));
+        for (const auto &[row, column] : {std::pair(2, 1), std::pair(37, 7)}) {
+            f.grid().focusCell(row, SettingsField(column));
+            QAccessibleInterface *field =
+                QAccessible::queryAccessibleInterface(f.field(row, column));
+            QAccessibleInterface *cell = field->parent();
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QAccessibleTableCellInterface *place = cell->tableCellInterface();
+            QVERIFY(place);
+            QCOMPARE(place->rowIndex(), row);
+            QCOMPARE(place->columnIndex(), column);
+            QCOMPARE(place->table(), grid);
+            QCOMPARE(table->cellAt(row, column), cell);
+            // A client that counts children finds the same cell by its index.
+            QCOMPARE(grid->child(grid->indexOfChild(cell)), cell);
+            QCOMPARE(cell->parent(), grid);
+        }
+        f.grid().perform(RowAction::InsertAbove, 0, SettingsField::WaterTemp);
+        QCOMPARE(table->rowCount(), 41);
     }
 
     // Ctrl+F finds in rows and teas, Return goes on and marks the match shown, Ctrl+H replaces

@@ -346,6 +346,9 @@ LocalizedText TranslateExtension::cellName(int row, int cell, const LocalizedTex
         QString::fromUtf8("第 %1 列第 %2 格，%3").arg(row).arg(cell).arg(column.zh),
         QStringLiteral("Row %1, cell %2, %3").arg(row).arg(cell).arg(column.en)};
 }
+LocalizedText TranslateExtension::settingsTableName() {
+    return both("煮茶設定", "Brewing settings");
+}
 LocalizedText TranslateExtension::shortcutsTitle() {
     return both("快捷鍵", "Keyboard shortcuts");
 }

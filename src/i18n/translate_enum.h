@@ -117,6 +117,8 @@ public:
     static LocalizedText nameTitle();
     // A cell's name for assistive technology: its row and cell in the file, and its column.
     static LocalizedText cellName(int row, int cell, const LocalizedText &column);
+    // The settings grid's name to a screen reader.
+    static LocalizedText settingsTableName();
     static LocalizedText nextFailing();
     // Marks in the tables, for assistive technology and beside a row.
     static LocalizedText changedWas(const QString &before);

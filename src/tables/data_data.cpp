@@ -5,6 +5,7 @@
 #include "tables/cell_field.h"
 #include "tables/cell_menu.h"
 #include "tables/editors/brewing_editors.h"
+#include "tables/grid_accessible.h"
 #include "tables/title_cell.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
@@ -90,7 +91,9 @@ QList<QStringList> clipboardRows() {
 
 DataData::DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QWidget *parent)
     : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames) {
+    installGridAccessibility();
     setObjectName(QStringLiteral("settingsPane"));
+    setAccessibleName(TranslateExtension::settingsTableName().in(_translate.language()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -170,6 +173,7 @@ void DataData::_buildTitleRow() {
 void DataData::_retitle() {
     // The titles change with the language; the rows keep what they show and only take the
     // names a screen reader gives their fields.
+    setAccessibleName(TranslateExtension::settingsTableName().in(_translate.language()));
     _list->rebuild();
     int x = 0;
     qsizetype next = 0;
@@ -457,6 +461,14 @@ void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
 CellEditor *DataData::editor(int rowIndex, int slot) const {
     auto *row = static_cast<DataRow *>(_list->rowWidget(rowIndex));
     return row ? row->editors.at(size_t(slot)) : nullptr;
+}
+
+int DataData::rowOf(const CellEditor &cellEditor) const {
+    return static_cast<const DataRow *>(cellEditor.parentWidget())->rowIndex;
+}
+
+QString DataData::columnName(SettingsField column) const {
+    return TranslateExtension::columnTitle(fieldInfo(column).title).in(_translate.language());
 }
 
 std::optional<std::pair<int, SettingsField>> DataData::focusedCell() const {

@@ -38,6 +38,7 @@ xvfb_pid="" app_pid="" win="" work=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -s "$runs/bus.pid" ] && kill "$(cat "$runs/bus.pid")" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$runs"
 }
@@ -677,16 +678,108 @@ scenario_dark_theme() {
     [ "$error" -ge 450 ] || fail "the error texts stand out by $error/100"
 }
 
+# The python3 that has the AT-SPI bindings: the one on the path, else the system's own.
+atspi_python() {
+    local python
+    for python in "$(command -v python3)" "$(command -p -v python3)"; do
+        if [ -n "$python" ] && "$python" -c 'import pyatspi' 2>/dev/null; then
+            echo "$python"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# A session bus of the scenario's own, which starts the accessibility bus when asked. Its
+# address is in $runs/bus; the program that holds it open, in $runs/bus.pid. What the bus starts
+# is kept off the screen, which would otherwise be told the address and outlive the bus on it.
+bus_pid=""
+start_session_bus() {
+    rm -f "$runs/bus" "$runs/bus.pid"
+    env -u DISPLAY dbus-run-session -- sh -c 'echo $$ >"$1.pid"; echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.new";
+        mv "$1.new" "$1"; exec sleep 600' sh "$runs/bus" >/dev/null 2>&1 &
+    bus_pid=$!
+    wait_until 10 test -s "$runs/bus" || fail "no session bus started"
+}
+# Ending what holds it open ends the bus, and the accessibility bus with it.
+stop_session_bus() {
+    [ -s "$runs/bus.pid" ] && kill "$(cat "$runs/bus.pid")" 2>/dev/null
+    [ -n "$bus_pid" ] && wait "$bus_pid" 2>/dev/null
+    rm -f "$runs/bus.pid"
+    bus_pid=""
+}
+
+# What a screen reader is told, read through AT-SPI on a session bus of the scenario's own: the
+# grid as a table, the announcement of an export, the prompts as named alerts with the keyboard
+# on their default buttons.
+scenario_screen_reader() {
+    local python
+    if ! python="$(atspi_python)" || ! command -v dbus-run-session >/dev/null; then
+        echo "  skipped: python3-pyatspi or dbus-run-session not installed"
+        return 77
+    fi
+    start_session_bus || return 1
+    local -x DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    DBUS_SESSION_BUS_ADDRESS="$(cat "$runs/bus")"
+    local status=0
+    # The accessibility bus runs before the program starts, which looks for it only then.
+    "$python" "$here/atspi_check.py" ready
+    case $? in
+    0) screen_reader_steps "$python" || status=1 ;;
+    2) echo "  skipped: no accessibility bus (at-spi2-core)"; status=77 ;;
+    *) status=1 ;;
+    esac
+    stop_app
+    stop_session_bus
+    return "$status"
+}
+
+screen_reader_steps() {
+    local check=("$1" "$here/atspi_check.py")
+    start_app "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported" ||
+        return 1
+    sleep 0.3
+    # From the first water temperature two rows down, and on to the soaking time.
+    xdotool key Down Down Tab
+    "${check[@]}" table "$app_pid" 12 2 1 || return 1
+    "${check[@]}" announced "$app_pid" "$work/out/said.csv" >"$work/heard" &
+    local listener=$!
+    wait_until 10 grep -q listening "$work/heard" || fail "the listener did not start" || return 1
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/said.csv" || return 1
+    wait "$listener" || fail "$(grep -v listening "$work/heard")" || return 1
+    xdotool windowfocus --sync "$win"
+    sleep 0.3
+    # The water temperature beside it, out of range: Export is refused.
+    xdotool key shift+Tab
+    xdotool type --delay 10 120
+    xdotool key --clearmodifiers ctrl+s
+    "${check[@]}" prompt "$app_pid" 輸入錯誤 請確認所有欄位輸入正確後再匯出 確定 || return 1
+    xdotool key Escape
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+o
+    "${check[@]}" prompt "$app_pid" 有尚未匯出的修改，要放棄並匯入其他檔案嗎？ "1 項變更，共 1 列" 取消 ||
+        return 1
+    xdotool key Escape
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+q
+    "${check[@]}" prompt "$app_pid" 有尚未匯出的修改，要放棄並關閉嗎？ "1 項變更，共 1 列" 取消 || return 1
+    xdotool key Escape
+}
+
 passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme spreadsheet_keys"
+    dark_theme spreadsheet_keys screen_reader"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
         echo "PASS $scenario"
         passed=$((passed + 1))
+    elif [ $? -eq 77 ]; then
+        echo "SKIP $scenario"
     else
         echo "FAIL $scenario"
         [ -s "$work/app.log" ] && sed 's/^/  app: /' "$work/app.log"
