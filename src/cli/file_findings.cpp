@@ -64,7 +64,7 @@ QString ruleIdOf(SettingsField field) {
 }
 
 FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded,
-                               QByteArray *bytesRead) {
+                               QByteArray *bytesRead, RowEnds rowEnds) {
     QByteArray bytes;
     try {
         bytes = LocalTextFiles().readAll(path);
@@ -75,7 +75,20 @@ FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> 
         result.trouble = error.message();
         return result;
     }
-    FileFindings findings = checkSettingsBytes(path, bytes, loaded);
+    FileFindings findings;
+    if (rowEnds == RowEnds::LfToo) {
+        const CrLfText text = withCrLfRowEnds(bytes);
+        findings = checkSettingsBytes(path, text.bytes, loaded);
+        // Lines and columns are the file's already: only the bytes before a cell moved.
+        for (Finding &finding : findings.findings) {
+            if (finding.offset >= 0)
+                finding.offset = text.fileOffset(finding.offset);
+        }
+        findings.lfRowEnds = text.lfRowEnds;
+        findings.paddingDropped = text.paddingDropped;
+    } else {
+        findings = checkSettingsBytes(path, bytes, loaded);
+    }
     if (bytesRead)
         *bytesRead = std::move(bytes);
     return findings;
@@ -125,4 +138,10 @@ FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
     if (loaded)
         *loaded = std::move(file);
     return result;
+}
+
+std::optional<LocalizedText> rowEndsNote(const FileFindings &findings) {
+    if (findings.lfRowEnds == 0 && findings.paddingDropped == 0)
+        return std::nullopt;
+    return TranslateExtension::readWithLfRowEnds(findings.lfRowEnds, findings.paddingDropped);
 }
