@@ -143,11 +143,16 @@ void checkLfRowEnds(const QByteArray &bytes) {
         QList<RefCell> &row = expected[r];
         // The name row keeps a cell for each tea index, and every row its first cell.
         const qsizetype keep = r == 2 ? std::max<qsizetype>(teas, 1) : 1;
-        while (row.size() > keep && !row.back().quoted && row.back().bytes.isEmpty()) {
-            row.removeLast();
-            ++padding;
+        qsizetype kept = row.size();
+        while (kept > keep && !row[kept - 1].quoted && row[kept - 1].bytes.isEmpty())
+            --kept;
+        // A row of empty cells alone stays as it is.
+        const bool empty = kept == 1 && !row[0].quoted && row[0].bytes.isEmpty();
+        if (!empty) {
+            padding += row.size() - kept;
+            row.resize(kept);
         }
-        teas = row.size();
+        teas = kept;
     }
     const CrLfText crlf = withCrLfRowEnds(bytes);
     const QList<QList<RefCell>> got = fuzz::referenceRows(withoutByteOrderMark(view(crlf.bytes)));

@@ -94,11 +94,8 @@ int runCheck(const QStringList &arguments, CommandStreams streams) {
     const RowEnds rowEnds = parser.isSet(lf) ? RowEnds::LfToo : RowEnds::CrLf;
     // Where reading LF as a row end changed a file, a word on the error stream says how.
     const auto noteOn = [&](const FileFindings &findings) {
-        if (const auto note = rowEndsNote(findings))
-            printLine(streams.err,
-                      QStringLiteral("%1: %2: %3")
-                          .arg(findings.path, TranslateExtension::noteLabel().in(language),
-                               note->in(language)));
+        if (const auto note = rowEndsNote(findings, language))
+            printLine(streams.err, *note);
     };
 
     const auto formatter = makeFindingsFormatter(*chosen, streams.out, streams.err, language);

@@ -77,7 +77,7 @@ FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> 
     }
     FileFindings findings;
     if (rowEnds == RowEnds::LfToo) {
-        const CrLfText text = withCrLfRowEnds(bytes);
+        const CrLfText text = withCrLfRowEnds(bytes, true);
         findings = checkSettingsBytes(path, text.bytes, loaded);
         // Lines and columns are the file's already: only the bytes before a cell moved.
         for (Finding &finding : findings.findings) {
@@ -140,8 +140,11 @@ FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
     return result;
 }
 
-std::optional<LocalizedText> rowEndsNote(const FileFindings &findings) {
+std::optional<QString> rowEndsNote(const FileFindings &findings, TranslateEnum language) {
     if (findings.lfRowEnds == 0 && findings.paddingDropped == 0)
         return std::nullopt;
-    return TranslateExtension::readWithLfRowEnds(findings.lfRowEnds, findings.paddingDropped);
+    return QStringLiteral("%1: %2: %3")
+        .arg(findings.path, TranslateExtension::noteLabel().in(language),
+             TranslateExtension::readWithLfRowEnds(findings.lfRowEnds, findings.paddingDropped)
+                 .in(language));
 }

@@ -15,8 +15,8 @@
 // ending with CR LF (withCrLfRowEnds), and the findings are placed in the file as it is.
 FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded = nullptr,
                                QByteArray *bytesRead = nullptr, RowEnds rowEnds = RowEnds::CrLf);
-// The note to print for a file read with LF as a row end, where that changed anything.
-std::optional<LocalizedText> rowEndsNote(const FileFindings &findings);
+// The line for the error stream where reading LF as a row end changed the file: "PATH: note: ...".
+std::optional<QString> rowEndsNote(const FileFindings &findings, TranslateEnum language);
 // The same for bytes already read from the path.
 FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
                                 std::optional<SettingsFile> *loaded = nullptr);

@@ -60,10 +60,8 @@ public:
             status = ExitStatus::trouble;
             return std::nullopt;
         }
-        if (const auto note = rowEndsNote(findings))
-            printLine(_streams.err, QStringLiteral("%1: %2: %3")
-                                        .arg(path, TranslateExtension::noteLabel().in(_language),
-                                             note->in(_language)));
+        if (const auto note = rowEndsNote(findings, _language))
+            printLine(_streams.err, *note);
         if (!file) {
             // A layout that breaks fails the file as check fails it; it is trouble only where
             // the question is the file's form.

@@ -11,65 +11,150 @@ constexpr int teaNameRow = 3;
 // How a cell ended.
 enum class CellEnd { Comma, CrLf, Lf, Text };
 
-// Goes through the cells as CsvReader reads them, but with LF alone ending a row too; with
-// write, builds the text in the dialect's form on the way.
+// Goes through the text as CsvReader reads it, but with LF alone ending a row too; with write,
+// builds the text in the dialect's form on the way. The tea rows are read cell by cell, for
+// their padding; the others only stop where a quote opens or a line ends, and are copied whole
+// between the CRs put in, since a file of millions of rows is read so once more.
 template <bool write> class RowEndScanner {
 public:
-    explicit RowEndScanner(QByteArrayView bytes) : _data(bytes.data()), _size(bytes.size()) {}
+    RowEndScanner(QByteArrayView bytes, bool keepShifts)
+        : _data(bytes.data()), _size(bytes.size()), _keepShifts(keepShifts) {}
 
     CrLfText scan() {
         if constexpr (write)
-            _out.bytes.reserve(_size + qsizetype(std::count(_data, _data + _size, '\n')));
+            _out.bytes.resize(_size + qsizetype(std::count(_data, _data + _size, '\n')));
         if (_size >= 3 && std::memcmp(_data, "\xEF\xBB\xBF", 3) == 0)
-            copy(0, _pos = 3);
-        int row = 0;
+            _pos = 3;
         qsizetype teaIndexes = 0;
-        while (_pos < _size) {
-            ++row;
-            const bool padded = row == teaIndexRow || row == teaNameRow;
-            // The cells counted so far, and the output's end after the last one kept.
-            qsizetype cells = 0;
-            qsizetype kept = 0;
-            qsizetype keptEnd = 0;
-            CellEnd end = CellEnd::Comma;
-            while (end == CellEnd::Comma) {
-                const qsizetype from = _pos;
-                qsizetype to = 0;
-                end = nextCell(to);
-                copy(from, to);
-                ++cells;
-                const bool empty = to == from;
-                if (!empty || cells == 1 || (row == teaNameRow && cells <= teaIndexes)) {
-                    kept = cells;
-                    keptEnd = _out.bytes.size();
-                }
-                if (end == CellEnd::Comma)
-                    append(",", 1);
-            }
-            if (padded && kept < cells) {
-                _out.paddingDropped += cells - kept;
-                if constexpr (write) {
-                    _shift += _out.bytes.size() - keptEnd;
-                    _out.bytes.truncate(keptEnd);
-                    _out.shifts.emplace_back(keptEnd, _shift);
-                }
-            }
-            if (row == teaIndexRow)
-                teaIndexes = kept;
-            if (end == CellEnd::Lf) {
-                ++_out.lfRowEnds;
-                if constexpr (!write)
-                    break;
-                append("\r\n", 2);
-                _out.shifts.emplace_back(_out.bytes.size() - 1, --_shift);
-            } else if (end == CellEnd::CrLf) {
-                append("\r\n", 2);
-            }
+        for (int row = 1; row < teaIndexRow && _pos < _size; ++row)
+            scanRows(true);
+        for (int row = teaIndexRow; row <= teaNameRow && _pos < _size; ++row)
+            teaIndexes = scanPaddedRow(row, teaIndexes);
+        if (_pos < _size)
+            scanRows(false);
+        if constexpr (write) {
+            copyUpTo(_size);
+            _out.bytes.truncate(_written);
         }
         return std::move(_out);
     }
 
 private:
+    // From a row start: one row, or all the rest; the quotes opening cells told apart from the
+    // quotes inside bare cells by the byte before them.
+    void scanRows(bool oneRow) {
+        qsizetype nextQuote = -1;
+        qsizetype nextLf = -1;
+        const auto find = [this](char c, qsizetype from) {
+            const void *at =
+                from < _size ? std::memchr(_data + from, c, size_t(_size - from)) : nullptr;
+            return at ? static_cast<const char *>(at) - _data : _size;
+        };
+        // Where the bare text being scanned began: a cell start.
+        qsizetype bareFrom = _pos;
+        while (_pos < _size) {
+            if (_data[_pos] == '"' && (_pos == bareFrom || _data[_pos - 1] == ',')) {
+                const CellEnd end = skipQuotedCell();
+                if (end == CellEnd::Lf || end == CellEnd::CrLf) {
+                    if (!rowEnded(end) || oneRow)
+                        return;
+                }
+                bareFrom = _pos;
+                continue;
+            }
+            if (nextQuote < _pos)
+                nextQuote = find('"', _pos + (_data[_pos] == '"' ? 1 : 0));
+            if (nextLf < _pos)
+                nextLf = find('\n', _pos);
+            if (nextLf < nextQuote) {
+                // A CR right before the LF, in the bare text, makes the dialect's own row end.
+                const bool crLf = nextLf > bareFrom && _data[nextLf - 1] == '\r';
+                _pos = nextLf + 1;
+                if (!rowEnded(crLf ? CellEnd::CrLf : CellEnd::Lf) || oneRow)
+                    return;
+                bareFrom = _pos;
+            } else {
+                _pos = nextQuote;
+                if (_pos < _size && _pos != bareFrom && _data[_pos - 1] != ',')
+                    ++_pos;
+            }
+        }
+    }
+
+    // Past a quoted cell at the position, to past what ended it.
+    CellEnd skipQuotedCell() {
+        qsizetype cellEnd = 0;
+        return nextCell(cellEnd);
+    }
+
+    // Notes a row end just passed, putting in the CR of an LF alone; false when the scan is over.
+    bool rowEnded(CellEnd end) {
+        if (end != CellEnd::Lf)
+            return true;
+        ++_out.lfRowEnds;
+        if constexpr (!write) {
+            // Found: no more is asked.
+            _pos = _size;
+            return false;
+        } else {
+            copyUpTo(_pos - 1);
+            append("\r", 1);
+            _shift -= 1;
+            addShift(_written);
+            return true;
+        }
+    }
+
+    // The tea index or name row, cell by cell: the empty cells that end it go, but the name row
+    // keeps a cell for each tea index and every row its first; a row of empty cells alone stays
+    // as it is, since an empty last row would be none. Gives the cells kept.
+    qsizetype scanPaddedRow(int row, qsizetype teaIndexes) {
+        copyUpTo(_pos);
+        bool firstEmpty = false;
+        qsizetype cells = 0;
+        qsizetype kept = 0;
+        qsizetype keptEnd = 0;
+        CellEnd end = CellEnd::Comma;
+        while (end == CellEnd::Comma) {
+            const qsizetype from = _pos;
+            qsizetype to = 0;
+            end = nextCell(to);
+            append(_data + from, to - from);
+            ++cells;
+            if (cells == 1)
+                firstEmpty = to == from;
+            if (to != from || cells == 1 || (row == teaNameRow && cells <= teaIndexes)) {
+                kept = cells;
+                keptEnd = _written;
+            }
+            if (end == CellEnd::Comma)
+                append(",", 1);
+        }
+        if (kept < cells && (kept > 1 || !firstEmpty)) {
+            _out.paddingDropped += cells - kept;
+            if constexpr (write) {
+                _shift += _written - keptEnd;
+                _written = keptEnd;
+                addShift(keptEnd);
+            }
+        }
+        _copied = _pos;
+        if (end == CellEnd::Lf) {
+            ++_out.lfRowEnds;
+            if constexpr (write) {
+                append("\r\n", 2);
+                _shift -= 1;
+                addShift(_written - 1);
+            } else {
+                // Found: no more is asked.
+                _pos = _size;
+            }
+        } else if (end == CellEnd::CrLf) {
+            append("\r\n", 2);
+        }
+        return kept;
+    }
+
     // Reads the cell at the position, gives where its bytes end and moves past what ended it.
     CellEnd nextCell(qsizetype &cellEnd) {
         qsizetype at = _pos;
@@ -121,15 +206,31 @@ private:
         }
     }
 
-    void copy(qsizetype from, qsizetype to) { append(_data + from, to - from); }
+    // From this offset of the output on, the shift as it stands now reaches the file's offsets.
+    void addShift(qsizetype at) {
+        if (_keepShifts)
+            _out.shifts.emplace_back(at, _shift);
+    }
+
+    // The file's bytes from the last copied up to the offset go out as they are.
+    void copyUpTo(qsizetype to) {
+        append(_data + _copied, to - _copied);
+        _copied = to;
+    }
     void append(const char *bytes, qsizetype count) {
-        if constexpr (write)
-            _out.bytes.append(bytes, count);
+        if constexpr (write) {
+            std::memcpy(_out.bytes.data() + _written, bytes, size_t(count));
+            _written += count;
+        }
     }
 
     const char *_data;
     qsizetype _size;
+    bool _keepShifts;
     qsizetype _pos = 0;
+    // The file's bytes before this went out already, and the output's length.
+    qsizetype _copied = 0;
+    qsizetype _written = 0;
     // What is added to an offset of the output to reach the file's, from here on.
     qsizetype _shift = 0;
     CrLfText _out;
@@ -146,10 +247,10 @@ qsizetype CrLfText::fileOffset(qsizetype offset) const {
     return after == shifts.cbegin() ? offset : offset + std::prev(after)->second;
 }
 
-CrLfText withCrLfRowEnds(QByteArrayView bytes) {
-    return RowEndScanner<true>(bytes).scan();
+CrLfText withCrLfRowEnds(QByteArrayView bytes, bool keepShifts) {
+    return RowEndScanner<true>(bytes, keepShifts).scan();
 }
 
 bool hasLfRowEnds(QByteArrayView bytes) {
-    return RowEndScanner<false>(bytes).scan().lfRowEnds > 0;
+    return RowEndScanner<false>(bytes, false).scan().lfRowEnds > 0;
 }

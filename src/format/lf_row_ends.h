@@ -19,11 +19,11 @@ struct CrLfText {
     qint64 lfRowEnds = 0;
     // The empty cells taken off the end of the tea index and name rows.
     qint64 paddingDropped = 0;
-    // Where the text's offsets part from the file's: from each offset of the text on, this much
-    // is added to reach the file's, until the next entry. Ascending; empty when none part.
+    // Where the text's offsets part from the file's, when asked for: from each offset of the
+    // text on, this much is added to reach the file's, until the next entry. Ascending.
     std::vector<std::pair<qsizetype, qsizetype>> shifts;
 
-    // The file's offset of an offset in the text.
+    // The file's offset of an offset in the text; the shifts must have been kept.
     qsizetype fileOffset(qsizetype offset) const;
 };
 
@@ -32,7 +32,8 @@ struct CrLfText {
 // ever. The empty cells that pad the tea index row (row 2) after its last tea go, and those that
 // pad the name row (row 3) past both its last name and the teas' count; an empty cell in
 // quotes is a cell of its own, never padding.
-CrLfText withCrLfRowEnds(QByteArrayView bytes);
+// The shifts, an entry a row of a file of LF row ends, are kept where keepShifts asks for them.
+CrLfText withCrLfRowEnds(QByteArrayView bytes, bool keepShifts = false);
 
 // Whether any row of the file ends with LF alone when LF is read as a row end.
 bool hasLfRowEnds(QByteArrayView bytes);
