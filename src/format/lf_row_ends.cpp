@@ -40,44 +40,48 @@ public:
     }
 
 private:
-    // From a row start: one row, or all the rest; the quotes opening cells told apart from the
-    // quotes inside bare cells by the byte before them.
+    // From a row start: one row, or all the rest.
     void scanRows(bool oneRow) {
-        qsizetype nextQuote = -1;
-        qsizetype nextLf = -1;
-        const auto find = [this](char c, qsizetype from) {
-            const void *at =
-                from < _size ? std::memchr(_data + from, c, size_t(_size - from)) : nullptr;
-            return at ? static_cast<const char *>(at) - _data : _size;
-        };
-        // Where the bare text being scanned began: a cell start.
-        qsizetype bareFrom = _pos;
+        Found next;
         while (_pos < _size) {
-            if (_data[_pos] == '"' && (_pos == bareFrom || _data[_pos - 1] == ',')) {
-                const CellEnd end = skipQuotedCell();
-                if (end == CellEnd::Lf || end == CellEnd::CrLf) {
-                    if (!rowEnded(end) || oneRow)
-                        return;
-                }
-                bareFrom = _pos;
-                continue;
-            }
-            if (nextQuote < _pos)
-                nextQuote = find('"', _pos + (_data[_pos] == '"' ? 1 : 0));
-            if (nextLf < _pos)
-                nextLf = find('\n', _pos);
-            if (nextLf < nextQuote) {
+            // A quote opens a cell only at its start; in a bare cell it is text.
+            const qsizetype cellStart = _pos;
+            const CellEnd end = _data[_pos] == '"' ? skipQuotedCell() : skipBare(cellStart, next);
+            if ((end == CellEnd::Lf || end == CellEnd::CrLf) && (!rowEnded(end) || oneRow))
+                return;
+        }
+    }
+
+    // The next quote and LF found, ahead of the position or behind it once passed.
+    struct Found {
+        qsizetype quote = -1;
+        qsizetype lf = -1;
+    };
+    qsizetype find(char c) const {
+        const void *at = std::memchr(_data + _pos, c, size_t(_size - _pos));
+        return at ? static_cast<const char *>(at) - _data : _size;
+    }
+
+    // Through bare cells from a cell start, to a quote that opens the next cell (Comma) or past
+    // the line end that ends the row.
+    CellEnd skipBare(qsizetype bareFrom, Found &next) {
+        while (true) {
+            if (next.quote < _pos)
+                next.quote = find('"');
+            if (next.lf < _pos)
+                next.lf = find('\n');
+            if (next.lf < next.quote) {
                 // A CR right before the LF, in the bare text, makes the dialect's own row end.
-                const bool crLf = nextLf > bareFrom && _data[nextLf - 1] == '\r';
-                _pos = nextLf + 1;
-                if (!rowEnded(crLf ? CellEnd::CrLf : CellEnd::Lf) || oneRow)
-                    return;
-                bareFrom = _pos;
-            } else {
-                _pos = nextQuote;
-                if (_pos < _size && _pos != bareFrom && _data[_pos - 1] != ',')
-                    ++_pos;
+                const bool crLf = next.lf > bareFrom && _data[next.lf - 1] == '\r';
+                _pos = next.lf + 1;
+                return crLf ? CellEnd::CrLf : CellEnd::Lf;
             }
+            _pos = next.quote;
+            if (_pos == _size)
+                return CellEnd::Text;
+            if (_data[_pos - 1] == ',')
+                return CellEnd::Comma;
+            ++_pos;
         }
     }
 

@@ -583,11 +583,10 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
 void HomePage::_offerCrLfImport(const LfRowEndsRefused &refused) {
     // Other tools end rows with LF alone: the file may hold once LF is read as a row end.
     const TranslateEnum language = _translate.language();
-    const QString path = refused.path();
     AlertOverlay::open(
         this, TranslateExtension::importFailed().in(language), refused.message().in(language),
         {{TranslateExtension::ok().in(language), {}, true},
-         {TranslateExtension::importWithCrLf().in(language), [this, path] {
+         {TranslateExtension::importWithCrLf().in(language), [this, path = refused.path()] {
               const quint64 generationBefore = _workbook.importGeneration();
               _runImport([this, &path] { _workbook.importFrom(path, RowEnds::LfToo); });
               if (_workbook.importGeneration() == generationBefore)
