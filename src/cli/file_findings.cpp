@@ -77,12 +77,16 @@ FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> 
     }
     FileFindings findings;
     if (rowEnds == RowEnds::LfToo) {
-        const CrLfText text = withCrLfRowEnds(bytes, true);
+        CrLfText text = withCrLfRowEnds(bytes);
         findings = checkSettingsBytes(path, text.bytes, loaded);
-        // Lines and columns are the file's already: only the bytes before a cell moved.
-        for (Finding &finding : findings.findings) {
-            if (finding.offset >= 0)
-                finding.offset = text.fileOffset(finding.offset);
+        // Lines and columns are the file's already: only the bytes before a cell moved, which
+        // a second copy keeping its shifts tells, made only for a file with findings.
+        if (!findings.findings.empty()) {
+            text = withCrLfRowEnds(bytes, true);
+            for (Finding &finding : findings.findings) {
+                if (finding.offset >= 0)
+                    finding.offset = text.fileOffset(finding.offset);
+            }
         }
         findings.lfRowEnds = text.lfRowEnds;
         findings.paddingDropped = text.paddingDropped;
