@@ -42,6 +42,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/teabrew")
 # plugin, and the CJK font the Chinese labels need.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6widgets6 (>= 6.2), libqt6dbus6 (>= 6.2), qt6-qpa-plugins, fonts-noto-cjk")
+# Qt's translations put Qt's own texts (file dialogs, a text field's menu) in Chinese; without
+# them they stay in English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DMG_VOLUME_NAME Teabrew)
 include(CPack)

@@ -43,15 +43,21 @@ int main(int argc, char *argv[]) {
         return runCommandLine(arguments, stdout, stderr);
     }
 
+    // Qt takes its own options (-style, -platform, -reverse ...) out of argv.
     QApplication application(argc, argv);
+    const QStringList editorArguments = QCoreApplication::arguments().mid(1);
+    if (const auto refused = refuseEditorArguments(editorArguments, stderr))
+        return *refused;
     const SessionBusWarmUp sessionBus;
     applyLightLook();
+    if (const auto style = styleOption(arguments))
+        QApplication::setStyle(*style);
     useLabelFont();
 
     MyApp root;
     root.start();
-    if (!arguments.isEmpty())
-        root.importAtStart(arguments.first());
+    if (!editorArguments.isEmpty())
+        root.importAtStart(editorArguments.first());
     FileOpenRequests fileOpenRequests(root);
     application.installEventFilter(&fileOpenRequests);
 

@@ -172,6 +172,8 @@ private Q_SLOTS:
         QTest::newRow("diff in an unknown format") << QStringList{"diff", "--format", "sarif", "a.csv", "b.csv"};
         QTest::newRow("git's arguments short") << QStringList{"diff", "--git", "p", "a.csv", "1", "100644", "b.csv"};
         QTest::newRow("show of two files") << QStringList{"show", "a.csv", "b.csv"};
+        QTest::newRow("Qt's option beside an unknown one") << QStringList{"-style", "fusion", "--frobnicate"};
+        QTest::newRow("Qt's option beside two files") << QStringList{"-reverse", "a.csv", "b.csv"};
         // clang-format on
     }
     void usageErrors() {
@@ -181,6 +183,31 @@ private Q_SLOTS:
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray());
         QVERIFY(!run.err.isEmpty());
+    }
+
+    // The options every Qt program takes go to Qt, which starts the editor with them: here on a
+    // platform that does not exist, which Qt names as it gives up.
+    void qtOptionsReachQt_data() {
+        // clang-format off
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("style") << QStringList{"-style", "fusion"};
+        QTest::newRow("style, one word") << QStringList{"-style=fusion"};
+        QTest::newRow("two dashes") << QStringList{"--style", "fusion"};
+        QTest::newRow("right to left") << QStringList{"-reverse"};
+        QTest::newRow("style sheet") << QStringList{"-stylesheet", "tea.qss"};
+        QTest::newRow("window geometry") << QStringList{"-qwindowgeometry", "800x600+10+10"};
+        QTest::newRow("window title") << QStringList{"-qwindowtitle", "Tea"};
+        QTest::newRow("platform theme") << QStringList{"-platformtheme", "none"};
+        QTest::newRow("widget count") << QStringList{"-widgetcount"};
+        QTest::newRow("several, and a file") << QStringList{"-reverse", "-style", "fusion", "a.csv", "-qwindowtitle", "Tea"};
+        // clang-format on
+    }
+    void qtOptionsReachQt() {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        const Run run = teabrew(arguments + QStringList{"-platform", "teabrew-none"}, dir.path());
+        QVERIFY2(run.status != 2 && run.err.contains("\"teabrew-none\""), run.err);
+        QVERIFY2(!run.err.contains("Usage"), run.err);
     }
 
     void everyCommandHasItsHelp_data() {

@@ -5,11 +5,14 @@
 #include "support/lf_files.h"
 #include "support/settings_text.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -69,6 +72,63 @@ private Q_SLOTS:
         fixture.click("translateToggle");
         QCOMPARE(importButton->text(), QString::fromUtf8("匯入"));
         QVERIFY(fixture.translate().language() == TranslateEnum::zh);
+        // The toggle has a key of its own.
+        QTest::keyClick(&fixture.app.window(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(importButton->text(), QStringLiteral("Import"));
+    }
+
+    // Each toolbar button's tooltip names it and its key, as the platform writes the key; the
+    // shortcut list has the same key beside the same name.
+    void toolbarButtonsNameTheirKeys_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("zh");
+        QTest::addColumn<QString>("en");
+        // clang-format off
+        QTest::newRow("import") << "importButton" << QKeySequence(QKeySequence::Open) << "匯入" << "Import";
+        QTest::newRow("export") << "exportButton" << QKeySequence(QKeySequence::Save) << "匯出" << "Export";
+        QTest::newRow("language") << "translateToggle" << QKeySequence(Qt::CTRL | Qt::Key_L) << "切換語言" << "Switch language";
+        // clang-format on
+    }
+
+    void toolbarButtonsNameTheirKeys() {
+        QFETCH(QString, button);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, zh);
+        QFETCH(QString, en);
+        AppFixture fixture;
+        QWidget *target = fixture.find(button.toLatin1().constData());
+        const QString keys = key.toString(QKeySequence::NativeText);
+        QCOMPARE(target->toolTip(), zh + QString::fromUtf8("（") + keys + QString::fromUtf8("）"));
+        fixture.click("translateToggle");
+        QCOMPARE(target->toolTip(), en + " (" + keys + ")");
+        QTest::keyClick(&fixture.app.window(), Qt::Key_F1);
+        QVERIFY(fixture.alert());
+        const QStringList lines = fixture.alert()->content().split(u'\n');
+        const auto listed = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &line) {
+            return line.endsWith("\t" + en);
+        });
+        QVERIFY2(listed != lines.cend() && listed->contains(keys),
+                 qPrintable(fixture.alert()->content()));
+    }
+
+    // Qt's own texts, such as a text field's menu and the file dialogs, are in the display
+    // language where the system has Qt's translations.
+    void toolkitTextsFollowTheDisplayLanguage() {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_TW.qm"))
+            QSKIP("Qt's Chinese translations are not installed");
+        AppFixture fixture;
+        const auto firstMenuItem = [] {
+            QLineEdit field;
+            const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+            return menu->actions().constFirst()->text();
+        };
+        const QString english = QStringLiteral("&Undo");
+        QVERIFY2(!firstMenuItem().startsWith(english), qPrintable(firstMenuItem()));
+        fixture.click("translateToggle");
+        QVERIFY2(firstMenuItem().startsWith(english), qPrintable(firstMenuItem()));
+        fixture.click("translateToggle");
+        QVERIFY(!firstMenuItem().startsWith(english));
     }
 
     void importSharesTheWorkbookList() {
@@ -218,6 +278,64 @@ private Q_SLOTS:
         fixture.dialogs.saveAnswers.append(saved);
         fixture.click("exportButton");
         QCOMPARE(readTempFile(saved), canonical);
+    }
+
+    // What a screen reader finds of a prompt: an alert named by its title, or by its question
+    // where it has none, its text as the description, and the keyboard on its default button.
+    void promptsAreNamedAlertsFocusedOnTheirDefault_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("button");
+        // clang-format off
+        QTest::newRow("refusal") << "refused" << QString::fromUtf8("輸入錯誤") << QString::fromUtf8("請確認所有欄位輸入正確後再匯出") << QString::fromUtf8("確定");
+        QTest::newRow("discard") << "import" << QString::fromUtf8("有尚未匯出的修改，要放棄並匯入其他檔案嗎？") << QString::fromUtf8("1 項變更，共 1 列") << QString::fromUtf8("取消");
+        QTest::newRow("close") << "close" << QString::fromUtf8("有尚未匯出的修改，要放棄並關閉嗎？") << QString::fromUtf8("1 項變更，共 1 列") << QString::fromUtf8("取消");
+        QTest::newRow("nothing to export") << "empty" << QString::fromUtf8("尚無可匯出的內容：請先匯入設定檔。") << QString() << QString::fromUtf8("確定");
+        QTest::newRow("failed import") << "bad" << QString::fromUtf8("匯入失敗") << QString::fromUtf8("第 2 列第 1 格不是整數") << QString::fromUtf8("確定");
+        // clang-format on
+    }
+    void promptsAreNamedAlertsFocusedOnTheirDefault() {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(QString, button);
+        AppFixture fixture;
+        if (how == "empty") {
+            fixture.click("exportButton");
+        } else if (how == "bad") {
+            fixture.importBytes("h\r\nx\r\nn\r\nt\r\nf", "bad.csv");
+        } else {
+            fixture.importBytes(sampleSettingsText());
+            fixture.workbook().editSettingsCell(0, SettingsField::WaterTemp,
+                                                how == "refused" ? "9" : "88",
+                                                fixture.workbook().importGeneration());
+            if (how == "refused")
+                fixture.click("exportButton");
+            else if (how == "import")
+                fixture.click("importButton");
+            else
+                fixture.app.window().close();
+        }
+        AlertOverlay *alert = fixture.alert();
+        QVERIFY(alert);
+        QAccessibleInterface *prompt = QAccessible::queryAccessibleInterface(alert);
+        QCOMPARE(prompt->role(), QAccessible::AlertMessage);
+        QVERIFY(prompt->state().modal);
+        QCOMPARE(prompt->text(QAccessible::Name), name);
+        QCOMPARE(prompt->text(QAccessible::Description), description);
+        auto *focused = qobject_cast<QPushButton *>(fixture.app.window().focusWidget());
+        QVERIFY(focused && alert->isAncestorOf(focused));
+        QAccessibleInterface *chosen = QAccessible::queryAccessibleInterface(focused);
+        QCOMPARE(chosen->text(QAccessible::Name), button);
+        QVERIFY(chosen->state().defaultButton);
+        // Tab goes round the prompt's own buttons, back to where it started.
+        const qsizetype buttons = alert->findChildren<QPushButton *>().size();
+        for (qsizetype i = 0; i < buttons; ++i) {
+            QTest::keyClick(fixture.app.window().focusWidget(), Qt::Key_Tab);
+            QVERIFY(alert->isAncestorOf(fixture.app.window().focusWidget()));
+        }
+        QCOMPARE(fixture.app.window().focusWidget(), focused);
     }
 
     void pendingEditsAskBeforeImport() {

@@ -50,6 +50,18 @@ QByteArray manyTeas(int count) {
            "90,100,300,10,10,10,10,a\r\n90,100,300,10,10,10,10,b\r\nf";
 }
 
+// What the status line last said to a screen reader: the name of the notification in it.
+QString announced(StatusLine &line) {
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(&line);
+    if (bar->role() != QAccessible::StatusBar)
+        return QStringLiteral("(no status bar)");
+    for (int i = 0; i < bar->childCount(); ++i) {
+        if (bar->child(i)->role() == QAccessible::Notification)
+            return bar->child(i)->text(QAccessible::Name);
+    }
+    return QStringLiteral("(no notification)");
+}
+
 struct TablesFixture : AppFixture {
     TablesFixture() {
         app.window().activateWindow();
@@ -421,6 +433,148 @@ private Q_SLOTS:
         QVERIFY(f.field(below + 1, 0)->hasFocus());
         const QRect shown = f.grid().list().rowWidget(below + 1)->geometry();
         QVERIFY(shown.top() >= 0 && shown.bottom() < viewHeight);
+    }
+
+    // The keys of a cell, as in a spreadsheet: Enter commits and goes down a row, Shift+Enter
+    // up; Escape takes back what was typed since the cell was entered; Left at the start and
+    // Right at the end of the text go to the cell beside.
+    void keysMoveCommitAndTakeBack_data() {
+        QTest::addColumn<bool>("teas");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        // Where the cursor stands before the key; -1 leaves it after the typing.
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<int>("toColumn");
+        // What the cell started in holds afterwards, whether that is an edit, and whether it fails.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<bool>("failing");
+        // clang-format off
+        QTest::newRow("Enter goes down") << false << 1 << 0 << "1" << -1 << QKeySequence(Qt::Key_Return) << 2 << 0 << "901" << true << true;
+        QTest::newRow("keypad Enter goes down") << false << 1 << 0 << "1" << -1 << QKeySequence(Qt::KeypadModifier | Qt::Key_Enter) << 2 << 0 << "901" << true << true;
+        QTest::newRow("Shift+Enter goes up") << false << 1 << 2 << "5" << -1 << QKeySequence(Qt::SHIFT | Qt::Key_Return) << 0 << 2 << "3005" << true << false;
+        QTest::newRow("Enter in the last row stays") << false << 2 << 0 << "1" << -1 << QKeySequence(Qt::Key_Return) << 2 << 0 << "901" << true << true;
+        QTest::newRow("Escape takes back the typing") << false << 1 << 0 << "1" << -1 << QKeySequence(Qt::Key_Escape) << 1 << 0 << "90" << false << false;
+        QTest::newRow("Left at the start") << false << 1 << 1 << "" << 0 << QKeySequence(Qt::Key_Left) << 1 << 0 << "100" << false << false;
+        QTest::newRow("Left within the text") << false << 1 << 1 << "" << 2 << QKeySequence(Qt::Key_Left) << 1 << 1 << "100" << false << false;
+        QTest::newRow("Right at the end") << false << 1 << 1 << "" << 3 << QKeySequence(Qt::Key_Right) << 1 << 2 << "100" << false << false;
+        QTest::newRow("Right within the text") << false << 1 << 1 << "" << 1 << QKeySequence(Qt::Key_Right) << 1 << 1 << "100" << false << false;
+        QTest::newRow("Right after typing") << false << 1 << 1 << "0" << -1 << QKeySequence(Qt::Key_Right) << 1 << 2 << "1000" << true << false;
+        QTest::newRow("Left in the first column stays") << false << 1 << 0 << "" << 0 << QKeySequence(Qt::Key_Left) << 1 << 0 << "90" << false << false;
+        QTest::newRow("Right in the last column stays") << false << 1 << 7 << "" << 1 << QKeySequence(Qt::Key_Right) << 1 << 7 << "1" << false << false;
+        QTest::newRow("tea Enter commits and goes down") << true << 0 << 1 << "!" << -1 << QKeySequence(Qt::Key_Return) << 1 << 1 << "a!" << true << false;
+        QTest::newRow("tea Shift+Enter goes up") << true << 1 << 1 << "!" << -1 << QKeySequence(Qt::SHIFT | Qt::Key_Return) << 0 << 1 << "b!" << true << false;
+        QTest::newRow("tea Escape takes back the typing") << true << 0 << 0 << "0" << -1 << QKeySequence(Qt::Key_Escape) << 0 << 0 << "1" << false << false;
+        QTest::newRow("tea Right to the name") << true << 0 << 0 << "" << 1 << QKeySequence(Qt::Key_Right) << 0 << 1 << "1" << false << false;
+        QTest::newRow("tea Left to the index") << true << 1 << 1 << "" << 0 << QKeySequence(Qt::Key_Left) << 1 << 0 << "b" << false << false;
+        // clang-format on
+    }
+
+    void keysMoveCommitAndTakeBack() {
+        QFETCH(bool, teas);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(int, cursor);
+        QFETCH(QKeySequence, key);
+        QFETCH(int, toRow);
+        QFETCH(int, toColumn);
+        QFETCH(QString, text);
+        QFETCH(bool, pending);
+        QFETCH(bool, failing);
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        QLineEdit *cell = teas ? f.teaTable().cell(row, column) : f.field(row, column);
+        f.type(cell, typed);
+        if (cursor >= 0)
+            cell->setCursorPosition(cursor);
+        const int cursorBefore = cell->cursorPosition();
+        QTest::keyClick(cell, Qt::Key(key[0].key()), key[0].keyboardModifiers());
+        const auto focused = [&]() -> std::optional<std::pair<int, int>> {
+            if (teas) {
+                if (const auto at = f.teaTable().focusedCell())
+                    return std::make_pair(at->first, int(at->second));
+            } else if (const auto at = f.grid().focusedCell()) {
+                return std::make_pair(at->first, int(at->second));
+            }
+            return std::nullopt;
+        };
+        QCOMPARE(focused(), std::make_optional(std::make_pair(toRow, toColumn)));
+        const QString held = teas ? f.workbook().teaText(row, TeaField(column))
+                                  : f.workbook().settingsText(row, SettingsField(column));
+        QCOMPARE(held, text);
+        QCOMPARE(cell->text(), text);
+        QCOMPARE(teas ? f.workbook().teaChangedFrom(row, TeaField(column)).has_value()
+                      : f.workbook().settingsChangedFrom(row, SettingsField(column)).has_value(),
+                 pending);
+        QCOMPARE(teas ? f.workbook().teaError(row, TeaField(column)).has_value()
+                      : f.workbook().settingsError(row, SettingsField(column)).has_value(),
+                 failing);
+        // Within the text the cursor moves as ever.
+        if (toRow == row && toColumn == column && key[0].key() == Qt::Key_Left && cursorBefore > 0)
+            QCOMPARE(cell->cursorPosition(), cursorBefore - 1);
+        if (toRow == row && toColumn == column && key[0].key() == Qt::Key_Right &&
+            cursorBefore < cell->text().size())
+            QCOMPARE(cell->cursorPosition(), cursorBefore + 1);
+    }
+
+    // Escape goes back to where the cell stood as it was entered, through the history: what was
+    // typed on an earlier visit stays, and Redo brings the typing back.
+    void escapeTakesBackOnlyTheTypingSinceTheCellWasEntered() {
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        QLineEdit *water = f.field(1, 0);
+        f.type(water, "1");
+        QTest::keyClick(water, Qt::Key_Tab);
+        f.type(water, "2");
+        QCOMPARE(f.workbook().settingsText(1, SettingsField::WaterTemp), QStringLiteral("9012"));
+        QTest::keyClick(water, Qt::Key_Escape);
+        QVERIFY(water->hasFocus());
+        QCOMPARE(water->text(), QStringLiteral("901"));
+        QCOMPARE(f.workbook().pendingValue(1, "waterTemp"), std::optional<QString>("901"));
+        QCOMPARE(f.workbook().validity("waterTemp", 1), std::optional<bool>(false));
+        QCOMPARE(f.home().history().index(), 1);
+        // Nothing typed since: a second Escape leaves the earlier typing.
+        QTest::keyClick(water, Qt::Key_Escape);
+        QCOMPARE(f.workbook().settingsText(1, SettingsField::WaterTemp), QStringLiteral("901"));
+        f.home().redo();
+        QCOMPARE(f.workbook().settingsText(1, SettingsField::WaterTemp), QStringLiteral("9012"));
+        // A tea name committed while the cell kept the keyboard is taken back with the rest.
+        TeaCell *name = f.teaTable().cell(0, 1);
+        f.type(name, "x");
+        f.home().commitTyping();
+        QTest::keyClicks(name, "y");
+        QTest::keyClick(name, Qt::Key_Escape);
+        QCOMPARE(name->text(), QStringLiteral("a"));
+        QCOMPARE(f.workbook().teaText(0, TeaField::Name), QStringLiteral("a"));
+        QVERIFY(f.workbook().modifiedTeas().isEmpty());
+    }
+
+    // Tab past the last cell stops only where the keyboard can do something, each place named,
+    // and the grid shows the cell that has the keyboard.
+    void everyTabStopIsNamedAndUseful() {
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        QLineEdit *last = f.field(2, 7);
+        last->setFocus(Qt::MouseFocusReason);
+        QStringList unnamed;
+        for (int step = 0; step < 12; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (focus->accessibleName().isEmpty())
+                unnamed << focus->metaObject()->className() + QStringLiteral(" ") +
+                               focus->objectName();
+            if (auto *field = qobject_cast<CellField *>(focus);
+                field && f.grid().isAncestorOf(field)) {
+                const QRect shown(field->mapTo(&f.grid(), QPoint(0, 0)), field->size());
+                QVERIFY2(f.grid().rect().contains(shown), qPrintable(field->accessibleName()));
+            }
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
     void gridFollowsTheWindowWidth() {
@@ -1212,6 +1366,60 @@ private Q_SLOTS:
         QTest::keyClick(goTo, Qt::Key_Return);
         QCOMPARE(f.grid().focusedCell(), std::make_pair(4, SettingsField::TotalWater));
         QVERIFY(!goTo->isVisible());
+    }
+
+    // Each change of the status line is said: the place of the focused cell, the failing count,
+    // where an export went.
+    void statusLineAnnouncesWhatChanges() {
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        StatusLine &status = f.home().statusLine();
+        // A run of changes is said as one: the import's first cell and the file's summary.
+        QTRY_COMPARE(announced(status), QString::fromUtf8("第 5 列 · 注水溫度  ·  ") +
+                                            TranslateExtension::allValuesPass().zh);
+        f.field(2, 0)->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(announced(status), QString::fromUtf8("第 7 列 · 注水溫度"));
+        f.type(f.field(2, 0), "0");
+        QTRY_COMPARE(announced(status), status.text());
+        QVERIFY(status.text().startsWith(QString::fromUtf8("1 個數值不符")));
+        QTest::keyClick(f.field(2, 0), Qt::Key_Backspace);
+        QTRY_COMPARE(announced(status), TranslateExtension::allValuesPass().zh);
+        const QString target = f.dir.filePath("said.csv");
+        f.dialogs.saveAnswers.append(target);
+        f.click("exportButton");
+        QTRY_VERIFY(announced(status).contains(target));
+    }
+
+    // The grid is a table to assistive technology: as many rows as the workbook, eight columns,
+    // and each field in a cell that knows its row and column, wherever its widget was recycled.
+    void gridIsATableOfItsRows() {
+        TablesFixture f;
+        f.importBytes(manyRows(40));
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(&f.grid());
+        QCOMPARE(grid->role(), QAccessible::Table);
+        QAccessibleTableInterface *table = grid->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 40);
+        QCOMPARE(table->columnCount(), 8);
+        QCOMPARE(table->columnDescription(1), QString::fromUtf8("浸泡時間"));
+        for (const auto &[row, column] : {std::pair(2, 1), std::pair(37, 7)}) {
+            f.grid().focusCell(row, SettingsField(column));
+            QAccessibleInterface *field =
+                QAccessible::queryAccessibleInterface(f.field(row, column));
+            QAccessibleInterface *cell = field->parent();
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QAccessibleTableCellInterface *place = cell->tableCellInterface();
+            QVERIFY(place);
+            QCOMPARE(place->rowIndex(), row);
+            QCOMPARE(place->columnIndex(), column);
+            QCOMPARE(place->table(), grid);
+            QCOMPARE(table->cellAt(row, column), cell);
+            // A client that counts children finds the same cell by its index.
+            QCOMPARE(grid->child(grid->indexOfChild(cell)), cell);
+            QCOMPARE(cell->parent(), grid);
+        }
+        f.grid().perform(RowAction::InsertAbove, 0, SettingsField::WaterTemp);
+        QCOMPARE(table->rowCount(), 41);
     }
 
     // Ctrl+F finds in rows and teas, Return goes on and marks the match shown, Ctrl+H replaces

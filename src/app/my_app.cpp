@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include "app/toolkit_texts.h"
 #include "i18n/translate_enum.h"
 #include "page/home_page.h"
 #include "platform/large_pages.h"
@@ -97,6 +98,8 @@ void MyApp::_initProviders() {
 }
 
 void MyApp::start(const QString &defaultRoute) {
+    // Qt's own texts are in the display language before anything shows them.
+    _toolkitTexts = std::make_unique<ToolkitTexts>(_scope.get<TranslateVm>());
     // The screens are handed the view-models they work with; each is made on its first use.
     auto &workbook = _scope.get<CsvVm>();
     _window =

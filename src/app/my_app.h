@@ -12,6 +12,7 @@ class FileDialogs;
 class JournalKeeper;
 class JournalStore;
 class TextFiles;
+class ToolkitTexts;
 class QtLongWork;
 
 // The main window: titled after the file imported or exported last, marked while edits are
@@ -76,10 +77,11 @@ private:
     AppScope _scope;
     std::unique_ptr<JournalStore> _journals;
     std::unique_ptr<JournalKeeper> _keeper;
+    std::unique_ptr<ToolkitTexts> _toolkitTexts;
     // Declared last so that the screens go before the view-models they observe.
     std::unique_ptr<AppWindow> _window;
 };
 
-// The toolkit's default light look whatever the system's dark mode, and Qt's own texts in US
-// English.
+// The toolkit's default light look whatever the system's dark mode, and US English numbers
+// and dates in Qt's own dialogs; their texts follow the display language (ToolkitTexts).
 void applyLightLook();

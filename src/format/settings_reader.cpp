@@ -330,14 +330,14 @@ private:
     void addTeaName(const CsvCell &cell) {
         const std::string_view raw = rawOf(_text, cell);
         SettingsValues &names = teas.names();
-        if (qsizetype(raw.size()) <= SettingsValues::maxSpanLength) {
+        if (_textOffset + cell.end < SettingsValues::spansEndBefore) {
             if (!cell.quoted) {
-                names.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
+                names.addSpan(_textOffset + cell.begin, qsizetype(raw.size()));
                 return;
             }
             const std::string_view inner = raw.substr(0, raw.empty() ? 0 : raw.size() - 1);
             if (cell.closedByQuote && inner.find('"') == std::string_view::npos) {
-                names.addSpan(_textOffset + cell.begin, qsizetype(inner.size()), true);
+                names.addSpan(_textOffset + cell.begin, qsizetype(inner.size()));
                 return;
             }
         }

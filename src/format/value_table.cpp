@@ -18,18 +18,22 @@ void KeyIndex::grow() {
 QString ValueTable::textOf(ValueId id) const {
     if (!_values.isSpan(id))
         return _values.text(id);
-    const std::string_view bytes =
-        _text.substr(size_t(_values.spanOffset(id) - _textOffset), size_t(_values.spanLength(id)));
-    return decodedCellText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    // The values do not hold the file's bytes until they are taken.
+    const qsizetype offset = _values.spanOffset(id) - _textOffset;
+    const bool quoted = offset > 0 && _text[size_t(offset - 1)] == '"';
+    const qsizetype end =
+        SettingsValues::spanEndIn(_text.data(), qsizetype(_text.size()), offset, quoted);
+    return decodedCellText(QByteArrayView(_text.data() + offset, end - offset));
 }
 
 ValueId ValueTable::adopt(ValueTable &&other) {
     const auto moved = ValueId(_values.size());
     // The other's records are taken over where they lie: its stretches as they are, its texts
     // put among these, or pointed at the text here that has the same bytes.
+    const qsizetype spanBytes = other._values.spanBytes();
     SettingsValues::Records records = other._values.takeRecords();
     for (size_t at = 0; at < records.size(); ++at) {
-        quint64 &record = records[at];
+        quint32 &record = records[at];
         if (SettingsValues::isSpanRecord(record))
             continue;
         const auto id = ValueId(moved + at);
@@ -57,7 +61,7 @@ ValueId ValueTable::adopt(ValueTable &&other) {
             _byKey.insert(entry.key, hash, id);
         _entries.push_back(std::move(entry));
     }
-    _values.appendRecords(std::move(records));
+    _values.appendRecords(std::move(records), spanBytes);
     other._values.clear();
     other._entries.clear();
     return moved;
@@ -113,7 +117,7 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
         _roomForSpans = 0;
     }
     const std::string_view raw = rawOf(_text, cell);
-    if (qsizetype(raw.size()) > SettingsValues::maxSpanLength)
+    if (_textOffset + cell.end >= SettingsValues::spansEndBefore)
         return noValue;
     if (!cell.quoted) {
         bool canonical = false;
@@ -123,7 +127,7 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
         if (number ? !canonical : holdsQuotedByte(raw, false))
             return noValue;
         facts = CellFacts{number, rangeFailures(number), number.has_value(), -1};
-        return _values.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
+        return _values.addSpan(_textOffset + cell.begin, qsizetype(raw.size()));
     }
     // A quoted text without doubled quotes, which the writer writes quoted too: with a comma or
     // a line break, or where it would read back as a number of another text.
@@ -138,7 +142,7 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
     if (!quoted)
         return noValue;
     facts = CellFacts{number, rangeFailures(number), false, -1};
-    return _values.addSpan(_textOffset + cell.begin, qsizetype(inner.size()), true);
+    return _values.addSpan(_textOffset + cell.begin, qsizetype(inner.size()));
 }
 
 // Once per distinct value: what the rules and the writer make of it, and whether the writer

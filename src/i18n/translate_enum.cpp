@@ -330,10 +330,26 @@ LocalizedText TranslateExtension::working() {
 LocalizedText TranslateExtension::switchLanguage() {
     return both("切換語言", "Switch language");
 }
+LocalizedText TranslateExtension::keyTip(const LocalizedText &label, const QString &keys) {
+    return LocalizedText{label.zh + QString::fromUtf8("（") + keys + QString::fromUtf8("）"),
+                         label.en + QStringLiteral(" (") + keys + QStringLiteral(")")};
+}
+LocalizedText TranslateExtension::commitDownLabel() {
+    return both("確定並移到下一列", "Enter the text and go down a row");
+}
+LocalizedText TranslateExtension::commitUpLabel() {
+    return both("確定並移到上一列", "Enter the text and go up a row");
+}
+LocalizedText TranslateExtension::takeBackTypingLabel() {
+    return both("取消這一格的輸入", "Take back the typing in the cell");
+}
 LocalizedText TranslateExtension::cellName(int row, int cell, const LocalizedText &column) {
     return LocalizedText{
         QString::fromUtf8("第 %1 列第 %2 格，%3").arg(row).arg(cell).arg(column.zh),
         QStringLiteral("Row %1, cell %2, %3").arg(row).arg(cell).arg(column.en)};
+}
+LocalizedText TranslateExtension::settingsTableName() {
+    return both("煮茶設定", "Brewing settings");
 }
 LocalizedText TranslateExtension::shortcutsTitle() {
     return both("快捷鍵", "Keyboard shortcuts");
@@ -514,6 +530,7 @@ LocalizedText TranslateExtension::commandLineUsage() {
     return both(
         "用法：\n"
         "  teabrew [檔案]                  開啟編輯器，並匯入檔案\n"
+        "                                  （亦接受 Qt 的選項：-style、-reverse 等）\n"
         "  teabrew check 檔案...           檢查檔案；每個問題一行：檔案:行:欄: 說明\n"
         "  teabrew normalize 輸入 [-o 輸出]  寫出匯入後不經修改再匯出的內容\n"
         "  teabrew normalize --check|--in-place 檔案...\n"
@@ -524,7 +541,8 @@ LocalizedText TranslateExtension::commandLineUsage() {
         "各命令的說明：teabrew 命令 --help\n"
         "結束碼：0 全部通過，1 有數值或格式不符（diff：兩檔不同），2 用法錯誤或無法讀寫檔案。\n",
         "Usage:\n"
-        "  teabrew [FILE]                  start the editor, with FILE imported\n"
+        "  teabrew [FILE]                  start the editor, with FILE imported (Qt's\n"
+        "                                  own options too: -style, -reverse ...)\n"
         "  teabrew check FILE...           check files; one line per finding:\n"
         "                                  FILE:LINE:COL: message\n"
         "  teabrew normalize IN [-o OUT]   write what importing IN and exporting it without\n"

@@ -102,6 +102,12 @@ public:
     static LocalizedText menuPaste();
     static LocalizedText menuSelectAll();
     static LocalizedText switchLanguage();
+    // A toolbar button's tooltip: what it does and the key that does the same.
+    static LocalizedText keyTip(const LocalizedText &label, const QString &keys);
+    // The keys of a cell, for the shortcut list.
+    static LocalizedText commitDownLabel();
+    static LocalizedText commitUpLabel();
+    static LocalizedText takeBackTypingLabel();
     static LocalizedText working();
     static LocalizedText pasteLeftOut(int texts);
     // A column title of the file as the grid shows it in each language, on one line.
@@ -111,6 +117,8 @@ public:
     static LocalizedText nameTitle();
     // A cell's name for assistive technology: its row and cell in the file, and its column.
     static LocalizedText cellName(int row, int cell, const LocalizedText &column);
+    // The settings grid's name to a screen reader.
+    static LocalizedText settingsTableName();
     static LocalizedText nextFailing();
     // Marks in the tables, for assistive technology and beside a row.
     static LocalizedText changedWas(const QString &before);

@@ -17,34 +17,36 @@ QString decodedCellText(QByteArrayView utf8);
 
 // The values settings rows point to, by id. A value is a text of its own, or a stretch of the
 // bytes of the file it was read from, where the file holds it exactly as the writer writes it:
-// a file in which no value repeats is mostly such stretches, eight bytes each, and no text is
-// made of them until one is asked for.
+// a file in which no value repeats is mostly such stretches, four bytes each, and no text is
+// made of them until one is asked for. A stretch keeps only where it starts: where it ends and
+// whether it is quoted are told by the bytes around it, which the dialect fixes (see spanEnd).
 class SettingsValues {
 public:
     using ValueId = quint32;
-    // Each value as one word: a text's index, or a stretch's offset, length and quotes.
-    using Records = std::vector<quint64, LargePageAllocator<quint64>>;
-    // The longest stretch a value may be; a longer cell is a text of its own.
-    static constexpr qsizetype maxSpanLength = (qsizetype(1) << 22) - 1;
+    // Each value as one word: a text's index, or a stretch's offset.
+    using Records = std::vector<quint32, LargePageAllocator<quint32>>;
+    // Stretches lie in the first 2 GiB of their bytes; a cell that ends past there is a text of
+    // its own.
+    static constexpr qsizetype spansEndBefore = qsizetype(1) << 31;
 
     qsizetype size() const { return qsizetype(_records.size()) + qsizetype(_later.size()); }
 
     QString text(ValueId id) const {
-        const quint64 record = recordOf(id);
+        const quint32 record = recordOf(id);
         if (record & textBit)
             return _texts[size_t(record & ~textBit)];
-        const std::string_view bytes = spanText(record);
+        const std::string_view bytes = spanTextOf(record);
         return decodedCellText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
     // The value's text as UTF-8 where it is a stretch of the file, else none.
     bool isSpan(ValueId id) const { return isSpanRecord(recordOf(id)); }
-    std::string_view spanText(ValueId id) const { return spanText(recordOf(id)); }
+    std::string_view spanText(ValueId id) const { return spanTextOf(recordOf(id)); }
     // The whole cell as the file holds it (with its quotes), which is what the writer writes.
     std::string_view spanCell(ValueId id) const {
-        const quint64 record = recordOf(id);
-        const qsizetype quote = (record & quotedBit) ? 1 : 0;
-        return {_bytes.constData() + offsetOf(record) - quote,
-                size_t(lengthOf(record) + 2 * quote)};
+        const qsizetype offset = offsetOf(recordOf(id));
+        const qsizetype quote = isQuotedAt(offset) ? 1 : 0;
+        return {_bytes.constData() + offset - quote,
+                size_t(spanEnd(offset, quote != 0) - offset + 2 * quote)};
     }
     // The index of a value that is a text of its own among texts(); only for such values.
     size_t textIndex(ValueId id) const { return textIndexOf(recordOf(id)); }
@@ -53,23 +55,32 @@ public:
     ValueId add(QString text) { return push(textRecord(addText(std::move(text)))); }
     // Another id for a value already here, which its text or stretch then serves.
     ValueId addSameAs(ValueId id) { return push(recordOf(id)); }
-    // A stretch of bytes(): the cell's text from `offset` on, inside quotes where it is quoted.
-    ValueId addSpan(qsizetype offset, qsizetype length, bool quoted) {
-        return push(quint64(offset) | (quint64(length) << offsetBits) | (quoted ? quotedBit : 0));
+    // A stretch of the bytes: the cell's text, `length` bytes from `offset` on, inside quotes
+    // where it is quoted. The cell ends where the dialect ends it: a bare one at the next comma
+    // or CR LF, a quoted one at its next quote, which must be its closing one. Only for cells
+    // that end before spansEndBefore.
+    ValueId addSpan(qsizetype offset, qsizetype length) {
+        _spanBytes += length + 2;
+        return push(quint32(offset));
     }
     // Where a stretch lies in bytes(): its text's offset and length.
     qsizetype spanOffset(ValueId id) const { return offsetOf(recordOf(id)); }
-    qsizetype spanLength(ValueId id) const { return lengthOf(recordOf(id)); }
+    // Where the text of the stretch at `offset` in these bytes ends.
+    static qsizetype spanEndIn(const char *bytes, qsizetype size, qsizetype offset, bool quoted);
+    qsizetype spanLength(ValueId id) const {
+        const qsizetype offset = offsetOf(recordOf(id));
+        return spanEnd(offset, isQuotedAt(offset)) - offset;
+    }
 
     // For a reading in two parts: the second part's records are taken over as they lie, after
     // this one's, once its texts are put among these (addText) and its text records point
     // there.
-    quint64 recordOf(ValueId id) const {
+    quint32 recordOf(ValueId id) const {
         return id < _records.size() ? _records[id] : _later[id - _records.size()];
     }
-    static bool isSpanRecord(quint64 record) { return !(record & textBit); }
-    static size_t textIndexOf(quint64 record) { return size_t(record & ~textBit); }
-    static quint64 textRecord(size_t index) { return textBit | quint64(index); }
+    static bool isSpanRecord(quint32 record) { return !(record & textBit); }
+    static size_t textIndexOf(quint32 record) { return size_t(record & ~textBit); }
+    static quint32 textRecord(size_t index) { return textBit | quint32(index); }
     size_t addText(QString text) {
         _texts.push_back(std::move(text));
         return _texts.size() - 1;
@@ -79,7 +90,9 @@ public:
         _records = Records();
         return records;
     }
-    void appendRecords(Records records);
+    // The other's stretches lie in the same bytes as these.
+    void appendRecords(Records records, qsizetype spanBytes);
+    qsizetype spanBytes() const { return _spanBytes; }
 
     // The bytes the stretches lie in. A file's bytes are shared, not copied, and so are bytes
     // that do not own their memory where a keeper keeps them; others (a mapping, a buffer of the
@@ -92,24 +105,27 @@ public:
     void clear();
 
 private:
-    static constexpr quint64 textBit = quint64(1) << 63;
-    static constexpr quint64 quotedBit = quint64(1) << 62;
-    static constexpr int offsetBits = 40;
-    static constexpr quint64 offsetMask = (quint64(1) << offsetBits) - 1;
+    static constexpr quint32 textBit = quint32(1) << 31;
 
-    static qsizetype offsetOf(quint64 record) { return qsizetype(record & offsetMask); }
-    static qsizetype lengthOf(quint64 record) {
-        return qsizetype((record >> offsetBits) & quint64(maxSpanLength));
+    static qsizetype offsetOf(quint32 record) { return qsizetype(record); }
+    // A quoted cell's text follows its opening quote; a bare cell's follows a comma or a row's
+    // end, or opens the bytes.
+    bool isQuotedAt(qsizetype offset) const {
+        return offset > 0 && _bytes.constData()[offset - 1] == '"';
     }
-    std::string_view spanText(quint64 record) const {
-        return {_bytes.constData() + offsetOf(record), size_t(lengthOf(record))};
+    // Where the text of the stretch at `offset` ends.
+    qsizetype spanEnd(qsizetype offset, bool quoted) const {
+        return spanEndIn(_bytes.constData(), _bytes.size(), offset, quoted);
+    }
+    std::string_view spanTextOf(quint32 record) const {
+        const qsizetype offset = offsetOf(record);
+        return {_bytes.constData() + offset, size_t(spanEnd(offset, isQuotedAt(offset)) - offset)};
     }
     // Copies every stretch into bytes of its own, letting the file's go.
     void copySpans(const QByteArray &from);
-    static void copySpan(const QByteArray &from, quint64 &record, QByteArray &copy);
 
     // Values are added at the end of the later records once there are any.
-    ValueId push(quint64 record) {
+    ValueId push(quint32 record) {
         Records &into = _later.empty() ? _records : _later;
         into.push_back(record);
         return ValueId(size() - 1);
@@ -117,6 +133,9 @@ private:
 
     Records _records;
     Records _later;
+    // What the stretches take of their bytes, their quotes counted: whether sharing the file's
+    // bytes pays.
+    qsizetype _spanBytes = 0;
     std::vector<QString> _texts;
     QByteArray _bytes;
     std::shared_ptr<const void> _keeper;

@@ -1,5 +1,7 @@
 #include "page/alert_overlay.h"
 
+#include "page/accessible_role.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QEvent>
@@ -20,7 +22,9 @@ AlertOverlay *AlertOverlay::open(QWidget *host, const QString &title, const QStr
     overlay->_focusBefore = host->window()->focusWidget();
     overlay->show();
     overlay->raise();
-    overlay->setFocus(Qt::OtherFocusReason);
+    // On its default button a screen reader says which prompt it is and what Return does.
+    QWidget *focus = overlay->_defaultButton;
+    (focus ? focus : overlay)->setFocus(Qt::OtherFocusReason);
     return overlay;
 }
 
@@ -28,6 +32,17 @@ AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &c
                            const QList<Action> &actions, std::function<void()> onDismissed)
     : QWidget(host), _title(title), _content(content), _onDismissed(std::move(onDismissed)) {
     setObjectName(QStringLiteral("alert"));
+    // An alert to assistive technology, as a message box is: named by its title, or by its
+    // question where it has none, and told by its text.
+    giveAccessibleRole<AlertOverlay>(QAccessible::AlertMessage);
+    if (title.isEmpty()) {
+        const qsizetype lineEnd = content.indexOf(u'\n');
+        setAccessibleName(content.left(lineEnd));
+        setAccessibleDescription(lineEnd < 0 ? QString() : content.mid(lineEnd + 1));
+    } else {
+        setAccessibleName(title);
+        setAccessibleDescription(content);
+    }
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setGeometry(host->rect());
@@ -69,16 +84,21 @@ AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &c
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
+    bool defaultMarked = false;
     for (const Action &action : actions) {
         auto *button = new QPushButton(action.label, _card);
         button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this,
                 [this, then = action.onChosen] { close(then); });
         buttons->addWidget(button);
-        if (action.isDefault || !_defaultButton || !_defaultButton->isDefault())
+        if (action.isDefault || !defaultMarked) {
             _defaultButton = button;
-        button->setDefault(action.isDefault);
+            defaultMarked = action.isDefault;
+        }
     }
+    // Only the one Return chooses is marked, for the eye and for a screen reader.
+    if (_defaultButton)
+        _defaultButton->setDefault(true);
     layout->addLayout(buttons);
     _card->adjustSize();
     _card->move((width() - _card->width()) / 2, (height() - _card->height()) / 2);

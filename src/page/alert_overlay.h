@@ -13,8 +13,10 @@ class QPushButton;
 // A modal alert drawn over a host widget: a dimmed barrier with a card holding a title, a text
 // and its action buttons. A button closes it and runs its action; Escape or a click on the
 // barrier closes it and runs the dismiss action; Return or Enter chooses the default button.
-// Nothing beneath can be reached meanwhile. Once it closes, the keyboard focus goes back where it
-// was, unless the action chosen moves it on.
+// Nothing beneath can be reached meanwhile. It opens with the keyboard on the default button; to
+// assistive technology it is an alert named by its title (by its first line where it has none)
+// and described by its text. Once it closes, the keyboard focus goes back where it was, unless
+// the action chosen moves it on.
 class AlertOverlay : public QWidget {
     Q_OBJECT
 public:

@@ -190,10 +190,16 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
     return {
         {standard({QKeySequence::Open}),
          {labels(TranslateEnum::zh).import(), labels(TranslateEnum::en).import()},
-         &HomePage::_onImport},
+         &HomePage::_onImport,
+         "importButton"},
         {standard({QKeySequence::Save, QKeySequence::SaveAs}),
          {labels(TranslateEnum::zh).export_(), labels(TranslateEnum::en).export_()},
-         &HomePage::_onExport},
+         &HomePage::_onExport,
+         "exportButton"},
+        {{QKeySequence(Qt::CTRL | Qt::Key_L)},
+         TranslateExtension::switchLanguage(),
+         [](HomePage &home) { home._translate.setTranslate(); },
+         "translateToggle"},
         {standard({QKeySequence::Undo}), TranslateExtension::undoLabel(), &HomePage::undo},
         {redoKeys, TranslateExtension::redoLabel(), &HomePage::redo},
         {{QKeySequence(Qt::Key_F8)},
@@ -237,6 +243,10 @@ QList<HomePage::Shortcut> HomePage::_rowShortcuts() {
     keys.append({{QKeySequence(Qt::SHIFT | Qt::Key_Up), QKeySequence(Qt::SHIFT | Qt::Key_Down)},
                  labelOf(RowAction::ExtendDown),
                  {}});
+    keys.append({{QKeySequence(Qt::Key_Return)}, TranslateExtension::commitDownLabel(), {}});
+    keys.append(
+        {{QKeySequence(Qt::SHIFT | Qt::Key_Return)}, TranslateExtension::commitUpLabel(), {}});
+    keys.append({{QKeySequence(Qt::Key_Escape)}, TranslateExtension::takeBackTypingLabel(), {}});
     return keys;
 }
 
@@ -504,6 +514,15 @@ void HomePage::_relabel() {
     _exportButton->setText(labels.export_());
     _translateToggle->setAccessibleName(
         TranslateExtension::switchLanguage().in(_translate.language()));
+    // Each button tells the key that does the same, as the platform writes it.
+    for (const Shortcut &entry : _shortcuts()) {
+        if (auto *button =
+                entry.button ? findChild<QWidget *>(QLatin1String(entry.button)) : nullptr)
+            button->setToolTip(
+                TranslateExtension::keyTip(
+                    entry.label, entry.keys.constFirst().toString(QKeySequence::NativeText))
+                    .in(_translate.language()));
+    }
 }
 
 void HomePage::commitTyping() {

@@ -127,6 +127,8 @@ private:
         QList<QKeySequence> keys;
         LocalizedText label;
         std::function<void(HomePage &)> action;
+        // The toolbar button that does the same, whose tooltip names the first key.
+        const char *button = nullptr;
     };
     static QList<Shortcut> _shortcuts();
     static QList<Shortcut> _rowShortcuts();

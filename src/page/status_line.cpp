@@ -1,8 +1,10 @@
 #include "page/status_line.h"
 
+#include "page/accessible_role.h"
 #include "vm/csv_vm.h"
 #include "vm/translate_vm.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -20,8 +22,28 @@ LocalizedText columnTitle(const CheckedCell &cell) {
 
 } // namespace
 
+// What the line says to a screen reader: a notification in the status bar, shown anew with each
+// announcement. Qt 6.4 has no live regions, and its AT-SPI bridge passes no Alert event on; a
+// notification inside a status bar that shows is spoken. It takes no room on the screen.
+class StatusAnnouncement : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusAnnouncement(QWidget *parent) : QWidget(parent) {
+        giveAccessibleRole<StatusAnnouncement>(QAccessible::Notification);
+        setObjectName(QStringLiteral("statusAnnouncement"));
+        setGeometry(0, 0, 0, 0);
+    }
+
+    void say(const QString &text) {
+        setAccessibleName(text);
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+};
+
 StatusLine::StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent)
     : QWidget(parent), _workbook(workbook), _translate(translate) {
+    giveAccessibleRole<StatusLine>(QAccessible::StatusBar);
     setObjectName(QStringLiteral("statusLine"));
     setFixedHeight(lineHeight);
     auto *layout = new QHBoxLayout(this);
@@ -72,6 +94,21 @@ StatusLine::StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent)
         _refresh();
     });
 
+    _announcement = new StatusAnnouncement(this);
+    _announceTimer = new QTimer(this);
+    _announceTimer->setSingleShot(true);
+    _announceTimer->setInterval(announceMilliseconds);
+    connect(_announceTimer, &QTimer::timeout, this, [this] {
+        QStringList said;
+        for (QString &part : _toAnnounce) {
+            if (!part.isEmpty())
+                said << part;
+            part.clear();
+        }
+        if (!said.isEmpty())
+            _announcement->say(said.join(QStringLiteral("  ·  ")));
+    });
+
     connect(&_workbook, &CsvVm::changed, this, &StatusLine::_refresh);
     connect(&_translate, &TranslateVm::changed, this, &StatusLine::_refresh);
     _refresh();
@@ -85,6 +122,13 @@ void StatusLine::showMessage(const QString &message) {
     _message = message;
     _messageTimer->start(messageMilliseconds);
     _refresh();
+    _announce(Part::Message, message);
+}
+
+void StatusLine::_announce(Part part, const QString &text) {
+    _toAnnounce[size_t(part)] = text;
+    if (!text.isEmpty())
+        _announceTimer->start();
 }
 
 void StatusLine::setSearchSummary(const std::optional<LocalizedText> &summary) {
@@ -103,8 +147,10 @@ QString StatusLine::place() const {
 
 void StatusLine::_showPlace() {
     const QString text = _placeText ? _placeText->in(_translate.language()) : QString();
-    if (_place->text() != text)
+    if (_place->text() != text) {
         _place->setText(text);
+        _announce(Part::Place, text);
+    }
     _place->setVisible(!text.isEmpty());
 }
 
@@ -127,7 +173,13 @@ void StatusLine::_refresh() {
     if (const auto &warning = _workbook.importWarning())
         parts << warning->in(language);
     // Every keystroke comes here: only what changed is set, so that nothing is laid out anew.
-    const QString text = _message.isEmpty() ? parts.join(QStringLiteral("  ·  ")) : _message;
+    // A change is said even while a message covers it; the message going is no change.
+    const QString summary = parts.join(QStringLiteral("  ·  "));
+    if (summary != _summary) {
+        _summary = summary;
+        _announce(Part::Summary, summary);
+    }
+    const QString text = _message.isEmpty() ? summary : _message;
     if (_label->text() != text)
         _label->setText(text);
     if (_language != language) {
@@ -146,3 +198,5 @@ void StatusLine::_refresh() {
         _next->setEnabled(first.has_value());
     }
 }
+
+#include "status_line.moc"

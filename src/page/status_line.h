@@ -4,22 +4,28 @@
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class CsvVm;
 class QLabel;
 class QTimer;
 class QToolButton;
+class StatusAnnouncement;
 class TranslateVm;
 
 // The line under the settings grid: how many values fail and where the first is, with
 // controls to go to the previous and next one; a warning about the last file read; for a few
 // seconds after an export, where the file was written. Empty when there is nothing to tell.
+// A status bar to assistive technology, which says each change of it, the place too, a moment
+// after it comes (a run of changes as one).
 class StatusLine : public QWidget {
     Q_OBJECT
 public:
     static constexpr int lineHeight = 28;
     static constexpr int messageMilliseconds = 5000;
+    // Changes closer together than this are said as one, the last of each part.
+    static constexpr int announceMilliseconds = 150;
 
     StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent = nullptr);
 
@@ -40,6 +46,9 @@ Q_SIGNALS:
 private:
     void _refresh();
     void _showPlace();
+    // The parts of the line, in the order they are said.
+    enum class Part { Place, Summary, Message };
+    void _announce(Part part, const QString &text);
 
     CsvVm &_workbook;
     TranslateVm &_translate;
@@ -50,6 +59,12 @@ private:
     QToolButton *_next = nullptr;
     QTimer *_messageTimer = nullptr;
     QString _message;
+    // What the line tells besides a message, as last said.
+    QString _summary;
+    StatusAnnouncement *_announcement = nullptr;
+    QTimer *_announceTimer = nullptr;
+    // The last change of each part not said yet.
+    std::array<QString, 3> _toAnnounce;
     std::optional<LocalizedText> _placeText;
     std::optional<LocalizedText> _searchSummary;
     TranslateEnum _language = TranslateEnum::zh;

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -27,6 +28,23 @@ bool isForeignText(const QMimeData *data, const QObject *source, const QObject *
 }
 
 } // namespace
+
+QFont fittingFont(const QFont &font, const QString &text, const QSize &room) {
+    // Half a point at a time, down to what is still read without a magnifier.
+    constexpr qreal step = 0.5;
+    constexpr qreal smallest = 5;
+    QFont fitting = font;
+    if (fitting.pointSizeF() <= 0)
+        fitting.setPointSizeF(QFontInfo(font).pointSizeF());
+    while (true) {
+        const QRect needed = QFontMetrics(fitting).boundingRect(
+            QRect(QPoint(0, 0), QSize(room.width(), QWIDGETSIZE_MAX)), errorTextFlags, text);
+        if ((needed.width() <= room.width() && needed.height() <= room.height()) ||
+            fitting.pointSizeF() - step < smallest)
+            return fitting;
+        fitting.setPointSizeF(fitting.pointSizeF() - step);
+    }
+}
 
 CellField::CellField(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(true);
@@ -67,14 +85,25 @@ void CellField::setMarks(const CellMarks &marks) {
 
 void CellField::paintEvent(QPaintEvent *event) {
     QLineEdit::paintEvent(event);
-    if (!hasOwnDecorations() && _marks == CellMarks{})
-        return;
     QPainter painter(this);
     paintDecorations(painter);
-    _paintMarks(painter);
+    if (_marks != CellMarks{})
+        _paintMarks(painter);
 }
 
-void CellField::paintDecorations(QPainter &) {}
+void CellField::paintDecorations(QPainter &painter) {
+    // The style's frame takes its grey from the window's ground and all but vanishes on a dark
+    // one; a line of the cell's own stands out from both sides. The style's focus frame shows
+    // while the field has the keyboard.
+    if (!hasFrame() || hasFocus())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(outlineColor(palette()), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter.restore();
+}
 
 void CellField::_paintMarks(QPainter &painter) const {
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -25,6 +25,12 @@ struct CellMarks {
     friend bool operator!=(const CellMarks &a, const CellMarks &b) { return !(a == b); }
 };
 
+// How a cell lays out its error text: from the top left, wrapped at words.
+constexpr int errorTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+// The font for a cell's error text, the given one or, where the text does not fit the room in
+// it, the largest smaller one in which it does.
+QFont fittingFont(const QFont &font, const QString &text, const QSize &room);
+
 // The one-line field of a table cell. It tells its owner when the user enters and leaves it; a
 // window that only stops being active (a dialog over it, the window closing) or a popup of the
 // field's own leaves the field where it is, so that is no leaving. Every way of pasting (the key,
@@ -61,8 +67,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // What a cell draws of its own over the line edit, under the marks, if it has any.
-    virtual bool hasOwnDecorations() const { return false; }
+    // What a cell draws of its own over the line edit, under the marks: its outline.
     virtual void paintDecorations(QPainter &painter);
     // Undo and Redo go to the field while it has typing of its own to take back; then on to the
     // window's shortcuts, which take back the workbook's steps.

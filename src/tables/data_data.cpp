@@ -5,6 +5,7 @@
 #include "tables/cell_field.h"
 #include "tables/cell_menu.h"
 #include "tables/editors/brewing_editors.h"
+#include "tables/grid_accessible.h"
 #include "tables/title_cell.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -89,12 +91,16 @@ QList<QStringList> clipboardRows() {
 
 DataData::DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QWidget *parent)
     : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames) {
+    installGridAccessibility();
     setObjectName(QStringLiteral("settingsPane"));
+    setAccessibleName(TranslateExtension::settingsTableName().in(_translate.language()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
     _sideways = new QScrollArea(this);
     _sideways->setObjectName(QStringLiteral("settingsSideways"));
+    // No stop of Tab: the cells take the keyboard, and the area shows the one that has it.
+    _sideways->setFocusPolicy(Qt::NoFocus);
     _sideways->setFrameShape(QFrame::NoFrame);
     _sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -167,6 +173,7 @@ void DataData::_buildTitleRow() {
 void DataData::_retitle() {
     // The titles change with the language; the rows keep what they show and only take the
     // names a screen reader gives their fields.
+    setAccessibleName(TranslateExtension::settingsTableName().in(_translate.language()));
     _list->rebuild();
     int x = 0;
     qsizetype next = 0;
@@ -456,6 +463,14 @@ CellEditor *DataData::editor(int rowIndex, int slot) const {
     return row ? row->editors.at(size_t(slot)) : nullptr;
 }
 
+int DataData::rowOf(const CellEditor &cellEditor) const {
+    return static_cast<const DataRow *>(cellEditor.parentWidget())->rowIndex;
+}
+
+QString DataData::columnName(SettingsField column) const {
+    return TranslateExtension::columnTitle(fieldInfo(column).title).in(_translate.language());
+}
+
 std::optional<std::pair<int, SettingsField>> DataData::focusedCell() const {
     for (QWidget *at = window()->focusWidget(); at && at != this; at = at->parentWidget()) {
         auto *cellEditor = qobject_cast<CellEditor *>(at);
@@ -531,6 +546,20 @@ bool DataData::eventFilter(QObject *watched, QEvent *event) {
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
              key->key() == Qt::Key_Escape))
             setSelection(std::nullopt);
+        // Escape takes back what was typed since the cell was entered; the undo shows the cell
+        // as it was.
+        if (event->type() == QEvent::KeyPress && cell && key->key() == Qt::Key_Escape &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && watched == QApplication::focusWidget())
+            _workbook.takeBackSettingsTyping(cell->first, cell->second);
+    }
+    // A cell reached from the keyboard is brought into view sideways too.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason) {
+            if (auto *cellEditor = qobject_cast<CellEditor *>(watched->parent()))
+                _sideways->ensureWidgetVisible(cellEditor, 0, 0);
+        }
     }
     if (event->type() == QEvent::Resize &&
         (watched == _sideways->viewport() || watched == _watchedWindow))

@@ -58,6 +58,10 @@ public:
     QList<TitleCell *> titleCells() const { return _titleCells; }
     // The editor of a row in view, slot 0 to 7.
     CellEditor *editor(int rowIndex, int slot) const;
+    // The row an editor of this grid shows now; -1 for one kept spare.
+    int rowOf(const CellEditor &cellEditor) const;
+    // A column's title as the grid says it in the language shown, on one line.
+    QString columnName(SettingsField column) const;
     // The row and column of the editor being typed in, if it is one of this grid's.
     std::optional<std::pair<int, SettingsField>> focusedCell() const;
     // Brings the cell into view, sideways too, focuses its field and selects its text.

@@ -3,18 +3,32 @@
 #include <QColor>
 #include <QPalette>
 
-// Whether a palette draws light text on a dark ground.
-inline bool isDarkPalette(const QPalette &palette) {
-    return palette.color(QPalette::Base).lightness() < 128;
-}
+#include <initializer_list>
 
-// The colour of error texts and of a failing cell's outline, whatever palette the platform
-// theme hands down: a dark red on a light ground, a light one on a dark ground.
-inline QColor errorColor(const QPalette &palette) {
-    return isDarkPalette(palette) ? QColor(0xFF, 0x7A, 0x7A) : QColor(0xB0, 0x00, 0x20);
-}
+// The colours the tables draw with beyond the palette's own, each worked out from the palette of
+// the widget it is drawn in, so that a light and a dark platform theme both read well. Contrast
+// is WCAG 2's ratio of relative luminances: 4.5:1 for text, 3:1 for outlines and marks.
 
-// The outline of a cell that matches the text being found.
-inline QColor foundColor(const QPalette &palette) {
-    return isDarkPalette(palette) ? QColor(0xFF, 0xC2, 0x4D) : QColor(0xA8, 0x5C, 0x00);
-}
+constexpr qreal textContrast = 4.5;
+constexpr qreal outlineContrast = 3.0;
+
+// WCAG 2's relative luminance, 0 for black to 1 for white.
+qreal relativeLuminance(const QColor &color);
+// From 1:1 for one colour to 21:1 for black on white.
+qreal contrastRatio(const QColor &a, const QColor &b);
+
+// The colour on the way from `ink` to `toward` nearest to `ink` that stands out from every
+// ground by the ratio; `toward` where none does.
+QColor standingOut(const QColor &ink, const QColor &toward, std::initializer_list<QColor> grounds,
+                   qreal ratio);
+
+// Error texts and a failing cell's outline: a red, readable on the field and on the ground
+// around it.
+QColor errorColor(const QPalette &palette);
+// The outline of a cell that matches the text being found: an amber.
+QColor foundColor(const QPalette &palette);
+// A cell's outline: a grey between the ground and the text.
+QColor outlineColor(const QPalette &palette);
+// A column title's fill: the field's ground with a little of the text in it, a light grey in a
+// light palette.
+QColor titleFill(const QPalette &palette);

@@ -7,6 +7,9 @@
 #include <QScrollBar>
 
 LazyList::LazyList(LazyListRows &rows, QWidget *parent) : QAbstractScrollArea(parent), _rows(rows) {
+    // The fields of its rows take the keyboard; the list itself would be a stop of Tab with
+    // nothing to do and no name to tell.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -223,6 +226,21 @@ void LazyList::focusField(int row, int field) {
         line->selectAll();
 }
 
+std::optional<int> LazyList::sidewaysStep(const QWidget &field, const QKeyEvent &key) {
+    const auto *line = qobject_cast<const QLineEdit *>(&field);
+    if (!line || (key.modifiers() & ~Qt::KeypadModifier))
+        return std::nullopt;
+    // A text just entered is selected whole, as a spreadsheet's cell is: the arrow leaves it.
+    const bool whole = line->hasSelectedText() && line->selectedText() == line->text();
+    if (line->hasSelectedText() && !whole)
+        return std::nullopt;
+    if (key.key() == Qt::Key_Left && (whole || line->cursorPosition() == 0))
+        return -1;
+    if (key.key() == Qt::Key_Right && (whole || line->cursorPosition() == line->text().size()))
+        return 1;
+    return std::nullopt;
+}
+
 bool LazyList::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress)
         return QAbstractScrollArea::eventFilter(watched, event);
@@ -232,13 +250,44 @@ bool LazyList::eventFilter(QObject *watched, QEvent *event) {
         auto *field = qobject_cast<QWidget *>(watched);
         if (!field || !it.value()->isAncestorOf(field))
             continue;
+        const int at = int(tabStops(it.value()).indexOf(field));
+        if (const auto step = sidewaysStep(*field, key)) {
+            // At the first or last field of the row the key does what it does in the field.
+            if (at + *step < 0 || at + *step >= tabStops(it.value()).size())
+                break;
+            focusField(it.key(), at + *step);
+            return true;
+        }
         const auto target = targetRow(it.key(), key);
         if (!target)
             break;
-        focusField(*target, int(tabStops(it.value()).indexOf(field)));
+        focusField(*target, at);
         return true;
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void LazyList::keyPressEvent(QKeyEvent *event) {
+    // Enter reaches the list once its field has taken it, as a commit: the same field of the
+    // next row follows, or of the row above with Shift, as in a spreadsheet.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    QWidget *focus = QApplication::focusWidget();
+    for (auto it = _bound.cbegin(); focus && it != _bound.cend(); ++it) {
+        if (!it.value()->isAncestorOf(focus))
+            continue;
+        const int to = it.key() + (modifiers == Qt::ShiftModifier ? -1 : 1);
+        // The first and the last row keep the field, its text committed.
+        if (to >= 0 && to < _rowCount)
+            focusField(to, int(tabStops(it.value()).indexOf(focus)));
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 bool LazyList::focusNextPrevChild(bool next) {

@@ -65,8 +65,12 @@ protected:
     // view; recycled row widgets would otherwise follow the order they were made in.
     bool focusNextPrevChild(bool next) override;
     // Up and Down, Page Up and Page Down, Ctrl+Home and Ctrl+End in a row's field go to the
-    // same field of another row.
+    // same field of another row; Left at the start and Right at the end of a field's text, to
+    // the field beside it in the row.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter, once the field has committed its text, goes on to the same field of the next row;
+    // Shift+Enter, of the row above.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int headerHeight() const;
@@ -77,6 +81,9 @@ private:
     bool holdsFocus(QWidget *row) const;
     // The row to go to from a row for a key, or none for a key that does not move.
     std::optional<int> targetRow(int from, const QKeyEvent &key) const;
+    // -1 or 1 for a key that leaves the field for the one beside it, none for a key that moves
+    // within its text.
+    static std::optional<int> sidewaysStep(const QWidget &field, const QKeyEvent &key);
     void focusField(int row, int field);
     static QList<QWidget *> tabStops(QWidget *row);
 

@@ -11,14 +11,18 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int indexWidth = 50;
 constexpr int nameWidth = 120;
 constexpr int cellHeight = 60;
-constexpr int errorHeight = 20;
+// An error text is a little smaller than the cell's.
+constexpr qreal errorTextScale = 0.8;
 
 // A tea row's two cells and the tea they show.
 class TeaRow : public QWidget {
@@ -95,10 +99,32 @@ void TeaCell::_setErrorText(const std::optional<QString> &errorText) {
     if (errorText == _errorText)
         return;
     _errorText = errorText;
-    // The text moves up to leave the error room at the bottom of the box.
-    setTextMargins(4, 0, 4, _errorText ? errorHeight : 0);
+    _layOutError();
     setToolTipNote(_errorText.value_or(QString()));
     update();
+}
+
+void TeaCell::resizeEvent(QResizeEvent *event) {
+    CellField::resizeEvent(event);
+    _layOutError();
+}
+
+void TeaCell::_layOutError() {
+    if (!_errorText) {
+        setTextMargins(4, 0, 4, 0);
+        return;
+    }
+    // The cell's own text keeps a line; the error, wrapped, takes what it needs of the rest at
+    // the bottom of the box, in a smaller font where a narrow cell would cut it off.
+    const QSize room(width() - 6, height() - fontMetrics().height() - 4);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * errorTextScale);
+    _errorFont = fittingFont(small, *_errorText, room);
+    const int needed = QFontMetrics(_errorFont)
+                           .boundingRect(QRect(QPoint(0, 0), room), errorTextFlags, *_errorText)
+                           .height();
+    _errorHeight = std::min(needed, room.height()) + 2;
+    setTextMargins(4, 0, 4, _errorHeight);
 }
 
 void TeaCell::paintDecorations(QPainter &painter) {
@@ -106,16 +132,12 @@ void TeaCell::paintDecorations(QPainter &painter) {
     // own to every widget of the table.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(_errorText ? errorColor(palette()) : QColor(Qt::black), 1));
+    painter.setPen(QPen(_errorText ? errorColor(palette()) : outlineColor(palette()), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     if (_errorText) {
-        // A narrow cell shows what fits; the tooltip has the whole text.
-        QFont small = font();
-        small.setPointSizeF(small.pointSizeF() * 0.8);
-        painter.setFont(small);
-        const QRect area = rect().adjusted(3, height() - errorHeight, -3, -2);
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(small).elidedText(*_errorText, Qt::ElideRight, area.width()));
+        painter.setFont(_errorFont);
+        painter.drawText(rect().adjusted(3, height() - _errorHeight, -3, -2), errorTextFlags,
+                         *_errorText);
     }
     painter.restore();
 }
@@ -342,6 +364,9 @@ bool TeaData::eventFilter(QObject *watched, QEvent *event) {
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
              key->key() == Qt::Key_Escape))
             setSelection(std::nullopt);
+        if (event->type() == QEvent::KeyPress && cell && cell->hasFocus() &&
+            key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier))
+            _takeBackTyping(*cell);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -420,6 +445,16 @@ void TeaData::_showCell(TeaCell *cell, int position, TeaField field, bool fresh)
         description << TranslateExtension::findMatch().in(language);
     cell->setAccessibleName(name);
     cell->setAccessibleDescription(description.join(QStringLiteral("; ")));
+}
+
+void TeaData::_takeBackTyping(TeaCell &cell) {
+    auto *row = static_cast<TeaRow *>(cell.parentWidget());
+    const TeaField field = row->name == &cell ? TeaField::Name : TeaField::Index;
+    // What was committed since the cell was entered goes back as Undo takes it back; what was
+    // only typed, by showing what the tea holds again.
+    _workbook.takeBackTeaTyping(row->position, field);
+    _showCell(&cell, row->position, field, true);
+    cell.selectAll();
 }
 
 void TeaData::onCellChanged(int position, TeaField key, const QString &text,

@@ -5,6 +5,7 @@
 #include "tables/lazy_list.h"
 #include "tables/row_actions.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -40,13 +41,17 @@ Q_SIGNALS:
     void committed(const QString &text);
 
 protected:
-    bool hasOwnDecorations() const override { return true; }
     void paintDecorations(QPainter &painter) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _setErrorText(const std::optional<QString> &errorText);
+    void _layOutError();
 
     std::optional<QString> _errorText;
+    // Where the error text goes: the height it takes at the bottom of the box, and its font.
+    int _errorHeight = 0;
+    QFont _errorFont;
 };
 
 // The tea table: index and name of every tea under a title row. Its rows are built anew when a
@@ -113,6 +118,8 @@ private:
     TitleCell *_buildIndexTitle(const QString &label);
     TitleCell *_buildNameTitle(const QString &label);
     void _showCell(TeaCell *cell, int position, TeaField field, bool fresh);
+    // Escape: the cell goes back to what it held when it was entered.
+    void _takeBackTyping(TeaCell &cell);
 
     CsvVm &_workbook;
     TranslateVm &_translate;

@@ -1,5 +1,7 @@
 #include "tables/title_cell.h"
 
+#include "tables/error_color.h"
+
 #include <QPainter>
 
 #include <utility>
@@ -20,9 +22,11 @@ void TitleCell::setText(const QString &text) {
 }
 
 void TitleCell::paintEvent(QPaintEvent *) {
+    // Light grey and black in a light palette; in a dark one, a ground a little lighter than
+    // the grid's with a light border and text.
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0xE0, 0xE0, 0xE0));
-    painter.setPen(QPen(Qt::black, 1));
+    painter.fillRect(rect(), titleFill(palette()));
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     painter.drawText(rect(), Qt::AlignCenter, _text);
 }

@@ -2,8 +2,9 @@
 
 #include <QWidget>
 
-// A column title: bold text centred on light grey inside a thin black border. A line break in
-// the text shows it on two lines.
+// A column title: bold text centred on a grey a little off the grid's ground, inside a thin
+// border in the text's colour: light grey and black in a light palette. A line break in the text
+// shows it on two lines.
 class TitleCell : public QWidget {
     Q_OBJECT
 public:

@@ -68,8 +68,11 @@ void CsvVm::runLong(const QString &path, const std::function<void(WorkProgress &
 SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
                              WorkProgress &progress, RowEndsRead *rowEnds) const {
     const FileBytes read = _files.readKept(path);
+    // The time of change before the reading, the hash after it: the reading's threads map the
+    // bytes in between them, which the hash would otherwise do alone, page by page.
+    FileFingerprint print;
     if (fingerprint)
-        *fingerprint = fingerprintOf(path, read.bytes);
+        print = fingerprintOf(path, read.bytes.size(), 0);
     progress.throwIfCancelled();
     if ((rowEnds ? rowEnds->rowEnds : _rowEndsRead.rowEnds) == RowEnds::LfToo) {
         // The text in the dialect's form is a copy of its own: the file's bytes may go.
@@ -83,6 +86,10 @@ SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
         return file;
     }
     SettingsFile file = readSettingsFile(read.bytes, true, &progress, read.keeper);
+    if (fingerprint) {
+        print.hash = contentHash(read.bytes);
+        *fingerprint = print;
+    }
     // A cancel that came while the last rows were read still holds.
     progress.throwIfCancelled();
     return file;
@@ -425,8 +432,38 @@ bool CsvVm::editTeaCell(int tea, TeaField field, const QString &text, quint64 im
     if (importGeneration != _importGeneration || tea < 0 || tea >= teaCount() ||
         text == teaText(tea, field))
         return false;
-    pushStep(new TeaCellEdit(*this, _teaOrder[size_t(tea)], field, teaText(tea, field), text));
+    pushStep(new TeaCellEdit(*this, _teaOrder[size_t(tea)], field, teaText(tea, field), text,
+                             nullptr, _typingStep));
     return true;
+}
+
+bool CsvVm::takeBackSettingsTyping(int row, SettingsField field) {
+    if (row < 0 || row >= _rows.size())
+        return false;
+    // The keystrokes since the cell was entered are one step, the latest if there was any.
+    const auto *typing =
+        dynamic_cast<const SettingsCellEdit *>(_history.command(_history.index() - 1));
+    if (!typing || !typing->isTypingOf(_rows.rowId(row), field, _typingStep))
+        return false;
+    undo();
+    return true;
+}
+
+bool CsvVm::takeBackTeaTyping(int tea, TeaField field) {
+    if (tea < 0 || tea >= teaCount())
+        return false;
+    // A tea cell commits when asked to while it keeps the keyboard (an export, a find): each
+    // commit is a step of the same typing.
+    const TeaId id = _teaOrder[size_t(tea)];
+    bool takenBack = false;
+    while (const auto *typing =
+               dynamic_cast<const TeaCellEdit *>(_history.command(_history.index() - 1))) {
+        if (!typing->isTypingOf(id, field, _typingStep))
+            break;
+        undo();
+        takenBack = true;
+    }
+    return takenBack;
 }
 
 void CsvVm::applyTeaText(TeaId id, TeaField field, const QString &text, bool reveal) {

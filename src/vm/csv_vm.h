@@ -173,6 +173,11 @@ public:
     void redo();
     // The user left the cell being typed in: the next keystrokes are a step of their own.
     void closeTypingStep() { ++_typingStep; }
+    // Takes back what was typed into the cell since it was entered, as Undo would take back its
+    // steps (they stay to be done again): the text, the pending edit and the check go back to
+    // what they were. False where nothing typed since is the latest step.
+    bool takeBackSettingsTyping(int row, SettingsField field);
+    bool takeBackTeaTyping(int tea, TeaField field);
     // What the next Undo and Redo would take back or do again, for their menu items.
     std::optional<LocalizedText> undoLabel() const;
     std::optional<LocalizedText> redoLabel() const;

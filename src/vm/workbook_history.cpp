@@ -33,9 +33,9 @@ void SettingsCellEdit::redo() {
 }
 
 TeaCellEdit::TeaCellEdit(CsvVm &workbook, quint32 tea, TeaField field, QString before,
-                         QString after, QUndoCommand *parent)
+                         QString after, QUndoCommand *parent, std::optional<int> typingStep)
     : WorkbookStep(workbook, TranslateExtension::cellEditStep(), parent), _tea(tea), _field(field),
-      _before(std::move(before)), _after(std::move(after)) {}
+      _before(std::move(before)), _after(std::move(after)), _typingStep(typingStep) {}
 
 void TeaCellEdit::undo() {
     _workbook.applyTeaText(_tea, _field, _before, true);

@@ -54,6 +54,10 @@ public:
     void redo() override;
     int id() const override { return 1; }
     bool mergeWith(const QUndoCommand *other) override;
+    // Whether it is the typing of that cell in that typing step.
+    bool isTypingOf(quint32 row, SettingsField field, int typingStep) const {
+        return _row == row && _field == field && _typingStep == typingStep;
+    }
 
 private:
     quint32 _row;
@@ -67,17 +71,22 @@ private:
 // A tea's index or name.
 class TeaCellEdit : public WorkbookStep {
 public:
+    // A commit of what was typed in the cell names its typing step; a paste or a replace, none.
     TeaCellEdit(CsvVm &workbook, quint32 tea, TeaField field, QString before, QString after,
-                QUndoCommand *parent = nullptr);
+                QUndoCommand *parent = nullptr, std::optional<int> typingStep = std::nullopt);
 
     void undo() override;
     void redo() override;
+    bool isTypingOf(quint32 tea, TeaField field, int typingStep) const {
+        return _tea == tea && _field == field && _typingStep == typingStep;
+    }
 
 private:
     quint32 _tea;
     TeaField _field;
     QString _before;
     QString _after;
+    std::optional<int> _typingStep;
 };
 
 // Rows put into the order at a position, with their results.

@@ -38,6 +38,7 @@ xvfb_pid="" app_pid="" win="" work=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -s "$runs/bus.pid" ] && kill "$(cat "$runs/bus.pid")" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$runs"
 }
@@ -137,8 +138,17 @@ stop_app() {
     app_pid="" win=""
 }
 
+# Qt's dialogs are titled in the display language: in Chinese at the start where Qt's
+# translations are installed.
+dialog_title() {
+    case "$1" in
+    Open) echo '(Open|開啟)' ;;
+    "Save As") echo '(Save As|另存新檔)' ;;
+    *) echo "$1" ;;
+    esac
+}
 dialog=""
-dialog_shown() { dialog="$(app_window "^$1\$")"; [ -n "$dialog" ]; }
+dialog_shown() { dialog="$(app_window "^$(dialog_title "$1")\$")"; [ -n "$dialog" ]; }
 dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
 
 # Types a path into the dialog with the given title, which focuses its file-name field.
@@ -153,7 +163,7 @@ answer_dialog() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 10 "$path"
     xdotool key Return
-    wait_until 10 no_window "^$title\$" || fail "the \"$title\" dialog did not close"
+    wait_until 10 no_window "^$(dialog_title "$title")\$" || fail "the \"$title\" dialog did not close"
 }
 
 import_sample() {
@@ -343,7 +353,7 @@ scenario_export_before_import() {
     wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no alert over the window" ||
         return 1
     sleep 1
-    [ -z "$(app_window '^Save As$')" ] || fail "the save dialog opened" || return 1
+    [ -z "$(app_window "^$(dialog_title "Save As")\$")" ] || fail "the save dialog opened" || return 1
     xdotool key Escape
     wait_until 5 pixel_now_is "${import_spot[@]}" "$blue" || fail "the alert stayed"
 }
@@ -374,7 +384,8 @@ scenario_paste_routes() {
     [ "$rows" = "81,182,500 83,250,500 86,300,600 " ] || fail "rows 5 to 7 hold: $rows"
 }
 
-# Prompts that close, and Enter in a tea cell, leave the keyboard where it was.
+# Prompts that close leave the keyboard where it was; Enter in a tea cell commits and goes down,
+# Shift+Enter back up.
 scenario_focus_comes_back() {
     start_app || return 1
     import_sample || return 1
@@ -398,9 +409,10 @@ scenario_focus_comes_back() {
     sleep 0.3
     xdotool key BackSpace
     xdotool type --delay 10 3
-    # Enter commits a tea name and keeps the cell.
+    # Enter commits a tea name and goes to the next tea's; Shift+Enter comes back.
     edit_cell "${name_cell[@]}" Zed
     xdotool key Return
+    xdotool key shift+Return
     xdotool key End
     xdotool type --delay 10 s
     xdotool key Return
@@ -437,9 +449,11 @@ scenario_rows_by_keyboard() {
     # Their copies come in below them, the first copy focused.
     xdotool key shift+alt+Down
     sleep 0.2
+    # Escape leaves the selection (and would take back typing in the cell); the edited copy
+    # moves up one, above the second original.
+    xdotool key Escape
     xdotool type --delay 10 91
-    # Escape leaves the selection; the edited copy moves up one, above the second original.
-    xdotool key Escape alt+Up
+    xdotool key alt+Up
     sleep 0.2
     # The row below it now is the second original: deleted.
     xdotool key Down ctrl+minus
@@ -488,6 +502,32 @@ scenario_review_revert_export() {
     wait_until 10 test -s "$work/out/reviewed.csv" || fail "nothing was written" || return 1
     cmp "$here/expected-review-revert.csv" "$work/out/reviewed.csv" ||
         fail "the exported file differs" || return 1
+}
+
+# The keys of a cell as in a spreadsheet, with Qt's -style given before the file: Enter goes
+# down a row, Escape takes back the typing there, Right leaves a cell whose text is selected,
+# Shift+Enter goes up a row.
+scenario_spreadsheet_keys() {
+    start_app -style fusion "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported" ||
+        return 1
+    sleep 0.3
+    xdotool type --delay 10 93
+    xdotool key Return
+    xdotool type --delay 10 88
+    xdotool key Escape
+    sleep 0.2
+    xdotool key Right
+    xdotool type --delay 10 250
+    xdotool key shift+Return
+    # Nothing typed in the first row's soaking time: Escape changes nothing.
+    xdotool key Escape
+    sleep 0.2
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/keys.csv" || return 1
+    wait_until 10 test -s "$work/out/keys.csv" || fail "nothing was written" || return 1
+    edited_sample both >"$work/expected.csv"
+    cmp "$work/expected.csv" "$work/out/keys.csv" || fail "the exported file differs"
 }
 
 # The sample with its first water temperature typed as 93 and, with a second argument, the
@@ -564,7 +604,7 @@ scenario_external_edit_merge() {
     # Qt's dialog asks whether to replace the file: Yes.
     sleep 0.8
     xdotool key --clearmodifiers alt+y
-    wait_until 10 no_window "^Save As\$" || fail "the save dialog did not close" || return 1
+    wait_until 10 no_window "^$(dialog_title "Save As")\$" || fail "the save dialog did not close" || return 1
     sleep 0.5
     xdotool key Return
     edited_sample both >"$work/expected.csv"
@@ -590,16 +630,174 @@ scenario_lf_row_ends() {
     cmp -s "$work/expected-lf.csv" "$work/out/lf.csv" || fail "the export is not the file with CR LF"
 }
 
+# How far the pixels of an area stand out from every ground given (hex colours): the largest
+# WCAG contrast ratio any of them reaches against all the grounds, in hundredths.
+standing_out() {
+    local crop=$1
+    shift
+    convert "$work/shot.png" -crop "$crop" +repage -depth 8 rgb:- 2>/dev/null | od -An -v -tu1 -w3 |
+        awk -v grounds="$*" '
+            function linear(v) {
+                v /= 255
+                return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ^ 2.4
+            }
+            function luminance(r, g, b) {
+                return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b)
+            }
+            function digit(h, at) { return index("0123456789abcdef", tolower(substr(h, at, 1))) - 1 }
+            function channel(h, at) { return digit(h, at) * 16 + digit(h, at + 1) }
+            BEGIN {
+                n = split(grounds, hex, " ")
+                for (i = 1; i <= n; i++)
+                    ground[i] = luminance(channel(hex[i], 1), channel(hex[i], 3), channel(hex[i], 5))
+            }
+            {
+                l = luminance($1, $2, $3)
+                least = 99
+                for (i = 1; i <= n; i++) {
+                    high = l > ground[i] ? l : ground[i]
+                    low = l > ground[i] ? ground[i] : l
+                    c = (high + 0.05) / (low + 0.05)
+                    if (c < least) least = c
+                }
+                if (least > best) best = least
+            }
+            END { printf "%d\n", best * 100 }'
+}
+
+# Under GTK's dark Adwaita through Qt's gtk3 platform theme, a passing cell's outline and a tea
+# cell's stand out from the field and the ground by 3:1, and an error text by 4.5:1.
+scenario_dark_theme() {
+    {
+        printf 'h\r\n1\r\nn\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n'
+        printf '1,0,1,10,10,10,10,x\r\n90,100,300,10,10,10,10,y\r\nf'
+    } >"$runs/dark.csv"
+    QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark start_app "$runs/dark.csv" || return 1
+    wait_until 10 title_is "Teabrew - dark.csv" || fail "the file was not imported" || return 1
+    sleep 0.5
+    shot
+    # Below the last tea: the grid's and the table's ground. Without the theme's plugin the
+    # program stays light, and there is nothing to see here.
+    local ground
+    ground="$(pixel 110 260)"
+    if (( 16#${ground:0:2} > 0x80 )); then
+        echo "  skipped: the gtk3 platform theme (qt6-gtk-platformtheme) left the program light"
+        return 0
+    fi
+    # Settings row 1's total water (slot 3, from x 405), down from the field's middle past its
+    # bottom; the tea's name cell, down past the table's last row.
+    local outline tea error
+    outline="$(standing_out 1x40+455+210 "$(pixel 455 213)" "$(pixel 455 255)")"
+    [ "$outline" -ge 300 ] || fail "a cell's outline stands out by $outline/100" || return 1
+    tea="$(standing_out 1x40+110+170 "$(pixel 110 170)" "$ground")"
+    [ "$tea" -ge 300 ] || fail "a tea cell's outline stands out by $tea/100" || return 1
+    # Row 0's error texts under its fields, on the grid's ground.
+    error="$(standing_out 300x30+207+168 "$(pixel 300 198)")"
+    [ "$error" -ge 450 ] || fail "the error texts stand out by $error/100"
+}
+
+# The python3 that has the AT-SPI bindings: the one on the path, else the system's own.
+atspi_python() {
+    local python
+    for python in "$(command -v python3)" "$(command -p -v python3)"; do
+        if [ -n "$python" ] && "$python" -c 'import pyatspi' 2>/dev/null; then
+            echo "$python"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# A session bus of the scenario's own, which starts the accessibility bus when asked. Its
+# address is in $runs/bus; the program that holds it open, in $runs/bus.pid. What the bus starts
+# is kept off the screen, which would otherwise be told the address and outlive the bus on it.
+bus_pid=""
+start_session_bus() {
+    rm -f "$runs/bus" "$runs/bus.pid"
+    env -u DISPLAY dbus-run-session -- sh -c 'echo $$ >"$1.pid"; echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.new";
+        mv "$1.new" "$1"; exec sleep 600' sh "$runs/bus" >/dev/null 2>&1 &
+    bus_pid=$!
+    wait_until 10 test -s "$runs/bus" || fail "no session bus started"
+}
+# Ending what holds it open ends the bus, and the accessibility bus with it.
+stop_session_bus() {
+    [ -s "$runs/bus.pid" ] && kill "$(cat "$runs/bus.pid")" 2>/dev/null
+    [ -n "$bus_pid" ] && wait "$bus_pid" 2>/dev/null
+    rm -f "$runs/bus.pid"
+    bus_pid=""
+}
+
+# What a screen reader is told, read through AT-SPI on a session bus of the scenario's own: the
+# grid as a table, the announcement of an export, the prompts as named alerts with the keyboard
+# on their default buttons.
+scenario_screen_reader() {
+    local python
+    if ! python="$(atspi_python)" || ! command -v dbus-run-session >/dev/null; then
+        echo "  skipped: python3-pyatspi or dbus-run-session not installed"
+        return 77
+    fi
+    start_session_bus || return 1
+    local -x DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    DBUS_SESSION_BUS_ADDRESS="$(cat "$runs/bus")"
+    local status=0
+    # The accessibility bus runs before the program starts, which looks for it only then.
+    "$python" "$here/atspi_check.py" ready
+    case $? in
+    0) screen_reader_steps "$python" || status=1 ;;
+    2) echo "  skipped: no accessibility bus (at-spi2-core)"; status=77 ;;
+    *) status=1 ;;
+    esac
+    stop_app
+    stop_session_bus
+    return "$status"
+}
+
+screen_reader_steps() {
+    local check=("$1" "$here/atspi_check.py")
+    start_app "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported" ||
+        return 1
+    sleep 0.3
+    # From the first water temperature two rows down, and on to the soaking time.
+    xdotool key Down Down Tab
+    "${check[@]}" table "$app_pid" 12 2 1 || return 1
+    "${check[@]}" announced "$app_pid" "$work/out/said.csv" >"$work/heard" &
+    local listener=$!
+    wait_until 10 grep -q listening "$work/heard" || fail "the listener did not start" || return 1
+    xdotool key --clearmodifiers ctrl+s
+    answer_dialog "Save As" "$work/out/said.csv" || return 1
+    wait "$listener" || fail "$(grep -v listening "$work/heard")" || return 1
+    xdotool windowfocus --sync "$win"
+    sleep 0.3
+    # The water temperature beside it, out of range: Export is refused.
+    xdotool key shift+Tab
+    xdotool type --delay 10 120
+    xdotool key --clearmodifiers ctrl+s
+    "${check[@]}" prompt "$app_pid" 輸入錯誤 請確認所有欄位輸入正確後再匯出 確定 || return 1
+    xdotool key Escape
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+o
+    "${check[@]}" prompt "$app_pid" 有尚未匯出的修改，要放棄並匯入其他檔案嗎？ "1 項變更，共 1 列" 取消 ||
+        return 1
+    xdotool key Escape
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+q
+    "${check[@]}" prompt "$app_pid" 有尚未匯出的修改，要放棄並關閉嗎？ "1 項變更，共 1 列" 取消 || return 1
+    xdotool key Escape
+}
+
 passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    lf_row_ends"
+    dark_theme spreadsheet_keys screen_reader lf_row_ends"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
         echo "PASS $scenario"
         passed=$((passed + 1))
+    elif [ $? -eq 77 ]; then
+        echo "SKIP $scenario"
     else
         echo "FAIL $scenario"
         [ -s "$work/app.log" ] && sed 's/^/  app: /' "$work/app.log"

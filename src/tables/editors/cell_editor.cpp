@@ -8,11 +8,22 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int fieldHeight = 38;
+// The field's height where the font leaves it room; a larger font takes from it for the error.
+constexpr int roomyFieldHeight = 38;
+// An error text is a little smaller than the field's.
+constexpr qreal errorTextScale = 0.8;
 
-// The error text in the error colour, whatever palette the platform theme hands down.
+QFont errorFont(const QFont &font) {
+    QFont small = font;
+    small.setPointSizeF(font.pointSizeF() * errorTextScale);
+    return small;
+}
+
+// The error text, wrapped, in the error colour of the palette the platform theme hands down.
 class ErrorLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -21,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setPen(errorColor(palette()));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text());
+        painter.drawText(rect(), errorTextFlags, text());
     }
 };
 
@@ -33,17 +44,15 @@ CellEditor::CellEditor(SettingsField column, QWidget *parent) : QWidget(parent),
     _controller->setObjectName(QStringLiteral("cellField"));
     _controller->setFrame(true);
     _controller->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _controller->setGeometry(0, 0, width(), fieldHeight);
     setFocusProxy(_controller);
 
     if (fieldInfo(column).rule != FieldRule::None) {
         _errorLabel = new ErrorLabel(this);
         _errorLabel->setObjectName(QStringLiteral("cellError"));
-        QFont font = _errorLabel->font();
-        font.setPointSizeF(font.pointSizeF() * 0.8);
-        _errorLabel->setFont(font);
+        _errorLabel->setWordWrap(true);
         _errorLabel->hide();
     }
+    _layOut();
 
     connect(_controller, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (handsOnChange())
@@ -57,9 +66,33 @@ CellEditor::CellEditor(SettingsField column, QWidget *parent) : QWidget(parent),
 
 void CellEditor::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    _controller->setGeometry(0, 0, width(), fieldHeight);
-    if (_errorLabel)
-        _errorLabel->setGeometry(2, fieldHeight, width() - 2, editorHeight - fieldHeight);
+    _layOut();
+}
+
+void CellEditor::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        _layOut();
+}
+
+int CellEditor::_fieldHeight() const {
+    // Every field of a row is as high, whether its column has errors or not, and stays so as
+    // errors come and go: two lines of error text fit under it, so that none is cut off in a
+    // 100-pixel slot, unless the field's own text needs more.
+    const int errorRoom = 2 * QFontMetrics(errorFont(font())).lineSpacing();
+    const int needed = std::min(_controller->minimumSizeHint().height(), roomyFieldHeight);
+    return std::max(std::min(editorHeight - errorRoom, roomyFieldHeight), needed);
+}
+
+void CellEditor::_layOut() {
+    const int field = _fieldHeight();
+    _controller->setGeometry(0, 0, width(), field);
+    if (!_errorLabel)
+        return;
+    _errorLabel->setGeometry(2, field, width() - 2, editorHeight - field);
+    // Where even two lines are too few, as in a large font, the text gets smaller rather than
+    // cut off.
+    _errorLabel->setFont(fittingFont(errorFont(font()), _errorLabel->text(), _errorLabel->size()));
 }
 
 void CellEditor::remake(const QString &text, const std::optional<QString> &error) {
@@ -86,8 +119,9 @@ void CellEditor::_setErrorText(const std::optional<QString> &errorText) {
         return;
     _errorText = errorText;
     _errorLabel->setText(_errorText.value_or(QString()));
+    _layOut();
     _errorLabel->setVisible(_errorText.has_value());
-    // A slot narrower than the text cuts it; the tooltip has it whole.
+    // The tooltip says it too, larger where a small font had to fit it in.
     setToolTip(_errorText.value_or(QString()));
     _controller->setToolTipNote(_errorText.value_or(QString()));
 }

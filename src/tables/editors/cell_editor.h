@@ -11,10 +11,10 @@ class CellField;
 class QLabel;
 class QLineEdit;
 
-// A one-line outlined field for one brewing value, with room for an error text under it inside
-// its 60-pixel height. It asks for 150 x 60; an owner that fixes the width wins. It only shows:
-// what the user types goes out through edited(), and the owner shows what the workbook then
-// holds for the cell.
+// A one-line outlined field for one brewing value, with room for an error text of two lines
+// under it inside its 60-pixel height. It asks for 150 x 60; an owner that fixes the width wins. It
+// only shows: what the user types goes out through edited(), and the owner shows what the workbook
+// then holds for the cell.
 class CellEditor : public QWidget {
     Q_OBJECT
 public:
@@ -47,12 +47,16 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // Whether a change of the text goes out; every change does, but see BuildTeaType.
     virtual bool handsOnChange() const { return true; }
 
     CellField *_controller = nullptr;
 
 private:
+    // The height of the field over the room for the error text.
+    int _fieldHeight() const;
+    void _layOut();
     void _setErrorText(const std::optional<QString> &errorText);
 
     SettingsField _column;

@@ -1,0 +1,173 @@
+#include "tables/grid_accessible.h"
+
+#include "tables/data_data.h"
+#include "tables/editors/cell_editor.h"
+
+#include <QAccessibleWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int columns = settingsFieldCount;
+
+QAccessibleInterface *accessibleOf(QObject *object) {
+    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+}
+
+// The rows that have widgets now, in order.
+QList<int> rowsWithCells(const DataData &grid) {
+    QList<int> rows = grid.list().liveRows();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit GridAccessible(DataData *grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+
+    DataData &grid() const { return *static_cast<DataData *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return int(grid().list().liveRowCount()) * columns; }
+    QAccessibleInterface *child(int index) const override {
+        const QList<int> rows = rowsWithCells(grid());
+        if (index < 0 || index / columns >= rows.size())
+            return nullptr;
+        return cellAt(rows.at(index / columns), index % columns);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        const QAccessibleTableCellInterface *cell =
+            child ? const_cast<QAccessibleInterface *>(child)->tableCellInterface() : nullptr;
+        if (!cell || cell->table() != this)
+            return -1;
+        const qsizetype row = rowsWithCells(grid()).indexOf(cell->rowIndex());
+        return row < 0 ? -1 : int(row) * columns + cell->columnIndex();
+    }
+
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override {
+        if (column < 0 || column >= columns)
+            return nullptr;
+        return accessibleOf(grid().editor(row, column));
+    }
+    int columnCount() const override { return columns; }
+    int rowCount() const override { return grid().list().rowCount(); }
+    QString columnDescription(int column) const override {
+        return column >= 0 && column < columns ? grid().columnName(SettingsField(column))
+                                               : QString();
+    }
+    QString rowDescription(int) const override { return {}; }
+
+    // Whole rows are selected, never columns or single cells; the keys select them.
+    QList<int> selectedRows() const override {
+        QList<int> rows;
+        if (const auto selection = grid().selection()) {
+            for (int row = selection->top(); row < selection->top() + selection->count(); ++row)
+                rows << row;
+        }
+        return rows;
+    }
+    int selectedRowCount() const override {
+        const auto selection = grid().selection();
+        return selection ? selection->count() : 0;
+    }
+    bool isRowSelected(int row) const override {
+        const auto selection = grid().selection();
+        return selection && selection->contains(row);
+    }
+    int selectedCellCount() const override { return selectedRowCount() * columns; }
+    QList<QAccessibleInterface *> selectedCells() const override {
+        QList<QAccessibleInterface *> cells;
+        for (int row : rowsWithCells(grid())) {
+            for (int column = 0; isRowSelected(row) && column < columns; ++column)
+                cells << cellAt(row, column);
+        }
+        return cells;
+    }
+    QList<int> selectedColumns() const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    bool isColumnSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override {}
+};
+
+class GridCellAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
+public:
+    GridCellAccessible(CellEditor *editor, DataData *grid)
+        : QAccessibleWidget(editor, QAccessible::Cell), _grid(grid) {}
+
+    const CellEditor &editor() const { return *static_cast<CellEditor *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    // The table holds its cells itself, not the row widgets between.
+    QAccessibleInterface *parent() const override { return table(); }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return _grid->columnName(editor().column());
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = isSelected();
+        return state;
+    }
+
+    bool isSelected() const override {
+        const auto selection = _grid->selection();
+        return selection && selection->contains(rowIndex());
+    }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return int(editor().column()); }
+    int rowIndex() const override { return _grid->rowOf(editor()); }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return accessibleOf(_grid); }
+
+private:
+    DataData *_grid;
+};
+
+template <typename Type> Type *ancestorOf(QObject *object) {
+    for (QObject *at = object ? object->parent() : nullptr; at; at = at->parent()) {
+        if (auto *found = qobject_cast<Type *>(at))
+            return found;
+    }
+    return nullptr;
+}
+
+// Asked with the name of each class of an object in turn, from its own up.
+QAccessibleInterface *gridFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String(DataData::staticMetaObject.className()))
+        return new GridAccessible(static_cast<DataData *>(object));
+    if (className == QLatin1String(CellEditor::staticMetaObject.className())) {
+        // Editors elsewhere are no cells of this table.
+        if (auto *grid = ancestorOf<DataData>(object))
+            return new GridCellAccessible(static_cast<CellEditor *>(object), grid);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installGridAccessibility() {
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(gridFactory);
+    installed = true;
+}
