@@ -31,6 +31,8 @@ struct Expected {
     std::optional<LocalizedText> finding;
     // The row the finding names, 0 for none.
     int findingRow = 0;
+    // Too few rows, some of them ended by LF alone.
+    bool lfRowEnds = false;
     QStringList headerRow;
     QList<TeaModel> teas;
     QStringList titleRow;
@@ -55,9 +57,12 @@ Expected expectedLayout(const QByteArray &bytes, const QList<QList<RefCell>> &ro
     Expected out;
     const int count = int(rows.size());
     if (count < 5) {
-        const bool lfOnly = bytes.contains('\n') && !bytes.contains("\r\n");
-        out.finding = lfOnly ? TranslateExtension::tooFewRowsLfLineEnds(count)
-                             : TranslateExtension::tooFewRows(count);
+        // Rows that end with LF alone, as LF read as a row end would end them.
+        int loneLf = 0;
+        fuzz::referenceRows(view(bytes), nullptr, true, &loneLf);
+        out.lfRowEnds = loneLf > 0;
+        out.finding = out.lfRowEnds ? TranslateExtension::tooFewRowsLfLineEnds(count)
+                                    : TranslateExtension::tooFewRows(count);
         return out;
     }
     if ((out.finding = textRow(1, rows[0], out.headerRow, out.findingRow)))
@@ -120,9 +125,10 @@ Expected expectedImport(QByteArray bytes) {
     if (unclosed && unclosed->row > rows.size())
         unclosed.reset();
     Expected out = expectedLayout(bytes, rows);
+    // Too few rows where rows end with LF alone is named so, whatever quote the LF left open.
     const bool breaksAfter =
         rows.size() < 5 || (out.finding && unclosed && out.findingRow >= unclosed->row);
-    if (unclosed && breaksAfter)
+    if (unclosed && breaksAfter && !out.lfRowEnds)
         out.finding = TranslateExtension::unclosedQuote(unclosed->row, unclosed->cell);
     return out;
 }

@@ -2,10 +2,12 @@
 // the reader agrees with a plain reference reading of the dialect and with the C library's
 // reading of decimal numbers.
 
+#include "format/lf_row_ends.h"
 #include "format/settings_layout.h"
 #include "fuzz_support.h"
 #include "i18n/user_facing_error.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -125,6 +127,59 @@ void checkReader(std::string_view text) {
     FUZZ_CHECK(!reader.nextRow(cells), "CsvReader gives more rows than readCsvRows");
 }
 
+std::string_view withoutByteOrderMark(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
+// Put into the dialect's form with LF as a row end, the text holds the rows a reading with LF as
+// a row end gives, less the empty cells that pad the tea rows, and says how many of each.
+void checkLfRowEnds(const QByteArray &bytes) {
+    int loneLf = 0;
+    QList<QList<RefCell>> expected =
+        fuzz::referenceRows(withoutByteOrderMark(view(bytes)), nullptr, true, &loneLf);
+    qint64 padding = 0;
+    qsizetype teas = 0;
+    for (qsizetype r = 1; r < std::min<qsizetype>(3, expected.size()); ++r) {
+        QList<RefCell> &row = expected[r];
+        // The name row keeps a cell for each tea index, and every row its first cell.
+        const qsizetype keep = r == 2 ? std::max<qsizetype>(teas, 1) : 1;
+        qsizetype kept = row.size();
+        while (kept > keep && !row[kept - 1].quoted && row[kept - 1].bytes.isEmpty())
+            --kept;
+        // A row of empty cells alone stays as it is.
+        const bool empty = kept == 1 && !row[0].quoted && row[0].bytes.isEmpty();
+        if (!empty) {
+            padding += row.size() - kept;
+            row.resize(kept);
+        }
+        teas = kept;
+    }
+    const CrLfText crlf = withCrLfRowEnds(bytes);
+    const QList<QList<RefCell>> got = fuzz::referenceRows(withoutByteOrderMark(view(crlf.bytes)));
+    FUZZ_CHECK(got.size() == expected.size(), "with CR LF row ends: %lld rows, %lld expected",
+               static_cast<long long>(got.size()), static_cast<long long>(expected.size()));
+    for (qsizetype r = 0; r < got.size(); ++r) {
+        FUZZ_CHECK(got[r].size() == expected[r].size(),
+                   "with CR LF row ends: row %lld: %lld cells, %lld expected",
+                   static_cast<long long>(r + 1), static_cast<long long>(got[r].size()),
+                   static_cast<long long>(expected[r].size()));
+        for (qsizetype c = 0; c < got[r].size(); ++c) {
+            const RefCell &want = expected[r][c];
+            const RefCell &cell = got[r][c];
+            FUZZ_CHECK(cell.bytes == want.bytes && cell.quoted == want.quoted &&
+                           cell.closedByQuote == want.closedByQuote,
+                       "with CR LF row ends: row %lld cell %lld differs",
+                       static_cast<long long>(r + 1), static_cast<long long>(c + 1));
+        }
+    }
+    FUZZ_CHECK(crlf.lfRowEnds == loneLf, "%lld rows ended with LF, %d expected",
+               static_cast<long long>(crlf.lfRowEnds), loneLf);
+    FUZZ_CHECK(crlf.paddingDropped == padding, "%lld padding cells dropped, %lld expected",
+               static_cast<long long>(crlf.paddingDropped), static_cast<long long>(padding));
+    FUZZ_CHECK(hasLfRowEnds(bytes) == (loneLf > 0), "hasLfRowEnds is %d for %d LF row ends",
+               int(hasLfRowEnds(bytes)), loneLf);
+}
+
 // Every cell read and decoded as readCsvRows does, none kept: a large input's time and peak
 // memory are then the reading's, not those of a table of all its cells.
 void readEachCell(std::string_view text) {
@@ -146,9 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     // Beyond fuzzing sizes only the reader runs, so that timing a large input times the reader
     // and not the checks.
-    if (size <= maxCheckedSize)
+    if (size <= maxCheckedSize) {
         checkReader(view(bytes));
-    else
+        checkLfRowEnds(bytes);
+    } else
         readEachCell(view(bytes));
     try {
         readSettingsFile(bytes);

@@ -104,14 +104,27 @@ struct RefPosition {
     int cell;
 };
 
-// One pass over the bytes, written to be read against the rules rather than to be short.
+// One pass over the bytes, written to be read against the rules rather than to be short. With
+// lfEndsRows, an LF alone ends a row as CR LF does, as the user may choose for files of other
+// tools; loneLfRowEnds then counts the rows it ended.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 inline QList<QList<RefCell>> referenceRows(std::string_view s,
-                                           std::optional<RefPosition> *unclosed = nullptr) {
+                                           std::optional<RefPosition> *unclosed = nullptr,
+                                           bool lfEndsRows = false, int *loneLfRowEnds = nullptr) {
     QList<QList<RefCell>> rows;
     const size_t n = s.size();
     size_t i = 0;
-    auto isCrLf = [&](size_t at) { return at + 1 < n && s[at] == '\r' && s[at + 1] == '\n'; };
+    // The length of the row end at the offset, 0 for none.
+    auto rowEndAt = [&](size_t at) -> size_t {
+        if (at + 1 < n && s[at] == '\r' && s[at + 1] == '\n')
+            return 2;
+        if (lfEndsRows && at < n && s[at] == '\n') {
+            if (loneLfRowEnds)
+                ++*loneLfRowEnds;
+            return 1;
+        }
+        return 0;
+    };
     while (i < n) {
         QList<RefCell> row;
         bool rowEnded = false;
@@ -145,9 +158,9 @@ inline QList<QList<RefCell>> referenceRows(std::string_view s,
                         cell.closedByQuote = true;
                         ++i;
                         break;
-                    } else if (isCrLf(i)) {
+                    } else if (const size_t end = rowEndAt(i)) {
                         cell.closedByQuote = true;
-                        i += 2;
+                        i += end;
                         rowEnded = true;
                         break;
                     } else {
@@ -164,8 +177,8 @@ inline QList<QList<RefCell>> referenceRows(std::string_view s,
                         ++i;
                         break;
                     }
-                    if (isCrLf(i)) {
-                        i += 2;
+                    if (const size_t end = rowEndAt(i)) {
+                        i += end;
                         rowEnded = true;
                         break;
                     }

@@ -1,3 +1,4 @@
+#include "support/lf_files.h"
 #include "support/settings_text.h"
 #include "support/temp_files.h"
 
@@ -262,6 +263,54 @@ private Q_SLOTS:
         QCOMPARE(readTempFile(dir.filePath("f.csv")), inPlaceStatus == 0 ? canonical.out : file);
         if (inPlaceStatus == 0)
             QCOMPARE(teabrew({"normalize", "--check", "f.csv"}, dir.path()).status, 0);
+    }
+
+    // Files other tools write are read with --lf, noted on the error stream and written with
+    // CR LF, in place too; without it they are refused as ever.
+    void normalizeWithLfRowEnds_data() {
+        addLfFileRows();
+        // clang-format off
+        QTest::newRow("CR LF already, the tea rows padded") << QByteArray("h\r\n1,2,,\r\nn,m,,\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << QByteArray("h\r\n1,2\r\nn,m\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << "4 empty cells padding the tea rows were dropped.";
+        QTest::newRow("canonical already") << header + "85,100,300,25,25,25,25,x\r\nf" << header + "85,100,300,25,25,25,25,x\r\nf" << QString();
+        // clang-format on
+    }
+    void normalizeWithLfRowEnds() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, canonical);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        writeTempFile(dir, "f.csv", file);
+        Run run = teabrew({"normalize", "--lf", "f.csv"}, dir.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, canonical);
+        QCOMPARE(run.err, note.isEmpty() ? QByteArray() : "f.csv: note: " + note.toUtf8() + '\n');
+        // Files with LF alone at a row end are refused without the option.
+        if (file.count('\n') == file.count("\r\n"))
+            return;
+        QCOMPARE(teabrew({"normalize", "f.csv"}, dir.path()).status, 1);
+        QCOMPARE(teabrew({"normalize", "--check", "--lf", "f.csv"}, dir.path()).status, 1);
+        run = teabrew({"normalize", "--in-place", "--lf", "f.csv"}, dir.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(readTempFile(dir.filePath("f.csv")), canonical);
+        QCOMPARE(teabrew({"normalize", "--check", "f.csv"}, dir.path()).status, 0);
+    }
+
+    // check --lf places findings in the file as it is, before the CRs the reading puts in.
+    void checkWithLfRowEndsPlacesFindingsInTheFile() {
+        QTemporaryDir dir;
+        writeTempFile(
+            dir, "f.csv",
+            "h\n1,2,,\nn,m,,\nt\n85,100,300,25,25,25,25,x\n200,100,300,25,25,25,25,x\nf\n");
+        const Run run = teabrew({"check", "--lf", "--format", "json", "f.csv"}, dir.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QByteArray("f.csv: note: Read with LF as a row end: 7 rows ended with LF "
+                                     "alone and are written with CR LF. 4 empty cells padding the "
+                                     "tea rows were dropped.\n"));
+        const QJsonObject finding =
+            QJsonDocument::fromJson(run.out).object()[u"files"][0][u"findings"][0].toObject();
+        QCOMPARE(finding[u"line"].toInt(), 6);
+        QCOMPARE(finding[u"column"].toInt(), 1);
+        QCOMPARE(finding[u"offset"].toInt(), 41);
     }
 
     void normalizeCheckOfManyFilesNamesEachThatWouldChange() {

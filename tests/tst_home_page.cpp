@@ -1,6 +1,8 @@
 #include "app/label_font.h"
+#include "page/status_line.h"
 #include "platform/qt_window_manager.h"
 #include "support/app_fixture.h"
+#include "support/lf_files.h"
 #include "support/settings_text.h"
 
 #include <QAccessible>
@@ -246,6 +248,36 @@ private Q_SLOTS:
         QCOMPARE(stored.count(), 0);
         QCOMPARE(fixture.workbook().teas(), teas);
         QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - in.csv[*]"));
+    }
+
+    // A file another tool wrote is refused with a way forward: read with LF as a row end, said
+    // in the status line, and exported with CR LF.
+    void lfRefusalOffersToImportWithCrLf_data() { addLfFileRows(); }
+    void lfRefusalOffersToImportWithCrLf() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, canonical);
+        QFETCH(QString, note);
+        AppFixture fixture;
+        fixture.importBytes(file, "lf.csv");
+        QVERIFY(fixture.alert());
+        QVERIFY(fixture.alert()->content().contains(QLatin1String("LF")));
+        const QList<QPushButton *> buttons = fixture.alert()->findChildren<QPushButton *>();
+        QVERIFY(std::any_of(buttons.cbegin(), buttons.cend(), [](const QPushButton *button) {
+            return button->text() == QString::fromUtf8("以 CR LF 行尾匯入");
+        }));
+        fixture.clickAlertButton(QString::fromUtf8("確定"));
+        QVERIFY(!fixture.workbook().hasFile());
+
+        fixture.click("translateToggle");
+        fixture.importBytes(file, "lf.csv");
+        fixture.clickAlertButton(QStringLiteral("Import with CR LF line ends"));
+        QVERIFY(!fixture.alert());
+        QCOMPARE(fixture.workbook().filePath(), fixture.dir.filePath("lf.csv"));
+        QCOMPARE(fixture.find<StatusLine>("statusLine")->text(), note);
+        const QString saved = fixture.dir.filePath("saved.csv");
+        fixture.dialogs.saveAnswers.append(saved);
+        fixture.click("exportButton");
+        QCOMPARE(readTempFile(saved), canonical);
     }
 
     // What a screen reader finds of a prompt: an alert named by its title, or by its question

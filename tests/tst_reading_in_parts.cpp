@@ -1,4 +1,6 @@
+#include "format/lf_row_ends.h"
 #include "format/settings_layout.h"
+#include "support/lf_files.h"
 #include "support/reading_outcome.h"
 #include "support/settings_text.h"
 
@@ -30,6 +32,8 @@ private Q_SLOTS:
     }
     void everySplitAgreesWithOnePart() {
         QFETCH(QByteArray, text);
+        // Read with LF as a row end too, a file in the dialect's form is the same file.
+        QCOMPARE(withCrLfRowEnds(text).bytes, text);
         const QString whole = readingOutcome([&] { return readSettingsFile(text); });
         for (qsizetype from = 0; from <= text.size(); ++from) {
             const QString inParts =
@@ -39,6 +43,17 @@ private Q_SLOTS:
                                     .arg(from)
                                     .arg(inParts, whole)));
         }
+    }
+
+    // A file read with LF as a row end reads alike in one part or two, wherever the split.
+    void lfRowEndsAgreeInEverySplit_data() { addLfFileRows(); }
+    void lfRowEndsAgreeInEverySplit() {
+        QFETCH(QByteArray, file);
+        const QByteArray text = withCrLfRowEnds(file).bytes;
+        const QString whole = readingOutcome([&] { return readSettingsFile(text); });
+        QVERIFY2(whole.startsWith(QLatin1String("header ")), qPrintable(whole));
+        for (qsizetype from = 0; from <= text.size(); ++from)
+            QCOMPARE(readingOutcome([&] { return readSettingsFileInParts(text, from); }), whole);
     }
 
     // Past the first few thousand distinct values, values are kept as the file's bytes, and

@@ -64,7 +64,7 @@ QString ruleIdOf(SettingsField field) {
 }
 
 FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded,
-                               QByteArray *bytesRead) {
+                               QByteArray *bytesRead, RowEnds rowEnds) {
     QByteArray bytes;
     try {
         bytes = LocalTextFiles().readAll(path);
@@ -75,7 +75,24 @@ FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> 
         result.trouble = error.message();
         return result;
     }
-    FileFindings findings = checkSettingsBytes(path, bytes, loaded);
+    FileFindings findings;
+    if (rowEnds == RowEnds::LfToo) {
+        CrLfText text = withCrLfRowEnds(bytes);
+        findings = checkSettingsBytes(path, text.bytes, loaded);
+        // Lines and columns are the file's already: only the bytes before a cell moved, which
+        // a second copy keeping its shifts tells, made only for a file with findings.
+        if (!findings.findings.empty()) {
+            text = withCrLfRowEnds(bytes, true);
+            for (Finding &finding : findings.findings) {
+                if (finding.offset >= 0)
+                    finding.offset = text.fileOffset(finding.offset);
+            }
+        }
+        findings.lfRowEnds = text.lfRowEnds;
+        findings.paddingDropped = text.paddingDropped;
+    } else {
+        findings = checkSettingsBytes(path, bytes, loaded);
+    }
     if (bytesRead)
         *bytesRead = std::move(bytes);
     return findings;
@@ -125,4 +142,13 @@ FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
     if (loaded)
         *loaded = std::move(file);
     return result;
+}
+
+std::optional<QString> rowEndsNote(const FileFindings &findings, TranslateEnum language) {
+    if (findings.lfRowEnds == 0 && findings.paddingDropped == 0)
+        return std::nullopt;
+    return QStringLiteral("%1: %2: %3")
+        .arg(findings.path, TranslateExtension::noteLabel().in(language),
+             TranslateExtension::readWithLfRowEnds(findings.lfRowEnds, findings.paddingDropped)
+                 .in(language));
 }

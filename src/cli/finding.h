@@ -40,6 +40,10 @@ struct FileFindings {
     QString path;
     std::vector<Finding> findings;
     std::optional<LocalizedText> trouble;
+    // Read with LF as a row end: the rows that ended with LF alone, and the empty cells taken
+    // off the tea rows.
+    qint64 lfRowEnds = 0;
+    qint64 paddingDropped = 0;
 
     bool hasErrors() const {
         return std::any_of(findings.begin(), findings.end(), [](const Finding &finding) {

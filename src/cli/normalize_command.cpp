@@ -40,8 +40,8 @@ qint64 lineOf(const QByteArray &bytes, qsizetype offset) {
 
 class Normalizer {
 public:
-    Normalizer(CommandStreams streams, TranslateEnum language)
-        : _streams(streams), _language(language),
+    Normalizer(CommandStreams streams, TranslateEnum language, RowEnds rowEnds)
+        : _streams(streams), _language(language), _rowEnds(rowEnds),
           // The findings go to the error stream: the output may be the canonical text itself.
           _findings(
               makeFindingsFormatter(FindingsFormat::Text, streams.err, streams.err, language)) {}
@@ -54,12 +54,14 @@ public:
     std::optional<SettingsFile> read(const QString &path, QByteArray &bytes, bool printValues,
                                      int &status) {
         std::optional<SettingsFile> file;
-        const FileFindings findings = checkSettingsFile(path, &file, &bytes);
+        const FileFindings findings = checkSettingsFile(path, &file, &bytes, _rowEnds);
         if (findings.trouble) {
             printLine(_streams.err, findings.trouble->in(_language));
             status = ExitStatus::trouble;
             return std::nullopt;
         }
+        if (const auto note = rowEndsNote(findings, _language))
+            printLine(_streams.err, *note);
         if (!file) {
             // A layout that breaks fails the file as check fails it; it is trouble only where
             // the question is the file's form.
@@ -132,6 +134,7 @@ private:
 
     CommandStreams _streams;
     TranslateEnum _language;
+    RowEnds _rowEnds;
     std::unique_ptr<FindingsFormatter> _findings;
 };
 
@@ -151,7 +154,9 @@ int runNormalize(const QStringList &arguments, CommandStreams streams) {
                                      TranslateExtension::inPlaceOption().in(language));
     options.add(output);
     options.add(check);
+    const QCommandLineOption lf(QStringLiteral("lf"), TranslateExtension::lfOption().in(language));
     options.add(inPlace);
+    options.add(lf);
     int status = ExitStatus::pass;
     if (!options.parse(streams, status))
         return status;
@@ -174,7 +179,7 @@ int runNormalize(const QStringList &arguments, CommandStreams streams) {
         return options.usageError(
             streams, TranslateExtension::wrongArgumentCount(QStringLiteral("normalize")));
 
-    Normalizer normalizer(streams, language);
+    Normalizer normalizer(streams, language, parser.isSet(lf) ? RowEnds::LfToo : RowEnds::CrLf);
     if (mode == Mode::Print) {
         return normalizer.print(files.first(), parser.isSet(output)
                                                    ? std::optional<QString>(parser.value(output))

@@ -2,6 +2,7 @@
 
 #include "format/export_rewrites.h"
 #include "i18n/translate_enum.h"
+#include "i18n/user_facing_error.h"
 #include "model/data_model.h"
 #include "model/file_teas.h"
 #include "model/settings_rows.h"
@@ -40,6 +41,20 @@ struct SettingsFile {
     int warningCell = 0;
     // What writing the file back unedited would write otherwise than it holds.
     ExportRewrites rewrites;
+};
+
+// The refusal of a file too short for the layout whose rows end with LF alone: read with LF as a
+// row end (withCrLfRowEnds), it may hold.
+class LfRowEndsRefused : public UserFacingError {
+public:
+    using UserFacingError::UserFacingError;
+
+    // The file refused, where the one who read it tells it, for the reading asked for next.
+    const QString &path() const { return _path; }
+    void setPath(const QString &path) { _path = path; }
+
+private:
+    QString _path;
 };
 
 // Decodes and parses the whole file, checks its whole layout and every settings value. Throws

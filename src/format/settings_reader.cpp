@@ -1,6 +1,7 @@
 #include "format/settings_layout.h"
 
 #include "format/csv_dialect.h"
+#include "format/lf_row_ends.h"
 #include "format/value_table.h"
 #include "format/written_bytes.h"
 #include "i18n/user_facing_error.h"
@@ -467,6 +468,12 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     if (rowNumber >= firstSettingsRow && !finding)
         last.takeFooter(file.footerRow, finding, rowNumber);
 
+    // Too few rows where rows end with LF alone: the line ends are what to mend, whatever quote
+    // they left open, and LF read as a row end may make the file hold.
+    if (rowNumber < firstSettingsRow &&
+        hasLfRowEnds(QByteArrayView(text.data(), qsizetype(text.size()))))
+        throw LfRowEndsRefused(TranslateExtension::tooFewRowsLfLineEnds(rowNumber), 0, 0,
+                               QStringLiteral("too-few-rows"));
     std::optional<CsvReader::Position> open =
         second ? second->unclosedQuote() : first.unclosedQuote();
     if (open && second)
@@ -497,11 +504,8 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
         }
     }
     if (rowNumber < firstSettingsRow) {
-        const bool lfOnly = text.find('\n') != std::string_view::npos &&
-                            text.find("\r\n") == std::string_view::npos;
-        throw UserFacingError(lfOnly ? TranslateExtension::tooFewRowsLfLineEnds(rowNumber)
-                                     : TranslateExtension::tooFewRows(rowNumber),
-                              0, 0, QStringLiteral("too-few-rows"));
+        throw UserFacingError(TranslateExtension::tooFewRows(rowNumber), 0, 0,
+                              QStringLiteral("too-few-rows"));
     }
     if (finding)
         throw UserFacingError(finding->describe(finding->row), finding->row, finding->cell,

@@ -1,5 +1,7 @@
 #include "i18n/translate_enum.h"
 
+#include <QStringList>
+
 #include <utility>
 
 QString toString(TranslateEnum language) {
@@ -440,6 +442,43 @@ LocalizedText TranslateExtension::tooFewRowsLfLineEnds(int rows) {
                      "The file needs at least 5 rows but has %1. It uses LF line ends where CR "
                      "LF is expected.",
                      rows);
+}
+LocalizedText TranslateExtension::importWithCrLf() {
+    return both("以 CR LF 行尾匯入", "Import with CR LF line ends");
+}
+LocalizedText TranslateExtension::readWithLfRowEnds(qint64 lfRows, qint64 paddingDropped) {
+    QStringList zh;
+    QStringList en;
+    if (lfRows > 0) {
+        const LocalizedText read =
+            formatted("以 LF 作為列尾讀入：%1 列以 LF 結尾，寫出時改為 CR LF。",
+                      lfRows == 1 ? "Read with LF as a row end: %1 row ended with LF alone and "
+                                    "is written with CR LF."
+                                  : "Read with LF as a row end: %1 rows ended with LF alone and "
+                                    "are written with CR LF.",
+                      lfRows);
+        zh << read.zh;
+        en << read.en;
+    }
+    if (paddingDropped > 0) {
+        const LocalizedText dropped =
+            formatted("已捨去茶葉列尾端的 %1 個空白儲存格。",
+                      paddingDropped == 1 ? "%1 empty cell padding the tea rows was dropped."
+                                          : "%1 empty cells padding the tea rows were dropped.",
+                      paddingDropped);
+        zh << dropped.zh;
+        en << dropped.en;
+    }
+    return LocalizedText{zh.join(QString()), en.join(QLatin1Char(' '))};
+}
+LocalizedText TranslateExtension::lfOption() {
+    return both(
+        "將單獨的 LF 也當作列尾（如試算表所寫），並捨去茶葉列尾端的空白儲存格；寫出時用 CR LF",
+        "Reads LF alone as a row end too, as spreadsheets write it, and drops the empty "
+        "cells that pad the tea rows; writes CR LF");
+}
+LocalizedText TranslateExtension::noteLabel() {
+    return both("備註", "note");
 }
 LocalizedText TranslateExtension::numberInTextRow(int row, int cell) {
     return formatted("第 %1 列第 %2 格是數字，這一列只能有文字",

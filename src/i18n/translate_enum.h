@@ -150,6 +150,12 @@ public:
     static LocalizedText notUtf8();
     static LocalizedText tooFewRows(int rows);
     static LocalizedText tooFewRowsLfLineEnds(int rows);
+    // Reading a file whose rows end with LF alone, as other tools write them: the choice, and
+    // what it did (rows that ended with LF, empty cells dropped from the tea rows).
+    static LocalizedText importWithCrLf();
+    static LocalizedText readWithLfRowEnds(qint64 lfRows, qint64 paddingDropped);
+    static LocalizedText lfOption();
+    static LocalizedText noteLabel();
     static LocalizedText numberInTextRow(int row, int cell);
     static LocalizedText notInteger(int row, int cell);
     static LocalizedText nameRowTooShort(int nameCells, int teas);

@@ -1,5 +1,6 @@
 #include "page/home_page.h"
 
+#include "format/settings_layout.h"
 #include "i18n/user_facing_error.h"
 #include "page/alert_overlay.h"
 #include "page/disk_change_bar.h"
@@ -569,6 +570,9 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     const quint64 generationBefore = _workbook.importGeneration();
     try {
         importStep();
+    } catch (const LfRowEndsRefused &refused) {
+        _offerCrLfImport(refused);
+        return;
     } catch (const UserFacingError &error) {
         const TranslateEnum language = _translate.language();
         _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
@@ -593,6 +597,22 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
                 _say(TranslateExtension::journalSetAside(found->journalPath));
         }
     }
+}
+
+void HomePage::_offerCrLfImport(const LfRowEndsRefused &refused) {
+    // Other tools end rows with LF alone: the file may hold once LF is read as a row end.
+    const TranslateEnum language = _translate.language();
+    AlertOverlay::open(
+        this, TranslateExtension::importFailed().in(language), refused.message().in(language),
+        {{TranslateExtension::ok().in(language), {}, true},
+         {TranslateExtension::importWithCrLf().in(language), [this, path = refused.path()] {
+              const quint64 generationBefore = _workbook.importGeneration();
+              _runImport([this, &path] { _workbook.importFrom(path, RowEnds::LfToo); });
+              if (_workbook.importGeneration() == generationBefore)
+                  return;
+              const CsvVm::RowEndsRead &read = _workbook.rowEndsRead();
+              _say(TranslateExtension::readWithLfRowEnds(read.lfRowEnds, read.paddingDropped));
+          }}});
 }
 
 void HomePage::offerRestoreAtStart() {
@@ -825,7 +845,7 @@ void HomePage::_reloadFromDisk() {
     const int down = _settingsGrid->verticalScrollController()->value();
     const int across = _settingsGrid->horizontalScrollController()->value();
     try {
-        _workbook.importFrom(path);
+        _workbook.importFrom(path, _workbook.rowEndsRead().rowEnds);
     } catch (const UserFacingError &error) {
         // What was loaded stays as it is; the finding says why.
         _say(TranslateExtension::diskVersionUnreadable(path, error.message()));

@@ -66,7 +66,7 @@ void CsvVm::runLong(const QString &path, const std::function<void(WorkProgress &
 }
 
 SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
-                             WorkProgress &progress) const {
+                             WorkProgress &progress, RowEndsRead *rowEnds) const {
     const FileBytes read = _files.readKept(path);
     // The time of change before the reading, the hash after it: the reading's threads map the
     // bytes in between them, which the hash would otherwise do alone, page by page.
@@ -74,6 +74,17 @@ SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
     if (fingerprint)
         print = fingerprintOf(path, read.bytes.size(), 0);
     progress.throwIfCancelled();
+    if ((rowEnds ? rowEnds->rowEnds : _rowEndsRead.rowEnds) == RowEnds::LfToo) {
+        // The text in the dialect's form is a copy of its own: the file's bytes may go.
+        CrLfText text = withCrLfRowEnds(read.bytes);
+        if (rowEnds) {
+            rowEnds->lfRowEnds = text.lfRowEnds;
+            rowEnds->paddingDropped = text.paddingDropped;
+        }
+        SettingsFile file = readSettingsFile(text.bytes, true, &progress);
+        progress.throwIfCancelled();
+        return file;
+    }
     SettingsFile file = readSettingsFile(read.bytes, true, &progress, read.keeper);
     if (fingerprint) {
         print.hash = contentHash(read.bytes);
@@ -96,12 +107,21 @@ bool CsvVm::importCsv() {
     return true;
 }
 
-void CsvVm::importFrom(const QString &path) {
+void CsvVm::importFrom(const QString &path, RowEnds rowEnds) {
     // Read, decode, parse and check everything before the workbook changes at all. The work
     // reads only the file; the workbook is changed here, once it is done.
     SettingsFile file;
     FileFingerprint fingerprint;
-    runLong(path, [&](WorkProgress &progress) { file = readFile(path, &fingerprint, progress); });
+    RowEndsRead rowEndsRead{rowEnds, 0, 0};
+    try {
+        runLong(path, [&](WorkProgress &progress) {
+            file = readFile(path, &fingerprint, progress, &rowEndsRead);
+        });
+    } catch (LfRowEndsRefused &refused) {
+        refused.setPath(path);
+        throw;
+    }
+    _rowEndsRead = rowEndsRead;
 
     // The tea-name store may hold the old list object: it sees it emptied.
     _teas->clear();

@@ -1,5 +1,6 @@
 // The workbook's changes as a recovery journal keeps them, and put back from one.
 
+#include "format/settings_layout.h"
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 #include "vm/merge_sides.h"
@@ -97,8 +98,13 @@ void CsvVm::journalTeas(JournalContent &journal) const {
 
 CsvVm::MergeSummary CsvVm::restoreFrom(const QString &path, const JournalContent &journal,
                                        const std::optional<QString> &baseCopy) {
-    // The file now, loaded afresh: Undo takes the restored changes back to it.
-    importFrom(path);
+    // The file now, loaded afresh: Undo takes the restored changes back to it. Edits of a file
+    // with LF row ends were made once LF was read as a row end, so it is read so again.
+    try {
+        importFrom(path);
+    } catch (const LfRowEndsRefused &) {
+        importFrom(path, RowEnds::LfToo);
+    }
     SettingsFile theirs;
     SettingsFile copied;
     bool baseIsTheirs = true;

@@ -612,6 +612,24 @@ scenario_external_edit_merge() {
     wait_until 10 has_both || { diff "$work/expected.csv" "$work/out/tea.csv" | head -5; fail "the file does not hold both changes"; }
 }
 
+# A file with LF row ends and padded tea rows, as spreadsheets write it: refused, read through
+# the refusal's last button, and exported with CR LF.
+scenario_lf_row_ends() {
+    start_app || return 1
+    printf 'h,,,,,,,\n1,2,,,,,,\nn,m,,,,,,\nt,,,,,,,\n85,100,300,25,25,25,25,x\nf,,,,,,,\n' \
+        >"$work/lf.csv"
+    click "${import_spot[@]}"
+    answer_dialog Open "$work/lf.csv" || return 1
+    click_last_alert_button || return 1
+    wait_until 10 title_is "Teabrew - lf.csv" || fail "the LF file was not imported" || return 1
+    click "${export_spot[@]}"
+    answer_dialog "Save As" "$work/out/lf.csv" || return 1
+    wait_until 10 test -s "$work/out/lf.csv" || fail "nothing was written" || return 1
+    printf 'h,,,,,,,\r\n1,2\r\nn,m\r\nt,,,,,,,\r\n85,100,300,25,25,25,25,x\r\nf,,,,,,,' \
+        >"$work/expected-lf.csv"
+    cmp -s "$work/expected-lf.csv" "$work/out/lf.csv" || fail "the export is not the file with CR LF"
+}
+
 # How far the pixels of an area stand out from every ground given (hex colours): the largest
 # WCAG contrast ratio any of them reaches against all the grounds, in hundredths.
 standing_out() {
@@ -772,7 +790,7 @@ passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme spreadsheet_keys screen_reader"
+    dark_theme spreadsheet_keys screen_reader lf_row_ends"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
