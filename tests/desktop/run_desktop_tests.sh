@@ -268,7 +268,9 @@ scenario_import_over_a_focused_editor() {
     title_is "Teabrew - small.csv" || fail "an edit is pending in the new file" || return 1
     click "${export_spot[@]}"
     answer_dialog "Save As" "$work/out/small.csv" || fail "export refused in the new file" || return 1
-    cmp -s "$work/small.csv" "$work/out/small.csv" || fail "the new file was exported with changes"
+    # The export replaces the target once it is written, which may be after the dialog closes.
+    wait_until 10 cmp -s "$work/small.csv" "$work/out/small.csv" ||
+        fail "the new file was exported with changes"
 }
 
 # The keyboard alone after the start: open, edit, move, take back, save.
