@@ -171,6 +171,18 @@ private Q_SLOTS:
         QCOMPARE(readTempFile(book.exportHere(QStringLiteral("after.csv"))), exported);
     }
 
+    // A file read with LF as a row end is known on disk as the bytes it holds, like any other.
+    void aFileReadWithLfRowEndsIsKnownOnDisk() {
+        LoadedWorkbook book;
+        QByteArray text = fileOf(QStringLiteral("A B"));
+        text.replace("\r\n", "\n");
+        book.vm.importFrom(writeTempFile(book.dir, QStringLiteral("lf.csv"), text), RowEnds::LfToo);
+        QCOMPARE(book.vm.diskChange(), DiskChange::Same);
+        text.replace("A\n", "C\n");
+        rewrite(book.vm.filePath(), text);
+        QCOMPARE(book.vm.diskChange(), DiskChange::Changed);
+    }
+
     void aFileThatNoLongerReadsChangesNothing() {
         LoadedWorkbook book;
         book.load(fileOf(QStringLiteral("A B")));

@@ -74,6 +74,7 @@ SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
     if (fingerprint)
         print = fingerprintOf(path, read.bytes.size(), 0);
     progress.throwIfCancelled();
+    SettingsFile file;
     if ((rowEnds ? rowEnds->rowEnds : _rowEndsRead.rowEnds) == RowEnds::LfToo) {
         // The text in the dialect's form is a copy of its own: the file's bytes may go.
         CrLfText text = withCrLfRowEnds(read.bytes);
@@ -81,11 +82,11 @@ SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
             rowEnds->lfRowEnds = text.lfRowEnds;
             rowEnds->paddingDropped = text.paddingDropped;
         }
-        SettingsFile file = readSettingsFile(text.bytes, true, &progress);
-        progress.throwIfCancelled();
-        return file;
+        file = readSettingsFile(text.bytes, true, &progress);
+    } else {
+        file = readSettingsFile(read.bytes, true, &progress, read.keeper);
     }
-    SettingsFile file = readSettingsFile(read.bytes, true, &progress, read.keeper);
+    // The file is known on disk by its own bytes, however its rows were read.
     if (fingerprint) {
         print.hash = contentHash(read.bytes);
         *fingerprint = print;
