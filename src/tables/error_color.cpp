@@ -1,6 +1,7 @@
 #include "tables/error_color.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,27 @@ QColor field(const QPalette &palette) {
 QColor around(const QPalette &palette) {
     return palette.color(QPalette::Window);
 }
+
+// A colour worked out from a palette's field, window and text colours, kept until they change:
+// every cell asks for its outline on every paint. Painting is on the user-interface thread only.
+class Remembered {
+public:
+    template <typename Make> QColor of(const QPalette &palette, Make make) {
+        const std::array<QRgb, 3> now = {field(palette).rgba(), around(palette).rgba(),
+                                         palette.color(QPalette::Text).rgba()};
+        if (!_known || now != _from) {
+            _from = now;
+            _color = make();
+            _known = true;
+        }
+        return _color;
+    }
+
+private:
+    std::array<QRgb, 3> _from{};
+    QColor _color;
+    bool _known = false;
+};
 
 } // namespace
 
@@ -55,20 +77,29 @@ QColor standingOut(const QColor &ink, const QColor &toward, std::initializer_lis
 }
 
 QColor errorColor(const QPalette &palette) {
-    return standingOut(QColor(0xD0, 0x10, 0x30), palette.color(QPalette::Text),
-                       {field(palette), around(palette)}, textContrast);
+    static Remembered error;
+    return error.of(palette, [&palette] {
+        return standingOut(QColor(0xD0, 0x10, 0x30), palette.color(QPalette::Text),
+                           {field(palette), around(palette)}, textContrast);
+    });
 }
 
 QColor foundColor(const QPalette &palette) {
-    return standingOut(QColor(0xE0, 0x90, 0x00), palette.color(QPalette::Text),
-                       {field(palette), around(palette)}, outlineContrast);
+    static Remembered found;
+    return found.of(palette, [&palette] {
+        return standingOut(QColor(0xE0, 0x90, 0x00), palette.color(QPalette::Text),
+                           {field(palette), around(palette)}, outlineContrast);
+    });
 }
 
 QColor outlineColor(const QPalette &palette) {
+    static Remembered outline;
     // From as near the ground as a line may be, toward the text.
-    return standingOut(mixed(around(palette), palette.color(QPalette::Text), 0.3),
-                       palette.color(QPalette::Text), {field(palette), around(palette)},
-                       outlineContrast);
+    return outline.of(palette, [&palette] {
+        return standingOut(mixed(around(palette), palette.color(QPalette::Text), 0.3),
+                           palette.color(QPalette::Text), {field(palette), around(palette)},
+                           outlineContrast);
+    });
 }
 
 QColor titleFill(const QPalette &palette) {
