@@ -75,15 +75,24 @@ private Q_SLOTS:
         QCOMPARE(file.rows.text(7000, SettingsField::TeaSpecies), before);
     }
 
-    // Values kept as bytes outlive bytes that were only lent: a mapping, a caller's buffer.
+    // Values kept as bytes outlive bytes that were only lent (a mapping, a caller's buffer) and
+    // bytes handed over, which the reading lets go where it keeps none of them.
+    void valuesOutliveLentBytes_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("values that never repeat") << distinctValuesText(8000);
+        QTest::newRow("few values") << sampleSettingsText();
+    }
     void valuesOutliveLentBytes() {
-        QByteArray buffer = distinctValuesText(8000);
+        QFETCH(QByteArray, text);
+        QByteArray buffer(text.constData(), text.size());
         const QString whole = readingOutcome([&] { return readSettingsFile(buffer); });
-        SettingsFile file =
+        SettingsFile lent =
             readSettingsFile(QByteArray::fromRawData(buffer.constData(), buffer.size()));
+        SettingsFile handedOver = readSettingsFile(QByteArray(text.constData(), text.size()));
         buffer.fill('x');
         buffer.clear();
-        QCOMPARE(readingOutcome([&] { return std::move(file); }), whole);
+        QCOMPARE(readingOutcome([&] { return std::move(lent); }), whole);
+        QCOMPARE(readingOutcome([&] { return std::move(handedOver); }), whole);
     }
 
     // Large enough to be read in two parts and written in two halves at once, with long and

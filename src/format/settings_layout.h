@@ -64,8 +64,9 @@ private:
 // Without checkValues the rows' masks are left empty: what the checks cost is measured so.
 // A progress given is told how far the reading has come and stops it with WorkCancelled.
 // Values may stay bytes of the file: the file keeps a share of bytes that own their memory, and
-// of bytes that do not where a keeper is given, which it then holds.
-SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues = true,
+// of bytes that do not where a keeper is given, which it then holds. Bytes moved in that the
+// file does not keep are let go before the reading ends, which lowers its peak of memory.
+SettingsFile readSettingsFile(QByteArray bytes, bool checkValues = true,
                               WorkProgress *progress = nullptr,
                               const std::shared_ptr<const void> &keeper = {});
 

@@ -60,6 +60,80 @@ struct Finding {
     QString kind;
 };
 
+// The ids of a stretch's settings rows. While every id fits in two bytes, as in a file of few
+// distinct values, they are kept in two: then they take half the memory while the file's bytes
+// are still held, and their full width only once the bytes may have gone.
+struct RowIds {
+    using Narrow = std::vector<quint16, LargePageAllocator<quint16>>;
+    static constexpr ValueId narrowLimit = 0xFFFF;
+
+    Narrow narrow;
+    SettingsRows::IdList wide;
+    bool isNarrow = true;
+
+    size_t rowCount() const {
+        return (isNarrow ? narrow.size() : wide.size()) / SettingsRows::fieldCount;
+    }
+    // From here on at full width, with room for this many ids.
+    void widen(size_t room) {
+        wide.reserve(std::max(room, narrow.size()));
+        wide.assign(narrow.cbegin(), narrow.cend());
+        narrow = Narrow();
+        isNarrow = false;
+    }
+    // The ids at full width, each moved on by `moved`.
+    SettingsRows::IdList take(ValueId moved) {
+        SettingsRows::IdList ids;
+        if (isNarrow) {
+            ids.reserve(narrow.size());
+            // In large pages like the bytes the reading has just let go, which they take again.
+            adviseLargePages(ids.data(), ids.capacity() * sizeof(ValueId));
+            ids.assign(narrow.cbegin(), narrow.cend());
+            narrow = Narrow();
+        } else {
+            ids = std::move(wide);
+        }
+        if (moved != 0) {
+            for (ValueId &id : ids)
+                id += moved;
+        }
+        return ids;
+    }
+};
+
+// The settings rows of a reading: their values, and each part's ids with what moves them on
+// into those values.
+struct ReadRows {
+    SettingsValues values;
+    std::vector<std::pair<RowIds, ValueId>> parts;
+
+    // The parts' ids at full width, the second's on a thread of its own meanwhile.
+    SettingsRows take() {
+        std::vector<SettingsRows::IdList> blocks(parts.size());
+        const auto widen = [this, &blocks](size_t part) {
+            blocks[part] = parts[part].first.take(parts[part].second);
+        };
+        if (parts.size() == 2) {
+            std::exception_ptr failure;
+            std::thread other([&] {
+                try {
+                    widen(1);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+            widen(0);
+            other.join();
+            if (failure)
+                std::rethrow_exception(failure);
+        } else if (parts.size() == 1) {
+            widen(0);
+        }
+        parts.clear();
+        return {std::move(values), std::move(blocks)};
+    }
+};
+
 // Reads the rows of one stretch of the text: from the file's start, the header, tea and title
 // rows and then settings rows; from a later row start, settings rows only. The last row read is
 // held back, since only the rows after it tell whether it is a settings row or the footer.
@@ -75,11 +149,11 @@ public:
           _values(text, textOffset) {
         // A settings row takes at least nine bytes; reserving for the whole text costs no
         // memory until the rows are there. The first part's values take in the second's.
-        const size_t rowsAtMost = (text.size() - size_t(from)) / 9 + 1;
-        _ids.reserve(rowsAtMost * SettingsRows::fieldCount);
-        _values.reserve(rowsAtMost * SettingsRows::fieldCount);
+        _rowsAtMost = (text.size() - size_t(from)) / 9 + 1;
+        _ids.narrow.reserve(_rowsAtMost * SettingsRows::fieldCount);
+        _values.reserve(_rowsAtMost * SettingsRows::fieldCount);
         if (checkValues)
-            _failures.reserve(rowsAtMost);
+            _failures.reserve(_rowsAtMost);
     }
 
     // Reads rows until the text ends, or until the next row would start at or after stopAt.
@@ -174,7 +248,7 @@ public:
     TextRow titleRow;
 
     ValueTable &values() { return _values; }
-    SettingsRows::IdList &ids() { return _ids; }
+    RowIds &ids() { return _ids; }
     // The rows with cells after their eighth, counted among this stretch's settings rows.
     std::vector<std::pair<SettingsRows::RowId, QString>> &droppedCells() { return _droppedCells; }
     std::vector<FieldMask> &failures() { return _failures; }
@@ -353,10 +427,9 @@ private:
             return;
         }
         if (_heldCount > size_t(SettingsRows::fieldCount))
-            _droppedCells.emplace_back(SettingsRows::RowId(_ids.size() / SettingsRows::fieldCount),
-                                       cellsAfterEighth());
+            _droppedCells.emplace_back(SettingsRows::RowId(_ids.rowCount()), cellsAfterEighth());
         FieldMask failing = 0;
-        _ids.insert(_ids.end(), _held.begin(), _held.begin() + SettingsRows::fieldCount);
+        appendHeldIds();
         for (int i = 0; i < SettingsRows::fieldCount; ++i)
             failing |= _heldFacts[size_t(i)].rangeFailures & FieldMask(1U << unsigned(i));
         if (!_checkValues)
@@ -364,6 +437,21 @@ private:
         if (!fitsSoakingTime())
             failing |= timeFieldBits();
         _failures.push_back(failing);
+    }
+
+    void appendHeldIds() {
+        const auto *held = _held.data();
+        if (_ids.isNarrow) {
+            ValueId all = 0;
+            for (size_t field = 0; field < size_t(SettingsRows::fieldCount); ++field)
+                all |= held[field];
+            if (all <= RowIds::narrowLimit) {
+                _ids.narrow.insert(_ids.narrow.end(), held, held + SettingsRows::fieldCount);
+                return;
+            }
+            _ids.widen(_rowsAtMost * SettingsRows::fieldCount);
+        }
+        _ids.wide.insert(_ids.wide.end(), held, held + SettingsRows::fieldCount);
     }
 
     // The held row's cells after its eighth as the file has them, read again: rows that hold
@@ -408,7 +496,7 @@ private:
         headerRow = TextRow();
         teas.clear();
         titleRow = TextRow();
-        _ids = SettingsRows::IdList();
+        _ids = RowIds();
         _failures = std::vector<FieldMask>();
         _droppedCells.clear();
         _holding = false;
@@ -423,7 +511,8 @@ private:
     int _part;
     qsizetype _from;
     ValueTable _values;
-    SettingsRows::IdList _ids;
+    size_t _rowsAtMost = 0;
+    RowIds _ids;
     std::vector<FieldMask> _failures;
     std::vector<std::pair<SettingsRows::RowId, QString>> _droppedCells;
     // The held row's first cells, with their facts; _heldCount counts all its cells.
@@ -455,7 +544,8 @@ std::optional<qsizetype> splitPoint(std::string_view text, size_t from) {
 }
 
 SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view text,
-                      const QByteArray &bytes, const std::shared_ptr<const void> &keeper) {
+                      const QByteArray &bytes, const std::shared_ptr<const void> &keeper,
+                      ReadRows &rows) {
     const int rowNumber = first.rowCount() + (second ? second->rowCount() : 0);
     std::optional<Finding> finding = first.finding();
     if (!finding && second && second->finding()) {
@@ -515,18 +605,15 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     file.teas = std::move(first.teas);
     file.teas.names().keepBytes(bytes, keeper);
     file.titleRow = std::move(first.titleRow);
-    std::vector<SettingsRows::IdList> blocks;
-    const auto firstRows = SettingsRows::RowId(first.ids().size() / SettingsRows::fieldCount);
-    blocks.push_back(std::move(first.ids()));
+    const auto firstRows = SettingsRows::RowId(first.ids().rowCount());
+    rows.parts.emplace_back(std::move(first.ids()), 0);
     file.rowFailures = std::move(first.failures());
     file.rewrites.droppedCells = std::move(first.droppedCells());
     if (second) {
         // The second part's values join the first's, and its rows follow where they were
         // written, their ids translated.
         const ValueId moved = first.values().adopt(std::move(second->values()));
-        for (ValueId &id : second->ids())
-            id += moved;
-        blocks.push_back(std::move(second->ids()));
+        rows.parts.emplace_back(std::move(second->ids()), moved);
         const std::vector<FieldMask> &failures = second->failures();
         file.rowFailures.insert(file.rowFailures.end(), failures.begin(), failures.end());
         for (auto &dropped : second->droppedCells())
@@ -534,7 +621,7 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
                                                     std::move(dropped.second));
     }
     file.rewrites.values = first.values().takeRewrites();
-    file.rows = SettingsRows(first.values().takeValues(bytes, keeper), std::move(blocks));
+    rows.values = first.values().takeValues(bytes, keeper);
 
     // Each row of text against what the writer makes of what was read from it.
     using Kind = ExportRewrites::TextRowKind;
@@ -577,7 +664,7 @@ std::string_view withoutByteOrderMark(const QByteArray &bytes) {
 
 SettingsFile readText(const QByteArray &bytes, const std::shared_ptr<const void> &keeper,
                       std::string_view text, std::optional<qsizetype> split, bool checkValues,
-                      WorkProgress *progress) {
+                      WorkProgress *progress, ReadRows &rows) {
     const qsizetype textOffset = text.data() - bytes.constData();
     if (progress)
         progress->setTotal(qint64(text.size()));
@@ -586,7 +673,7 @@ SettingsFile readText(const QByteArray &bytes, const std::shared_ptr<const void>
     RowsReader first(text, textOffset, 0, RowsReader::Start::FileStart, checkValues, shared, 0);
     if (!split) {
         first.read(end);
-        return assemble(first, nullptr, text, bytes, keeper);
+        return assemble(first, nullptr, text, bytes, keeper, rows);
     }
 
     // The second half is read on another thread on the guess that its first row starts at
@@ -617,35 +704,42 @@ SettingsFile readText(const QByteArray &bytes, const std::shared_ptr<const void>
         // The split fell inside a quoted cell, or among the first rows: read on alone.
         abandonSecond();
         first.read(end);
-        return assemble(first, nullptr, text, bytes, keeper);
+        return assemble(first, nullptr, text, bytes, keeper, rows);
     }
     worker.join();
     if (secondFailure)
         std::rethrow_exception(secondFailure);
     first.releaseHeldRow();
-    return assemble(first, &*second, text, bytes, keeper);
+    return assemble(first, &*second, text, bytes, keeper, rows);
 }
 
 } // namespace
 
-SettingsFile readSettingsFile(const QByteArray &bytes, bool checkValues, WorkProgress *progress,
+SettingsFile readSettingsFile(QByteArray bytes, bool checkValues, WorkProgress *progress,
                               const std::shared_ptr<const void> &keeper) {
     const std::string_view text = withoutByteOrderMark(bytes);
     const std::optional<qsizetype> split =
         text.size() >= splitAbove && std::thread::hardware_concurrency() >= 2
             ? splitPoint(text, text.size() / 2)
             : std::nullopt;
-    SettingsFile file = readText(bytes, keeper, text, split, checkValues, progress);
+    ReadRows rows;
+    SettingsFile file = readText(bytes, keeper, text, split, checkValues, progress, rows);
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
+    // Bytes handed over go here unless the values hold them: the ids take their full width
+    // in the memory the bytes took.
+    bytes = QByteArray();
+    file.rows = rows.take();
     return file;
 }
 
 SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFrom,
                                      bool checkValues) {
     const std::string_view text = withoutByteOrderMark(bytes);
+    ReadRows rows;
     SettingsFile file =
         readText(bytes, {}, text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
-                 checkValues, nullptr);
+                 checkValues, nullptr, rows);
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
+    file.rows = rows.take();
     return file;
 }

@@ -18,8 +18,6 @@
 #endif
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/sendfile.h>
 #endif
 
 namespace {
@@ -175,74 +173,6 @@ QByteArray LocalTextFiles::readAll(const QString &path) {
     }
     bytes.resize(filled);
     return bytes;
-}
-
-namespace {
-
-#if defined(Q_OS_LINUX)
-// Copies count bytes of the file from offset on into the memory file through a description of
-// its own, at the same offset.
-bool copyStretch(int from, int memory, qint64 offset, qint64 count) {
-    const int into = open(QByteArray("/proc/self/fd/" + QByteArray::number(memory)).constData(),
-                          O_WRONLY | O_CLOEXEC);
-    if (into < 0)
-        return false;
-    auto at = off_t(offset);
-    bool copied = lseek(into, at, SEEK_SET) == at;
-    while (copied && count > 0) {
-        const ssize_t sent = sendfile(into, from, &at, size_t(count));
-        copied = sent > 0;
-        count -= sent > 0 ? sent : 0;
-    }
-    close(into);
-    return copied;
-}
-
-// The file's bytes copied into a memory file and mapped, or none where that cannot be done.
-std::optional<FileBytes> copiedIntoMemory(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.isSequential() ||
-        file.size() < readInHalvesAbove)
-        return std::nullopt;
-    const qint64 size = file.size();
-    const int memory = memfd_create("teabrew-file", MFD_CLOEXEC);
-    if (memory < 0)
-        return std::nullopt;
-    void *mapped = MAP_FAILED;
-    if (ftruncate(memory, off_t(size)) == 0) {
-        const qint64 half = size / 2;
-        bool second = false;
-        std::thread copying(
-            [&] { second = copyStretch(file.handle(), memory, half, size - half); });
-        const bool first = copyStretch(file.handle(), memory, 0, half);
-        copying.join();
-        // A file that changed size meanwhile is read the usual way.
-        struct stat now {};
-        if (first && second && fstat(file.handle(), &now) == 0 && qint64(now.st_size) == size)
-            mapped = mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, memory, 0);
-    }
-    close(memory);
-    if (mapped == MAP_FAILED)
-        return std::nullopt;
-    const auto bytes = size_t(size);
-    std::shared_ptr<const void> keeper(
-        mapped, [bytes](const void *at) { munmap(const_cast<void *>(at), bytes); });
-    return FileBytes{QByteArray::fromRawData(static_cast<const char *>(mapped), qsizetype(size)),
-                     std::move(keeper)};
-}
-#endif
-
-} // namespace
-
-FileBytes LocalTextFiles::readKept(const QString &path) {
-#if defined(Q_OS_LINUX)
-    // Most files are small: they are opened once, by readAll.
-    if (QFileInfo(path).size() >= readInHalvesAbove) {
-        if (std::optional<FileBytes> copied = copiedIntoMemory(path))
-            return std::move(*copied);
-    }
-#endif
-    return {readAll(path), {}};
 }
 
 void LocalTextFiles::writeAtomically(const QString &path, const QByteArray &bytes) {

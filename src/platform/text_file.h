@@ -50,10 +50,6 @@ public:
     explicit LocalTextFiles(WarningSink warn = {});
 
     QByteArray readAll(const QString &path) override;
-    // A large regular file is copied by the system into memory of its own, which needs no
-    // clearing first as the heap's does; the copy is the process's alone, so that the bytes stay
-    // as they were read whatever becomes of the file. Other files are readAll's.
-    FileBytes readKept(const QString &path) override;
     void writeAtomically(const QString &path, const QByteArray &bytes) override;
     void writePiecesAtomically(const QString &path,
                                const std::function<void(const PieceSink &)> &produce) override;

@@ -67,30 +67,31 @@ void CsvVm::runLong(const QString &path, const std::function<void(WorkProgress &
 
 SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
                              WorkProgress &progress, RowEndsRead *rowEnds) const {
-    const FileBytes read = _files.readKept(path);
-    // The time of change before the reading, the hash after it: the reading's threads map the
-    // bytes in between them, which the hash would otherwise do alone, page by page.
+    FileBytes read = _files.readKept(path);
+    // The file is known on disk by its own bytes, however its rows are read: its time of change
+    // as soon as they are read, and their hash before the reading, which may let them go once
+    // the values hold what they need.
     FileFingerprint print;
-    if (fingerprint)
+    if (fingerprint) {
         print = fingerprintOf(path, read.bytes.size(), 0);
+        print.hash = contentHash(read.bytes);
+    }
     progress.throwIfCancelled();
     SettingsFile file;
     if ((rowEnds ? rowEnds->rowEnds : _rowEndsRead.rowEnds) == RowEnds::LfToo) {
         // The text in the dialect's form is a copy of its own: the file's bytes may go.
         CrLfText text = withCrLfRowEnds(read.bytes);
+        read = FileBytes();
         if (rowEnds) {
             rowEnds->lfRowEnds = text.lfRowEnds;
             rowEnds->paddingDropped = text.paddingDropped;
         }
-        file = readSettingsFile(text.bytes, true, &progress);
+        file = readSettingsFile(std::move(text.bytes), true, &progress);
     } else {
-        file = readSettingsFile(read.bytes, true, &progress, read.keeper);
+        file = readSettingsFile(std::move(read.bytes), true, &progress, read.keeper);
     }
-    // The file is known on disk by its own bytes, however its rows were read.
-    if (fingerprint) {
-        print.hash = contentHash(read.bytes);
+    if (fingerprint)
         *fingerprint = print;
-    }
     // A cancel that came while the last rows were read still holds.
     progress.throwIfCancelled();
     return file;
