@@ -55,6 +55,11 @@ private Q_SLOTS:
         QTest::newRow("utf8 cells") << QByteArray("烏龍,\"鐵,觀音\"") << "烏龍|鐵,觀音" << 1;
         QTest::newRow("U+FEFF opening a cell is text") << QByteArray("\xEF\xBB\xBF" "a,\"\xEF\xBB\xBF" "b\"") << QStringLiteral(u"\uFEFFa|\uFEFFb") << 1;
         QTest::newRow("ragged rows") << QByteArray("a\r\nb,c,d\r\ne,f") << "a/b|c|d/e|f" << 3;
+        // Cells are looked through eight bytes at a time: separators on and across those steps.
+        QTest::newRow("long cells") << QByteArray("abcdefghij,klmnopqrstuvwxyz012\r\n0123456789abcdef") << "abcdefghij|klmnopqrstuvwxyz012/0123456789abcdef" << 2;
+        QTest::newRow("lone cr in a long cell") << QByteArray("abcdefgh\rijklmnop\r,q\rr") << "abcdefgh\rijklmnop\r|q\rr" << 1;
+        QTest::newRow("cr lf across eight bytes") << QByteArray("abcdefg\r\nhijklmnopqrstu\r\nv") << "abcdefg/hijklmnopqrstu/v" << 3;
+        QTest::newRow("long utf8 cell") << QByteArray("烏龍茶烏龍茶烏龍茶,x") << "烏龍茶烏龍茶烏龍茶|x" << 1;
         // clang-format on
     }
     void readsRows() {

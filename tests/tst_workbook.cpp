@@ -135,6 +135,8 @@ private Q_SLOTS:
         QTest::newRow("lf line ends") << QByteArray("h\n1\nn\nt\nf\n") << "The file needs at least 5 rows but has 1. It uses LF line ends where CR LF is expected." << "too-few-rows";
         QTest::newRow("not utf8") << fiveRows("h\xff", "1", "n", "t", "f") << "The file is not valid UTF-8 text." << "not-utf8";
         QTest::newRow("truncated utf8") << fiveRows("h", "1", "n", "t", "f\xe8\x8c") << "The file is not valid UTF-8 text." << "not-utf8";
+        QTest::newRow("bad byte deep in a long cell") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n85,100,300,25,25,25,25,abcdefghijklm\xffnopq\r\nf") << "The file is not valid UTF-8 text." << "not-utf8";
+        QTest::newRow("bad byte just before a comma") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n85,100,300,25,25,25,25,abc\xe8,xxxxxxxx\r\nf") << "The file is not valid UTF-8 text." << "not-utf8";
         QTest::newRow("number in header") << fiveRows("a,2024", "1", "n", "t", "f") << "Row 1, cell 2 is a number; this row may hold text only." << "number-in-text-row";
         QTest::newRow("number in title") << fiveRows("h", "1", "n", "t,t,1.5", "f") << "Row 4, cell 3 is a number; this row may hold text only." << "number-in-text-row";
         QTest::newRow("number in footer") << fiveRows("h", "1", "n", "t", "0x1") << "Row 5, cell 1 is a number; this row may hold text only." << "number-in-text-row";

@@ -8,6 +8,9 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <QtEndian>
+
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -27,6 +30,9 @@ struct CsvCell {
     bool closedByQuote = false;
     // Its quoted part never closed: it ran to the end of the text.
     bool unclosed = false;
+    // Its bytes are all ASCII, as the reader saw while it looked for the cell's end; false
+    // where it did not look.
+    bool ascii = false;
 };
 
 // Reads the rows of a UTF-8 text one at a time, without copying it. The text must outlive the
@@ -109,29 +115,63 @@ public:
 
 private:
     CsvCell readCell(bool &rowEnded);
-    // A cell that does not open with a quote: most cells, and short, so read here in line.
+    // A cell that does not open with a quote: most cells, and short, so read here in line,
+    // eight bytes at a time, telling on the way whether they are all ASCII.
     void readBareCell(CsvCell &cell, bool &rowEnded) {
         const char *data = _text.data();
         const auto size = qsizetype(_text.size());
-        cell = CsvCell{_pos, _pos, false, false, false};
+        cell = CsvCell{_pos, _pos, false, false, false, false};
         qsizetype at = _pos;
-        while (at < size) {
-            const char c = data[at];
-            if (c == ',') {
+        quint64 high = 0;
+        while (true) {
+            // The next comma or CR, and the bytes before it, a word at a time while one fits.
+            quint64 found = 0;
+            while (at + 8 <= size) {
+                quint64 word;
+                std::memcpy(&word, data + at, 8);
+                word = qFromLittleEndian(word);
+                found = bytesEqualTo(word, ',') | bytesEqualTo(word, '\r');
+                if (found) {
+                    const int before = __builtin_ctzll(found) / 8;
+                    high |= before == 0 ? 0 : word & (~quint64(0) >> (64 - 8 * before));
+                    at += before;
+                    break;
+                }
+                high |= word;
+                at += 8;
+            }
+            if (!found) {
+                while (at < size && data[at] != ',' && data[at] != '\r')
+                    high |= quint64(quint8(data[at++]));
+            }
+            if (at == size) {
+                cell.end = _pos = size;
+                rowEnded = true;
+                break;
+            }
+            if (data[at] == ',') {
                 cell.end = at;
                 _pos = at + 1;
-                return;
+                break;
             }
-            if (c == '\r' && at + 1 < size && data[at + 1] == '\n') {
+            if (at + 1 < size && data[at + 1] == '\n') {
                 cell.end = at;
                 _pos = at + 2;
                 rowEnded = true;
-                return;
+                break;
             }
+            // A lone CR is text.
             ++at;
         }
-        cell.end = _pos = size;
-        rowEnded = true;
+        cell.ascii = (high & 0x8080808080808080ULL) == 0;
+    }
+
+    // The high bit of each byte of the word that equals `byte`, and of none before the first
+    // that does; bytes past that may be marked falsely, which only the first one found is
+    // safe from.
+    static quint64 bytesEqualTo(quint64 word, char byte) {
+        const quint64 diff = word ^ (0x0101010101010101ULL * quint8(byte));
+        return (diff - 0x0101010101010101ULL) & ~diff & 0x8080808080808080ULL;
     }
 
     std::string_view _text;

@@ -206,8 +206,10 @@ public:
             }
         }
         // Every byte of the file lies in some cell or is a separator, and equal bytes were
-        // checked when first met: checking each new value checks the whole text.
-        requireUtf8(raw);
+        // checked when first met: checking each new value checks the whole text. The reader
+        // tells of most cells already that they are ASCII.
+        if (!cell.ascii)
+            requireUtf8(raw);
         if (!keyed || _byKey.size() >= maxKeys) {
             if (const ValueId id = spanOf(cell, facts); id != noValue)
                 return id;
