@@ -166,9 +166,8 @@ private:
         cell.ascii = (high & 0x8080808080808080ULL) == 0;
     }
 
-    // The high bit of each byte of the word that equals `byte`, and of none before the first
-    // that does; bytes past that may be marked falsely, which only the first one found is
-    // safe from.
+    // Marks each byte of the word that equals `byte` with its high bit. Only the lowest mark is
+    // sure: a byte after a match may be marked falsely, so only the first match is used.
     static quint64 bytesEqualTo(quint64 word, char byte) {
         const quint64 diff = word ^ (0x0101010101010101ULL * quint8(byte));
         return (diff - 0x0101010101010101ULL) & ~diff & 0x8080808080808080ULL;
