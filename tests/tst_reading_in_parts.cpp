@@ -95,6 +95,36 @@ private Q_SLOTS:
         QCOMPARE(readingOutcome([&] { return std::move(handedOver); }), whole);
     }
 
+    // A value is kept as the file's bytes up to a length, and as a text of its own past it:
+    // either way it reads, and is written back, as the file has it.
+    void longValuesRoundTrip_data() {
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QString>("text");
+        for (const int length : {4094, 4095, 4096, 5000}) {
+            const QByteArray bare(length, 'a');
+            QTest::addRow("bare, %d bytes", length) << bare << QString::fromLatin1(bare);
+            const QByteArray quoted = "a," + QByteArray(length - 2, 'b');
+            QTest::addRow("quoted, %d bytes", length)
+                << '"' + quoted + '"' << QString::fromLatin1(quoted);
+        }
+    }
+    void longValuesRoundTrip() {
+        QFETCH(QByteArray, cell);
+        QFETCH(QString, text);
+        const QByteArray row = "\r\n85,100,300,1,2,3,4,";
+        const QByteArray bytes =
+            "h\r\n1\r\na\r\n,t" + row + cell + row + "x" + row + cell + "\r\nend";
+        const SettingsFile file = readSettingsFile(bytes);
+        QCOMPARE(file.rows.text(0, SettingsField::TeaSpecies), text);
+        QCOMPARE(file.rows.text(2, SettingsField::TeaSpecies), text);
+        QCOMPARE(
+            writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows, file.footerRow),
+            bytes);
+        const QString whole = readingOutcome([&] { return readSettingsFile(bytes); });
+        QCOMPARE(readingOutcome([&] { return readSettingsFileInParts(bytes, bytes.size() / 2); }),
+                 whole);
+    }
+
     // Large enough to be read in two parts and written in two halves at once, with long and
     // quoted values and edits on both sides of the middle.
     void largeFileRoundTrips() {

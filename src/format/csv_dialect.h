@@ -89,7 +89,8 @@ public:
         value = natural;
         return true;
     }
-    bool nextCell(CsvCell &cell) {
+    // In line wherever it is called: a cell of a large file costs little more than the call.
+    Q_ALWAYS_INLINE bool nextCell(CsvCell &cell) {
         bool rowEnded = false;
         const auto size = qsizetype(_text.size());
         if (_pos < size && _text[size_t(_pos)] != '"')
@@ -117,7 +118,7 @@ private:
     CsvCell readCell(bool &rowEnded);
     // A cell that does not open with a quote: most cells, and short, so read here in line,
     // eight bytes at a time, telling on the way whether they are all ASCII.
-    void readBareCell(CsvCell &cell, bool &rowEnded) {
+    Q_ALWAYS_INLINE void readBareCell(CsvCell &cell, bool &rowEnded) {
         const char *data = _text.data();
         const auto size = qsizetype(_text.size());
         cell = CsvCell{_pos, _pos, false, false, false, false};

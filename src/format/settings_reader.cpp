@@ -404,7 +404,7 @@ private:
     void addTeaName(const CsvCell &cell) {
         const std::string_view raw = rawOf(_text, cell);
         SettingsValues &names = teas.names();
-        if (qsizetype(raw.size()) <= SettingsValues::maxSpanLength) {
+        if (SettingsValues::fitsSpan(_textOffset + cell.begin, qsizetype(raw.size()))) {
             if (!cell.quoted) {
                 names.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
                 return;

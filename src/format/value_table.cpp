@@ -27,14 +27,13 @@ ValueId ValueTable::adopt(ValueTable &&other) {
     const auto moved = ValueId(_values.size());
     // The other's records are taken over where they lie: its stretches as they are, its texts
     // put among these, or pointed at the text here that has the same bytes.
-    SettingsValues::Records records = other._values.takeRecords();
-    for (size_t at = 0; at < records.size(); ++at) {
-        quint64 &record = records[at];
-        if (SettingsValues::isSpanRecord(record))
-            continue;
-        const auto id = ValueId(moved + at);
-        const size_t otherText = SettingsValues::textIndexOf(record);
-        Entry &entry = other._entries[otherText];
+    qsizetype spanBytes = 0;
+    SettingsValues::Records records = other._values.takeRecords(spanBytes);
+    for (const ValueId otherId : other._textIds) {
+        const auto id = ValueId(moved + otherId);
+        _textIds.push_back(id);
+        const size_t otherText = SettingsValues::textIndexOf(records[otherId]);
+        Kept &entry = other._entries[otherText];
         ValueId same = noValue;
         quint64 hash = 0;
         if (entry.facts.natural >= 0) {
@@ -49,27 +48,27 @@ ValueId ValueTable::adopt(ValueTable &&other) {
             same = _byKey.find(entry.key, hash);
         }
         if (same != noValue) {
-            record = _values.recordOf(same);
+            records.set(otherId, _values.recordOf(same));
             continue;
         }
-        record = SettingsValues::textRecord(_values.addText(other._values.texts()[otherText]));
+        records.set(otherId,
+                    SettingsValues::textRecord(_values.addText(other._values.texts()[otherText])));
         if (!entry.key.empty() && _byKey.size() < maxKeys)
             _byKey.insert(entry.key, hash, id);
         _entries.push_back(std::move(entry));
     }
-    _values.appendRecords(std::move(records));
+    _values.appendRecords(std::move(records), spanBytes);
     other._values.clear();
     other._entries.clear();
+    other._textIds.clear();
     return moved;
 }
 
 std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> ValueTable::takeRewrites() {
     std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> rewrites;
-    for (ValueId id = 0; id < ValueId(_values.size()); ++id) {
-        if (_values.isSpan(id))
-            continue;
+    for (const ValueId id : _textIds) {
         // A text may serve several ids, each with the rewrite.
-        const Entry &entry = _entries[_values.textIndex(id)];
+        const Kept &entry = _entries[_values.textIndex(id)];
         if (entry.rewrite)
             rewrites.emplace_back(id, *entry.rewrite);
     }
@@ -113,7 +112,7 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
         _roomForSpans = 0;
     }
     const std::string_view raw = rawOf(_text, cell);
-    if (qsizetype(raw.size()) > SettingsValues::maxSpanLength)
+    if (!SettingsValues::fitsSpan(_textOffset + cell.begin, qsizetype(raw.size())))
         return noValue;
     if (!cell.quoted) {
         bool canonical = false;

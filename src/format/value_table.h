@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -161,6 +162,15 @@ public:
         std::optional<ExportRewrites::Rewrite> rewrite;
     };
 
+    // What is kept of an entry once it is added, the text being among the values: a file of
+    // values that never repeat still has thousands, each faulted into memory as it comes.
+    struct Kept {
+        CellFacts facts;
+        std::string_view key;
+        // Few values are written otherwise, so the rewrite lies apart.
+        std::unique_ptr<const ExportRewrites::Rewrite> rewrite;
+    };
+
     // The text and where it lies in the file's bytes, which may open with a byte-order mark
     // `textOffset` bytes long.
     ValueTable(std::string_view text, qsizetype textOffset)
@@ -293,12 +303,16 @@ private:
         return _naturalIds[size_t(natural)];
     }
 
-    const Entry &entryOf(ValueId id) const { return _entries[_values.textIndex(id)]; }
+    const Kept &entryOf(ValueId id) const { return _entries[_values.textIndex(id)]; }
 
     ValueId add(Entry entry) {
         entry.facts.rangeFailures = rangeFailures(entry.facts.number);
         const ValueId id = _values.add(std::move(entry.text));
-        _entries.push_back(std::move(entry));
+        _entries.push_back(Kept{entry.facts, entry.key,
+                                entry.rewrite ? std::make_unique<const ExportRewrites::Rewrite>(
+                                                    std::move(*entry.rewrite))
+                                              : nullptr});
+        _textIds.push_back(id);
         return id;
     }
 
@@ -326,7 +340,10 @@ private:
     qsizetype _textOffset;
     // Every value by id: a stretch, or a text whose entry is at its text index.
     SettingsValues _values;
-    std::vector<Entry> _entries;
+    std::vector<Kept> _entries;
+    // The ids of the values that are texts, in order: in a file of values that never repeat,
+    // far fewer than the values.
+    std::vector<ValueId> _textIds;
     std::vector<ValueId> _naturalIds;
     std::vector<CellFacts> _naturalFacts;
     KeyIndex _byKey;

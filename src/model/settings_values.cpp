@@ -11,21 +11,14 @@ QString decodedCellText(QByteArrayView utf8) {
 }
 
 void SettingsValues::keepBytes(const QByteArray &bytes, const std::shared_ptr<const void> &keeper) {
-    qsizetype spanBytes = 0;
-    for (const Records *records : {&_records, &_later}) {
-        for (const quint64 record : *records) {
-            if (!(record & textBit))
-                spanBytes += lengthOf(record) + 2;
-        }
-    }
     _bytes.clear();
     _keeper.reset();
-    if (spanBytes == 0)
+    if (_spanBytes == 0)
         return;
     // Bytes that own their memory are shared where the stretches are much of them; a copy of a
     // few stretches lets a large file's bytes go.
     const bool owned = keeper || const_cast<QByteArray &>(bytes).data_ptr().isMutable();
-    if (owned && spanBytes * 4 >= bytes.size()) {
+    if (owned && _spanBytes * 4 >= bytes.size()) {
         _bytes = bytes;
         _keeper = keeper;
         return;
@@ -35,37 +28,40 @@ void SettingsValues::keepBytes(const QByteArray &bytes, const std::shared_ptr<co
 
 void SettingsValues::copySpans(const QByteArray &from) {
     QByteArray copy;
-    for (Records *records : {&_records, &_later}) {
-        for (quint64 &record : *records)
-            copySpan(from, record, copy);
-    }
+    copySpans(from, _records, copy);
+    copySpans(from, _later, copy);
     copy.squeeze();
     _bytes = std::move(copy);
 }
 
-void SettingsValues::copySpan(const QByteArray &from, quint64 &record, QByteArray &copy) {
-    if (record & textBit)
-        return;
-    const qsizetype quote = (record & quotedBit) ? 1 : 0;
-    const qsizetype offset = offsetOf(record);
-    const qsizetype length = lengthOf(record);
-    const qsizetype at = copy.size() + quote;
-    copy.append(from.constData() + offset - quote, length + 2 * quote);
-    record = (record & ~offsetMask) | quint64(at);
+void SettingsValues::copySpans(const QByteArray &from, Records &records, QByteArray &copy) {
+    for (size_t at = 0; at < records.size(); ++at) {
+        const quint64 record = records[at];
+        if (record & textBit)
+            continue;
+        const qsizetype quote = (record & quotedBit) ? 1 : 0;
+        const qsizetype offset = offsetOf(record);
+        const qsizetype length = lengthOf(record);
+        const qsizetype copied = copy.size() + quote;
+        copy.append(from.constData() + offset - quote, length + 2 * quote);
+        records.set(at, (record & ~offsetMask) | quint64(copied));
+    }
 }
 
-void SettingsValues::appendRecords(Records records) {
+void SettingsValues::appendRecords(Records records, qsizetype spanBytes) {
+    _spanBytes += spanBytes;
     if (_records.empty() && _later.empty())
         _records = std::move(records);
     else if (_later.empty())
         _later = std::move(records);
     else
-        _later.insert(_later.end(), records.cbegin(), records.cend());
+        _later.append(records);
 }
 
 void SettingsValues::clear() {
     _records = {};
     _later = {};
+    _spanBytes = 0;
     _texts = {};
     _bytes.clear();
     _keeper.reset();

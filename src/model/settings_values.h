@@ -5,10 +5,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A cell's text from its UTF-8 bytes. A U+FEFF that opens a cell is text like any other, where
@@ -17,15 +21,74 @@ QString decodedCellText(QByteArrayView utf8);
 
 // The values settings rows point to, by id. A value is a text of its own, or a stretch of the
 // bytes of the file it was read from, where the file holds it exactly as the writer writes it:
-// a file in which no value repeats is mostly such stretches, eight bytes each, and no text is
+// a file in which no value repeats is mostly such stretches, six bytes each, and no text is
 // made of them until one is asked for.
 class SettingsValues {
 public:
     using ValueId = quint32;
-    // Each value as one word: a text's index, or a stretch's offset, length and quotes.
-    using Records = std::vector<quint64, LargePageAllocator<quint64>>;
-    // The longest stretch a value may be; a longer cell is a text of its own.
-    static constexpr qsizetype maxSpanLength = (qsizetype(1) << 22) - 1;
+    // Each value as one record of six bytes: a text's index, or a stretch's offset, length and
+    // quotes. A file in which no value repeats holds one per cell, so two bytes less each is a
+    // sixth less of what reading it takes in memory.
+    class Records {
+    public:
+        static constexpr size_t width = 6;
+
+        Records() = default;
+        Records(const Records &) = default;
+        Records &operator=(const Records &) = default;
+        Records(Records &&other) noexcept
+            : _bytes(std::move(other._bytes)), _count(std::exchange(other._count, 0)) {}
+        Records &operator=(Records &&other) noexcept {
+            _bytes = std::move(other._bytes);
+            _count = std::exchange(other._count, 0);
+            return *this;
+        }
+
+        size_t size() const { return _count; }
+        bool empty() const { return _count == 0; }
+        quint64 operator[](size_t at) const {
+            // Read as a whole word: the block always has room for the two bytes past a record.
+            return qFromLittleEndian<quint64>(_bytes.data() + at * width) & recordMask;
+        }
+        void set(size_t at, quint64 record) {
+            const quint64 little = qToLittleEndian(record);
+            std::memcpy(_bytes.data() + at * width, &little, width);
+        }
+        void push_back(quint64 record) {
+            if ((_count + 1) * width + slack > _bytes.size())
+                grow();
+            set(_count++, record);
+        }
+        void append(const Records &more) {
+            if (more.empty())
+                return;
+            _bytes.resize((_count + more._count) * width + slack);
+            std::memcpy(_bytes.data() + _count * width, more._bytes.data(), more._count * width);
+            _count += more._count;
+        }
+        void reserve(size_t count) { _bytes.reserve(count * width + slack); }
+
+    private:
+        static constexpr size_t slack = sizeof(quint64) - width;
+        // The block is sized a stretch at a time within what is reserved: sizing it zeroes
+        // it, which is cheap in bulk, while a reservation takes no memory until then.
+        static constexpr size_t growth = size_t(64) << 10;
+
+        void grow() {
+            const size_t needed = (_count + 1) * width + slack;
+            _bytes.resize(std::max(needed, std::min(_bytes.capacity(), needed + growth)));
+        }
+
+        std::vector<uchar, LargePageAllocator<uchar>> _bytes;
+        size_t _count = 0;
+    };
+    // The longest stretch a value may be, and the furthest offset it may start at; a longer
+    // cell, or one further on, is a text of its own.
+    static constexpr qsizetype maxSpanLength = (qsizetype(1) << 12) - 1;
+    static constexpr qsizetype maxSpanOffset = (qsizetype(1) << 34) - 1;
+    static bool fitsSpan(qsizetype offset, qsizetype length) {
+        return length <= maxSpanLength && offset <= maxSpanOffset;
+    }
 
     qsizetype size() const { return qsizetype(_records.size()) + qsizetype(_later.size()); }
 
@@ -53,7 +116,8 @@ public:
     ValueId add(QString text) { return push(textRecord(addText(std::move(text)))); }
     // Another id for a value already here, which its text or stretch then serves.
     ValueId addSameAs(ValueId id) { return push(recordOf(id)); }
-    // A stretch of bytes(): the cell's text from `offset` on, inside quotes where it is quoted.
+    // A stretch of bytes(): the cell's text from `offset` on, inside quotes where it is quoted;
+    // only where fitsSpan().
     ValueId addSpan(qsizetype offset, qsizetype length, bool quoted) {
         return push(quint64(offset) | (quint64(length) << offsetBits) | (quoted ? quotedBit : 0));
     }
@@ -74,12 +138,15 @@ public:
         _texts.push_back(std::move(text));
         return _texts.size() - 1;
     }
-    Records takeRecords() {
+    // The records, with the bytes their stretches take with their quotes; none are left here.
+    Records takeRecords(qsizetype &spanBytes) {
         Records records = std::move(_records);
         _records = Records();
+        spanBytes = _spanBytes;
+        _spanBytes = 0;
         return records;
     }
-    void appendRecords(Records records);
+    void appendRecords(Records records, qsizetype spanBytes);
 
     // The bytes the stretches lie in. A file's bytes are shared, not copied, and so are bytes
     // that do not own their memory where a keeper keeps them; others (a mapping, a buffer of the
@@ -92,10 +159,12 @@ public:
     void clear();
 
 private:
-    static constexpr quint64 textBit = quint64(1) << 63;
-    static constexpr quint64 quotedBit = quint64(1) << 62;
-    static constexpr int offsetBits = 40;
-    static constexpr quint64 offsetMask = (quint64(1) << offsetBits) - 1;
+    static constexpr quint64 recordMask = (quint64(1) << (8 * Records::width)) - 1;
+    static constexpr quint64 textBit = quint64(1) << (8 * Records::width - 1);
+    static constexpr quint64 quotedBit = quint64(1) << (8 * Records::width - 2);
+    static constexpr int offsetBits = 34;
+    static constexpr quint64 offsetMask = quint64(maxSpanOffset);
+    static_assert(offsetBits + 12 <= 8 * int(Records::width) - 2);
 
     static qsizetype offsetOf(quint64 record) { return qsizetype(record & offsetMask); }
     static qsizetype lengthOf(quint64 record) {
@@ -106,10 +175,12 @@ private:
     }
     // Copies every stretch into bytes of its own, letting the file's go.
     void copySpans(const QByteArray &from);
-    static void copySpan(const QByteArray &from, quint64 &record, QByteArray &copy);
+    static void copySpans(const QByteArray &from, Records &records, QByteArray &copy);
 
     // Values are added at the end of the later records once there are any.
     ValueId push(quint64 record) {
+        if (isSpanRecord(record))
+            _spanBytes += lengthOf(record) + 2;
         Records &into = _later.empty() ? _records : _later;
         into.push_back(record);
         return ValueId(size() - 1);
@@ -117,6 +188,8 @@ private:
 
     Records _records;
     Records _later;
+    // What the stretches take of the bytes, each with two bytes for its quotes or separator.
+    qsizetype _spanBytes = 0;
     std::vector<QString> _texts;
     QByteArray _bytes;
     std::shared_ptr<const void> _keeper;
