@@ -1,5 +1,6 @@
 #include "format/settings_layout.h"
 #include "i18n/user_facing_error.h"
+#include "platform/early_writeback.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "support/settings_text.h"
@@ -9,6 +10,12 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 
 namespace {
 
@@ -74,6 +81,34 @@ private Q_SLOTS:
         QCOMPARE(second.teaSpecies, QStringLiteral("2"));
         QCOMPARE(book.vm.footerRow(), QStringList({"end"}));
         QCOMPARE(book.vm.filePath(), book.dir.filePath("in.csv"));
+    }
+
+    // A large file is flushed to storage while it is written. A flush that fails on the way
+    // must fail the save, as the save's own flush at the end may no longer be told of it.
+    void earlyWritebackTellsOfAFailedFlush() {
+#if defined(Q_OS_LINUX)
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        {
+            // A pipe is never flushed.
+            EarlyWriteback onPipe(pipeEnds[1]);
+            onPipe.wrote(qint64(64) << 20);
+            QCOMPARE(onPipe.finish(), EINVAL);
+        }
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        EarlyWriteback onFile(int(file.handle()));
+        for (int piece = 0; piece < 40; ++piece) {
+            const QByteArray bytes(1 << 20, 'x');
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            onFile.wrote(bytes.size());
+        }
+        QCOMPARE(onFile.finish(), 0);
+#else
+        QSKIP("flushed on the way only where the system can be asked to");
+#endif
     }
 
     void exportWritesTheDialectBack() {

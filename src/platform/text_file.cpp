@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include "i18n/user_facing_error.h"
+#include "platform/early_writeback.h"
 #include "platform/large_pages.h"
 
 #include <QFile>
@@ -15,9 +16,6 @@
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-#if defined(Q_OS_LINUX)
-#include <fcntl.h>
 #endif
 
 namespace {
@@ -80,33 +78,6 @@ bool keepOwnerAndMode(const QString &target, int handle) {
     return true;
 #endif
 }
-
-// The commit waits until the whole file is on storage. Asking for each stretch of some
-// megabytes to be written out once it is written lets the storage work while the rest is made,
-// so that little is left for the commit to wait for. Only a request: nothing waits for it.
-class WritebackStarter {
-public:
-    explicit WritebackStarter(int handle) : _handle(handle) {}
-    void wrote(qint64 bytes) {
-        _written += bytes;
-#if defined(Q_OS_LINUX) && defined(SYNC_FILE_RANGE_WRITE)
-        if (_handle >= 0 && _written - _started >= stretch) {
-            sync_file_range(_handle, off_t(_started), off_t(_written - _started),
-                            SYNC_FILE_RANGE_WRITE);
-            _started = _written;
-        }
-#else
-        Q_UNUSED(_handle)
-        Q_UNUSED(_started)
-#endif
-    }
-
-private:
-    static constexpr qint64 stretch = qint64(8) << 20;
-    int _handle;
-    qint64 _written = 0;
-    qint64 _started = 0;
-};
 
 // Writes the pieces into something that is not a regular file as they come.
 void writeStream(const QString &path, const QString &target,
@@ -201,15 +172,21 @@ void LocalTextFiles::writePiecesAtomically(const QString &path,
     const bool ownerKept = keepOwnerAndMode(target, file.handle());
     // A piece that fails to be written, or a throw from produce, cancels the whole file: the
     // temporary file goes and the target is left as it was.
-    WritebackStarter writeback(file.handle());
+    EarlyWriteback writeback(file.handle());
     produce([&](QByteArrayView piece) {
         if (file.write(piece.data(), piece.size()) != piece.size()) {
             const QString reason = file.errorString();
+            writeback.finish();
             file.cancelWriting();
             throw UserFacingError(TranslateExtension::cannotWrite(path, reason));
         }
         writeback.wrote(piece.size());
     });
+    // A flush that failed on the way fails the save: the commit's own flush may not see it.
+    if (const int failure = writeback.finish()) {
+        file.cancelWriting();
+        throw UserFacingError(TranslateExtension::cannotWrite(path, qt_error_string(failure)));
+    }
     // commit() flushes to storage and renames the temporary file over the target.
     if (!file.commit())
         throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
