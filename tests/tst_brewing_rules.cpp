@@ -73,6 +73,12 @@ private Q_SLOTS:
                                                            : rule == "soaking" ? isSoakingTimeValid
                                                                                : isTotalWaterValid;
         QCOMPARE(check(text), valid);
+        // A file's values are checked against every range at once, by their numbers.
+        const SettingsField field = rule == "water"     ? SettingsField::WaterTemp
+                                    : rule == "soaking" ? SettingsField::SoakingTime
+                                                        : SettingsField::TotalWater;
+        const FieldMask failing = rangeFailures(readNumber(text));
+        QCOMPARE((failing & FieldMask(1U << unsigned(field))) == 0, valid);
     }
 
     void budgetRule_data() {

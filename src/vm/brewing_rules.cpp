@@ -2,6 +2,7 @@
 
 #include "format/number_text.h"
 
+#include <utility>
 #include <vector>
 
 bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high) {
@@ -50,31 +51,54 @@ bool fitsSoakingTime(const std::optional<Number> &soaking,
 }
 
 FieldMask rangeFailures(const std::optional<Number> &value) {
-    // Asked of every value a file holds: the range rules are gathered once.
+    // Asked of every value a file holds: the range rules are gathered once, with their bounds
+    // as doubles where those are exact, as they are for every rule today.
     struct RangeRule {
         FieldMask bit;
         qint64 low;
         qint64 high;
     };
-    static const std::vector<RangeRule> rules = [] {
-        std::vector<RangeRule> ranges;
+    struct RangeRules {
+        std::vector<RangeRule> rules;
+        std::vector<std::pair<double, double>> doubleBounds;
+        FieldMask all = 0;
+        bool exactInDouble = true;
+    };
+    static const RangeRules ranges = [] {
+        constexpr qint64 exactInDouble = qint64(1) << 53;
+        RangeRules gathered;
         for (const SettingsFieldInfo &info : settingsFields()) {
-            if (info.rule == FieldRule::Range)
-                ranges.push_back({FieldMask(1U << unsigned(info.field)), info.low, info.high});
+            if (info.rule != FieldRule::Range)
+                continue;
+            const auto bit = FieldMask(1U << unsigned(info.field));
+            gathered.rules.push_back({bit, info.low, info.high});
+            gathered.doubleBounds.emplace_back(double(info.low), double(info.high));
+            gathered.all |= bit;
+            gathered.exactInDouble =
+                gathered.exactInDouble && info.low >= -exactInDouble && info.high <= exactInDouble;
         }
-        return ranges;
-    }();
-    static const FieldMask allRanges = [] {
-        FieldMask bits = 0;
-        for (const RangeRule &rule : rules)
-            bits |= rule.bit;
-        return bits;
+        return gathered;
     }();
     // A text that is no number fails every range.
     if (!value)
-        return allRanges;
+        return ranges.all;
     FieldMask failing = 0;
-    for (const RangeRule &rule : rules) {
+    if (value->isInteger()) {
+        const qint64 number = value->integer;
+        for (const RangeRule &rule : ranges.rules)
+            failing |= number < rule.low || number > rule.high ? rule.bit : FieldMask(0);
+        return failing;
+    }
+    if (ranges.exactInDouble) {
+        // NaN is in no range.
+        const double number = value->floating;
+        for (size_t at = 0; at < ranges.rules.size(); ++at) {
+            const auto &[low, high] = ranges.doubleBounds[at];
+            failing |= number >= low && number <= high ? FieldMask(0) : ranges.rules[at].bit;
+        }
+        return failing;
+    }
+    for (const RangeRule &rule : ranges.rules) {
         if (!isInRange(value, rule.low, rule.high))
             failing |= rule.bit;
     }
