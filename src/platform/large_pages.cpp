@@ -6,6 +6,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -46,11 +47,26 @@ void *allocate(std::size_t bytes) {
 #else
     constexpr int flags = MAP_PRIVATE | MAP_ANONYMOUS;
 #endif
-    void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
-    if (block == MAP_FAILED)
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    // The block starts on a large page, or its first megabytes, which are touched first and
+    // may be all a file needs, would be small pages, each faulted in on its own.
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t length = (bytes + page - 1) / page * page;
+    void *mapped = mmap(nullptr, length + largePage, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (mapped == MAP_FAILED)
         return nullptr;
-    adviseLargePages(block, bytes);
-    return block;
+    const std::uintptr_t misaligned = reinterpret_cast<std::uintptr_t>(mapped) & (largePage - 1);
+    const std::size_t head = misaligned ? largePage - misaligned : 0;
+    char *const start = static_cast<char *>(mapped) + head;
+    if (head > 0)
+        munmap(mapped, head);
+    munmap(start + length, largePage - head);
+    adviseLargePages(start, bytes);
+    return start;
+#else
+    void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+#endif
 #else
     return std::malloc(bytes);
 #endif
