@@ -100,7 +100,7 @@ private Q_SLOTS:
     void longValuesRoundTrip_data() {
         QTest::addColumn<QByteArray>("cell");
         QTest::addColumn<QString>("text");
-        for (const int length : {4094, 4095, 4096, 5000}) {
+        for (const int length : {4094, 4095, 4096, 70000}) {
             const QByteArray bare(length, 'a');
             QTest::addRow("bare, %d bytes", length) << bare << QString::fromLatin1(bare);
             const QByteArray quoted = "a," + QByteArray(length - 2, 'b');
@@ -123,6 +123,12 @@ private Q_SLOTS:
         const QString whole = readingOutcome([&] { return readSettingsFile(bytes); });
         QCOMPARE(readingOutcome([&] { return readSettingsFileInParts(bytes, bytes.size() / 2); }),
                  whole);
+        // Bytes only lent are not kept: the values copy their stretches out, long ones too.
+        QByteArray lent(bytes.constData(), bytes.size());
+        SettingsFile fromLent =
+            readSettingsFile(QByteArray::fromRawData(lent.constData(), lent.size()));
+        lent.fill('x');
+        QCOMPARE(readingOutcome([&] { return std::move(fromLent); }), whole);
     }
 
     // Large enough to be read in two parts and written in two halves at once, with long and

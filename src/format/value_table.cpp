@@ -27,8 +27,8 @@ ValueId ValueTable::adopt(ValueTable &&other) {
     const auto moved = ValueId(_values.size());
     // The other's records are taken over where they lie: its stretches as they are, its texts
     // put among these, or pointed at the text here that has the same bytes.
-    qsizetype spanBytes = 0;
-    SettingsValues::Records records = other._values.takeRecords(spanBytes);
+    SettingsValues::TakenRecords taken = other._values.takeRecords();
+    SettingsValues::Records &records = taken.records;
     for (const ValueId otherId : other._textIds) {
         const auto id = ValueId(moved + otherId);
         _textIds.push_back(id);
@@ -57,7 +57,7 @@ ValueId ValueTable::adopt(ValueTable &&other) {
             _byKey.insert(entry.key, hash, id);
         _entries.push_back(std::move(entry));
     }
-    _values.appendRecords(std::move(records), spanBytes);
+    _values.appendRecords(std::move(taken));
     other._values.clear();
     other._entries.clear();
     other._textIds.clear();

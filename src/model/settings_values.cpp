@@ -28,13 +28,16 @@ void SettingsValues::keepBytes(const QByteArray &bytes, const std::shared_ptr<co
 
 void SettingsValues::copySpans(const QByteArray &from) {
     QByteArray copy;
-    copySpans(from, _records, copy);
-    copySpans(from, _later, copy);
+    std::unordered_map<qsizetype, qsizetype> longLengths;
+    copySpans(from, _records, copy, longLengths);
+    copySpans(from, _later, copy, longLengths);
     copy.squeeze();
     _bytes = std::move(copy);
+    _longLengths = std::move(longLengths);
 }
 
-void SettingsValues::copySpans(const QByteArray &from, Records &records, QByteArray &copy) {
+void SettingsValues::copySpans(const QByteArray &from, Records &records, QByteArray &copy,
+                               std::unordered_map<qsizetype, qsizetype> &longLengths) const {
     for (size_t at = 0; at < records.size(); ++at) {
         const quint64 record = records[at];
         if (record & textBit)
@@ -45,23 +48,27 @@ void SettingsValues::copySpans(const QByteArray &from, Records &records, QByteAr
         const qsizetype copied = copy.size() + quote;
         copy.append(from.constData() + offset - quote, length + 2 * quote);
         records.set(at, (record & ~offsetMask) | quint64(copied));
+        if (length >= longLength)
+            longLengths[copied] = length;
     }
 }
 
-void SettingsValues::appendRecords(Records records, qsizetype spanBytes) {
-    _spanBytes += spanBytes;
+void SettingsValues::appendRecords(TakenRecords taken) {
+    _spanBytes += taken.spanBytes;
+    _longLengths.merge(taken.longLengths);
     if (_records.empty() && _later.empty())
-        _records = std::move(records);
+        _records = std::move(taken.records);
     else if (_later.empty())
-        _later = std::move(records);
+        _later = std::move(taken.records);
     else
-        _later.append(records);
+        _later.append(taken.records);
 }
 
 void SettingsValues::clear() {
     _records = {};
     _later = {};
     _spanBytes = 0;
+    _longLengths.clear();
     _texts = {};
     _bytes.clear();
     _keeper.reset();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -84,7 +85,7 @@ public:
     };
     // The longest stretch a value may be, and the furthest offset it may start at; a longer
     // cell, or one further on, is a text of its own.
-    static constexpr qsizetype maxSpanLength = (qsizetype(1) << 12) - 1;
+    static constexpr qsizetype maxSpanLength = (qsizetype(1) << 22) - 1;
     static constexpr qsizetype maxSpanOffset = (qsizetype(1) << 34) - 1;
     static bool fitsSpan(qsizetype offset, qsizetype length) {
         return length <= maxSpanLength && offset <= maxSpanOffset;
@@ -119,7 +120,12 @@ public:
     // A stretch of bytes(): the cell's text from `offset` on, inside quotes where it is quoted;
     // only where fitsSpan().
     ValueId addSpan(qsizetype offset, qsizetype length, bool quoted) {
-        return push(quint64(offset) | (quint64(length) << offsetBits) | (quoted ? quotedBit : 0));
+        auto lengthField = quint64(length);
+        if (length >= longLength) {
+            _longLengths[offset] = length;
+            lengthField = longLength;
+        }
+        return push(quint64(offset) | (lengthField << offsetBits) | (quoted ? quotedBit : 0));
     }
     // Where a stretch lies in bytes(): its text's offset and length.
     qsizetype spanOffset(ValueId id) const { return offsetOf(recordOf(id)); }
@@ -138,15 +144,22 @@ public:
         _texts.push_back(std::move(text));
         return _texts.size() - 1;
     }
-    // The records, with the bytes their stretches take with their quotes; none are left here.
-    Records takeRecords(qsizetype &spanBytes) {
-        Records records = std::move(_records);
+    // The records, with what else their stretches need; none are left here.
+    struct TakenRecords {
+        Records records;
+        // The bytes the stretches take with their quotes, and the lengths of long ones.
+        qsizetype spanBytes = 0;
+        std::unordered_map<qsizetype, qsizetype> longLengths;
+    };
+    TakenRecords takeRecords() {
+        TakenRecords taken{std::move(_records), _spanBytes, std::move(_longLengths)};
         _records = Records();
-        spanBytes = _spanBytes;
         _spanBytes = 0;
-        return records;
+        _longLengths.clear();
+        return taken;
     }
-    void appendRecords(Records records, qsizetype spanBytes);
+    // Records taken from values of the same bytes.
+    void appendRecords(TakenRecords taken);
 
     // The bytes the stretches lie in. A file's bytes are shared, not copied, and so are bytes
     // that do not own their memory where a keeper keeps them; others (a mapping, a buffer of the
@@ -163,19 +176,25 @@ private:
     static constexpr quint64 textBit = quint64(1) << (8 * Records::width - 1);
     static constexpr quint64 quotedBit = quint64(1) << (8 * Records::width - 2);
     static constexpr int offsetBits = 34;
+    static constexpr int lengthBits = 12;
     static constexpr quint64 offsetMask = quint64(maxSpanOffset);
-    static_assert(offsetBits + 12 <= 8 * int(Records::width) - 2);
+    static_assert(offsetBits + lengthBits <= 8 * int(Records::width) - 2);
+    // A record's length field at its largest stands for a length kept apart, by the stretch's
+    // offset: cells that long are few.
+    static constexpr qsizetype longLength = (qsizetype(1) << lengthBits) - 1;
 
     static qsizetype offsetOf(quint64 record) { return qsizetype(record & offsetMask); }
-    static qsizetype lengthOf(quint64 record) {
-        return qsizetype((record >> offsetBits) & quint64(maxSpanLength));
+    qsizetype lengthOf(quint64 record) const {
+        const auto length = qsizetype((record >> offsetBits) & quint64(longLength));
+        return length == longLength ? _longLengths.at(offsetOf(record)) : length;
     }
     std::string_view spanText(quint64 record) const {
         return {_bytes.constData() + offsetOf(record), size_t(lengthOf(record))};
     }
     // Copies every stretch into bytes of its own, letting the file's go.
     void copySpans(const QByteArray &from);
-    static void copySpans(const QByteArray &from, Records &records, QByteArray &copy);
+    void copySpans(const QByteArray &from, Records &records, QByteArray &copy,
+                   std::unordered_map<qsizetype, qsizetype> &longLengths) const;
 
     // Values are added at the end of the later records once there are any.
     ValueId push(quint64 record) {
@@ -190,6 +209,7 @@ private:
     Records _later;
     // What the stretches take of the bytes, each with two bytes for its quotes or separator.
     qsizetype _spanBytes = 0;
+    std::unordered_map<qsizetype, qsizetype> _longLengths;
     std::vector<QString> _texts;
     QByteArray _bytes;
     std::shared_ptr<const void> _keeper;
