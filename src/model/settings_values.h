@@ -28,8 +28,8 @@ class SettingsValues {
 public:
     using ValueId = quint32;
     // Each value as one record of six bytes: a text's index, or a stretch's offset, length and
-    // quotes. A file in which no value repeats holds one per cell, so two bytes less each is a
-    // sixth less of what reading it takes in memory.
+    // quotes. A file in which no value repeats holds one per cell, so each byte a record saves
+    // is a byte a cell.
     class Records {
     public:
         static constexpr size_t width = 6;
