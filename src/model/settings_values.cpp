@@ -37,7 +37,7 @@ void SettingsValues::copySpans(const QByteArray &from) {
 }
 
 void SettingsValues::copySpans(const QByteArray &from, Records &records, QByteArray &copy,
-                               std::unordered_map<qsizetype, qsizetype> &longLengths) const {
+                               std::unordered_map<qsizetype, qsizetype> &longLengths) {
     for (size_t at = 0; at < records.size(); ++at) {
         const quint64 record = records[at];
         if (record & textBit)

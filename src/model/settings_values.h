@@ -194,7 +194,7 @@ private:
     // Copies every stretch into bytes of its own, letting the file's go.
     void copySpans(const QByteArray &from);
     void copySpans(const QByteArray &from, Records &records, QByteArray &copy,
-                   std::unordered_map<qsizetype, qsizetype> &longLengths) const;
+                   std::unordered_map<qsizetype, qsizetype> &longLengths);
 
     // Values are added at the end of the later records once there are any.
     ValueId push(quint64 record) {
