@@ -1,5 +1,6 @@
 #include "format/lf_row_ends.h"
 #include "format/settings_layout.h"
+#include "model/value_records.h"
 #include "support/lf_files.h"
 #include "support/reading_outcome.h"
 #include "support/settings_text.h"
@@ -129,6 +130,72 @@ private Q_SLOTS:
             readSettingsFile(QByteArray::fromRawData(lent.constData(), lent.size()));
         lent.fill('x');
         QCOMPARE(readingOutcome([&] { return std::move(fromLent); }), whole);
+    }
+
+    // Records are held eight at a time by their steps from the first where they can be: every
+    // shape of group reads back as it was stored, set, copied, moved or appended.
+    void recordsReadBackAsStored_data() {
+        QTest::addColumn<std::vector<quint64>>("records");
+        const auto stretch = [](quint64 offset, quint64 length, bool quoted) {
+            return offset | length << ValueRecords::offsetBits |
+                   (quoted ? ValueRecords::quotedBit : 0);
+        };
+        const auto text = [](quint64 index) { return ValueRecords::textBit | index; };
+        std::vector<quint64> near, far, longer, texts, mixed, backwards, furthest;
+        quint64 offset = 3;
+        for (quint64 at = 0; at < 61; ++at) {
+            const quint64 length = at % 17;
+            near.push_back(stretch(offset, length, at % 3 == 0));
+            offset += length + (at % 3 == 0 ? 3 : 1);
+            far.push_back(stretch(at * 300, 4, false));
+            // The last of each eight runs on past where a step could reach.
+            longer.push_back(stretch(at * 10, at % 8 == 7 ? 250 + at : 3, at % 4 == 1));
+            texts.push_back(text(at + (at / 8) * 1000));
+            mixed.push_back(at % 5 == 0 ? text(at) : stretch(at * 10, 2, false));
+            backwards.push_back(stretch(10000 - at * 7, 3, false));
+            furthest.push_back(stretch(ValueRecords::offsetMask - 200 + at, 1, true));
+        }
+        longer.push_back(stretch(5, ValueRecords::lengthField, false));
+        QTest::newRow("stretches close together") << near;
+        QTest::newRow("stretches far apart") << far;
+        QTest::newRow("long stretches") << longer;
+        QTest::newRow("texts one after another") << texts;
+        QTest::newRow("texts and stretches") << mixed;
+        QTest::newRow("stretches going back") << backwards;
+        QTest::newRow("at the furthest offset") << furthest;
+    }
+    void recordsReadBackAsStored() {
+        QFETCH(std::vector<quint64>, records);
+        const auto matches = [](const ValueRecords &held, const std::vector<quint64> &expected) {
+            if (held.size() != expected.size())
+                return false;
+            for (size_t at = 0; at < expected.size(); ++at) {
+                if (held[at] != expected[at])
+                    return false;
+            }
+            return true;
+        };
+        ValueRecords held;
+        held.reserve(records.size());
+        for (const quint64 record : records)
+            held.push_back(record);
+        QVERIFY(matches(held, records));
+        // Set to a record of another shape, or to one a group still steps to.
+        std::vector<quint64> changed = records;
+        for (size_t at = 0; at < changed.size(); at += 3) {
+            changed[at] = at % 2 ? ValueRecords::textBit | (at * 7) : (records[at] & ~0xFULL);
+            held.set(at, changed[at]);
+        }
+        QVERIFY(matches(held, changed));
+        const ValueRecords copied = held;
+        ValueRecords moved = std::move(held);
+        QVERIFY(matches(copied, changed));
+        QVERIFY(matches(moved, changed));
+        QVERIFY(held.empty());
+        moved.append(copied);
+        std::vector<quint64> twice = changed;
+        twice.insert(twice.end(), changed.cbegin(), changed.cend());
+        QVERIFY(matches(moved, twice));
     }
 
     // Large enough to be read in two parts and written in two halves at once, with long and

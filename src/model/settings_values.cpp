@@ -38,19 +38,25 @@ void SettingsValues::copySpans(const QByteArray &from) {
 
 void SettingsValues::copySpans(const QByteArray &from, Records &records, QByteArray &copy,
                                std::unordered_map<qsizetype, qsizetype> &longLengths) {
+    // The records are made anew, their stretches where the copy holds them.
+    Records copied;
+    copied.reserve(records.size());
     for (size_t at = 0; at < records.size(); ++at) {
         const quint64 record = records[at];
-        if (record & textBit)
+        if (record & textBit) {
+            copied.push_back(record);
             continue;
+        }
         const qsizetype quote = (record & quotedBit) ? 1 : 0;
         const qsizetype offset = offsetOf(record);
         const qsizetype length = lengthOf(record);
-        const qsizetype copied = copy.size() + quote;
+        const qsizetype copiedAt = copy.size() + quote;
         copy.append(from.constData() + offset - quote, length + 2 * quote);
-        records.set(at, (record & ~offsetMask) | quint64(copied));
+        copied.push_back((record & ~offsetMask) | quint64(copiedAt));
         if (length >= longLength)
-            longLengths[copied] = length;
+            longLengths[copiedAt] = length;
     }
+    records = std::move(copied);
 }
 
 void SettingsValues::appendRecords(TakenRecords taken) {

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "platform/large_pages.h"
+#include "model/value_records.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QtEndian>
 #include <QtGlobal>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -22,67 +19,12 @@ QString decodedCellText(QByteArrayView utf8);
 
 // The values settings rows point to, by id. A value is a text of its own, or a stretch of the
 // bytes of the file it was read from, where the file holds it exactly as the writer writes it:
-// a file in which no value repeats is mostly such stretches, six bytes each, and no text is
+// a file in which no value repeats is mostly such stretches, a few bytes each, and no text is
 // made of them until one is asked for.
 class SettingsValues {
 public:
     using ValueId = quint32;
-    // Each value as one record of six bytes: a text's index, or a stretch's offset, length and
-    // quotes. A file in which no value repeats holds one per cell, so each byte a record saves
-    // is a byte a cell.
-    class Records {
-    public:
-        static constexpr size_t width = 6;
-
-        Records() = default;
-        Records(const Records &) = default;
-        Records &operator=(const Records &) = default;
-        Records(Records &&other) noexcept
-            : _bytes(std::move(other._bytes)), _count(std::exchange(other._count, 0)) {}
-        Records &operator=(Records &&other) noexcept {
-            _bytes = std::move(other._bytes);
-            _count = std::exchange(other._count, 0);
-            return *this;
-        }
-
-        size_t size() const { return _count; }
-        bool empty() const { return _count == 0; }
-        quint64 operator[](size_t at) const {
-            // Read as a whole word: the block always has room for the two bytes past a record.
-            return qFromLittleEndian<quint64>(_bytes.data() + at * width) & recordMask;
-        }
-        void set(size_t at, quint64 record) {
-            const quint64 little = qToLittleEndian(record);
-            std::memcpy(_bytes.data() + at * width, &little, width);
-        }
-        void push_back(quint64 record) {
-            if ((_count + 1) * width + slack > _bytes.size())
-                grow();
-            set(_count++, record);
-        }
-        void append(const Records &more) {
-            if (more.empty())
-                return;
-            _bytes.resize((_count + more._count) * width + slack);
-            std::memcpy(_bytes.data() + _count * width, more._bytes.data(), more._count * width);
-            _count += more._count;
-        }
-        void reserve(size_t count) { _bytes.reserve(count * width + slack); }
-
-    private:
-        static constexpr size_t slack = sizeof(quint64) - width;
-        // The block is sized a stretch at a time within what is reserved: sizing it zeroes
-        // it, which is cheap in bulk, while a reservation takes no memory until then.
-        static constexpr size_t growth = size_t(64) << 10;
-
-        void grow() {
-            const size_t needed = (_count + 1) * width + slack;
-            _bytes.resize(std::max(needed, std::min(_bytes.capacity(), needed + growth)));
-        }
-
-        std::vector<uchar, LargePageAllocator<uchar>> _bytes;
-        size_t _count = 0;
-    };
+    using Records = ValueRecords;
     // The longest stretch a value may be, and the furthest offset it may start at; a longer
     // cell, or one further on, is a text of its own.
     static constexpr qsizetype maxSpanLength = (qsizetype(1) << 22) - 1;
@@ -172,13 +114,12 @@ public:
     void clear();
 
 private:
-    static constexpr quint64 recordMask = (quint64(1) << (8 * Records::width)) - 1;
-    static constexpr quint64 textBit = quint64(1) << (8 * Records::width - 1);
-    static constexpr quint64 quotedBit = quint64(1) << (8 * Records::width - 2);
-    static constexpr int offsetBits = 34;
-    static constexpr int lengthBits = 12;
-    static constexpr quint64 offsetMask = quint64(maxSpanOffset);
-    static_assert(offsetBits + lengthBits <= 8 * int(Records::width) - 2);
+    static constexpr quint64 textBit = Records::textBit;
+    static constexpr quint64 quotedBit = Records::quotedBit;
+    static constexpr int offsetBits = Records::offsetBits;
+    static constexpr int lengthBits = Records::lengthBits;
+    static constexpr quint64 offsetMask = Records::offsetMask;
+    static_assert(offsetMask == quint64(maxSpanOffset));
     // A record's length field at its largest stands for a length kept apart, by the stretch's
     // offset: cells that long are few.
     static constexpr qsizetype longLength = (qsizetype(1) << lengthBits) - 1;
