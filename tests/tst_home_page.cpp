@@ -510,6 +510,10 @@ private Q_SLOTS:
                 QThread::msleep(slowMilliseconds);
                 return LocalTextFiles::readAll(path);
             }
+            FileBytes readKept(const QString &path) override {
+                QThread::msleep(slowMilliseconds);
+                return LocalTextFiles::readKept(path);
+            }
             int slowMilliseconds = 0;
         };
         FakeFileDialogs dialogs;

@@ -1,6 +1,7 @@
 #include "format/settings_layout.h"
 #include "i18n/user_facing_error.h"
 #include "platform/early_writeback.h"
+#include "platform/file_fingerprint.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "support/settings_text.h"
@@ -81,6 +82,33 @@ private Q_SLOTS:
         QCOMPARE(second.teaSpecies, QStringLiteral("2"));
         QCOMPARE(book.vm.footerRow(), QStringList({"end"}));
         QCOMPARE(book.vm.filePath(), book.dir.filePath("in.csv"));
+    }
+
+    // A large file is read on two threads a stretch at a time, its hash taken on the way: the
+    // bytes and the hash are a single reading's, whatever the size.
+    void largeFilesReadWhole_data() {
+        QTest::addColumn<qint64>("size");
+        constexpr qint64 threshold = qint64(8) << 20;
+        for (const qint64 size :
+             {threshold - 1, threshold, threshold + 1, (qint64(41) << 20) + 12345})
+            QTest::addRow("%lld bytes", static_cast<long long>(size)) << size;
+    }
+    void largeFilesReadWhole() {
+        QFETCH(qint64, size);
+        QByteArray content(qsizetype(size), Qt::Uninitialized);
+        quint64 state = 0x9E3779B97F4A7C15ULL;
+        for (char &byte : content) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            byte = char(state >> 56);
+        }
+        QTemporaryDir dir;
+        const QString path = writeTempFile(dir, "large.csv", content);
+        LocalTextFiles files;
+        const FileBytes kept = files.readKept(path);
+        QVERIFY(kept.bytes == content);
+        QVERIFY(kept.hash.has_value());
+        QCOMPARE(*kept.hash, contentHash(content));
+        QVERIFY(files.readAll(path) == content);
     }
 
     // A large file is flushed to storage while it is written. A flush that fails on the way

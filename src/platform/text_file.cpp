@@ -2,6 +2,7 @@
 
 #include "i18n/user_facing_error.h"
 #include "platform/early_writeback.h"
+#include "platform/file_fingerprint.h"
 #include "platform/large_pages.h"
 
 #include <QFile>
@@ -9,7 +10,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #if defined(Q_OS_UNIX)
@@ -19,29 +24,69 @@
 
 namespace {
 
-// Above this size a file is read in two halves at once.
+// Above this size a file is read on two threads at once.
 constexpr qint64 readInHalvesAbove = qint64(8) << 20;
 
-// Reads up to `count` bytes from the file's position into `into`; gives how many, short only
-// at the end of the file or on an error.
-qint64 readStretch(QFile &file, char *into, qint64 count) {
-    qint64 done = 0;
-    while (done < count) {
-        const qint64 read = file.read(into + done, count - done);
-        if (read <= 0)
-            break;
-        done += read;
+#if defined(Q_OS_UNIX)
+// Reads the file's first `size` bytes into `into` on two threads, a stretch at a time as each
+// thread comes for one: copying a large file out of the system's cache, and faulting in the
+// block it goes to, takes a good part of a reading, and fresh memory comes faster to one thread
+// than to the other. The hasher, where there is one, takes the bytes in order as they are
+// read, on this thread. Gives how many bytes from the start were read whole: fewer where the
+// file ended sooner or a read failed, which the caller reads on from there.
+qint64 readInStretches(int handle, char *into, qint64 size, ContentHasher *hasher) {
+    constexpr qint64 stretch = qint64(4) << 20;
+    // Stretches start on large pages of the block, so that no two threads fault in the same one.
+    const auto misaligned = qint64(reinterpret_cast<std::uintptr_t>(into) % stretch);
+    const qint64 lead = misaligned == 0 ? stretch : stretch - misaligned;
+    const auto startOf = [&](size_t at) {
+        return at == 0 ? 0 : std::min(size, lead + qint64(at - 1) * stretch);
+    };
+    const size_t count = size <= lead ? 1 : 1 + size_t((size - lead + stretch - 1) / stretch);
+    enum : int { pending, whole, short_ };
+    const std::unique_ptr<std::atomic<int>[]> states(new std::atomic<int>[count]);
+    for (size_t at = 0; at < count; ++at)
+        states[at].store(pending, std::memory_order_relaxed);
+    std::atomic<size_t> next{0};
+    size_t hashed = 0;
+    const auto hashOn = [&] {
+        for (; hashed < count && states[hashed].load(std::memory_order_acquire) == whole; ++hashed)
+            hasher->add(
+                QByteArrayView(into + startOf(hashed), startOf(hashed + 1) - startOf(hashed)));
+    };
+    const auto readOn = [&](bool hashing) {
+        for (size_t at = next.fetch_add(1); at < count; at = next.fetch_add(1)) {
+            const qint64 end = startOf(at + 1);
+            qint64 done = startOf(at);
+            while (done < end) {
+                const ssize_t read = ::pread(handle, into + done, size_t(end - done), off_t(done));
+                if (read < 0 && errno == EINTR)
+                    continue;
+                if (read <= 0)
+                    break;
+                done += read;
+            }
+            states[at].store(done == end ? whole : short_, std::memory_order_release);
+            if (hashing)
+                hashOn();
+        }
+    };
+    std::thread other([&] { readOn(false); });
+    try {
+        readOn(hasher != nullptr);
+    } catch (...) {
+        other.join();
+        throw;
     }
-    return done;
+    other.join();
+    size_t read = 0;
+    while (read < count && states[read].load(std::memory_order_acquire) == whole)
+        ++read;
+    if (hasher)
+        hashOn();
+    return startOf(read);
 }
-
-// The same from an offset of the file at a path, through a handle of its own.
-qint64 readStretch(const QString &path, qint64 offset, char *into, qint64 count) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(offset))
-        return -1;
-    return readStretch(file, into, count);
-}
+#endif
 
 // The file a path leads to through any symbolic links; a link to nothing leads to the file it
 // would make.
@@ -103,6 +148,16 @@ LocalTextFiles::LocalTextFiles(WarningSink warn)
     : _warn(warn ? std::move(warn) : WarningSink(warnOnStandardError)) {}
 
 QByteArray LocalTextFiles::readAll(const QString &path) {
+    return readWhole(path, nullptr);
+}
+
+FileBytes LocalTextFiles::readKept(const QString &path) {
+    ContentHasher hasher;
+    QByteArray bytes = readWhole(path, &hasher);
+    return {std::move(bytes), {}, hasher.result()};
+}
+
+QByteArray LocalTextFiles::readWhole(const QString &path, ContentHasher *hasher) {
     // Unbuffered, straight into one block the size of the file: a large file is read once,
     // into large pages.
     QFile file(path);
@@ -114,23 +169,16 @@ QByteArray LocalTextFiles::readAll(const QString &path) {
     QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
     adviseLargePages(bytes.data(), size_t(bytes.size()));
     qsizetype filled = 0;
-    // Copying a large file out of the system's cache, and faulting in the block it goes to,
-    // takes a good part of a reading: the second half is read on another thread meanwhile.
+#if defined(Q_OS_UNIX)
     if (size >= readInHalvesAbove && !file.isSequential() &&
         std::thread::hardware_concurrency() >= 2) {
-        const qint64 half = size / 2;
-        qint64 secondRead = -1;
-        std::thread second(
-            [&] { secondRead = readStretch(path, half, bytes.data() + half, size - half); });
-        const qint64 firstRead = readStretch(file, bytes.data(), half);
-        second.join();
-        // A file that changed size meanwhile is read on from where the first half ended.
-        filled = qsizetype(firstRead);
-        if (firstRead == half && secondRead == size - half && file.seek(size))
-            filled = qsizetype(size);
-        else if (!file.seek(filled))
+        filled = qsizetype(readInStretches(file.handle(), bytes.data(), size, hasher));
+        // A file that changed size meanwhile is read on from where the whole stretches end.
+        if (!file.seek(filled))
             throw UserFacingError(TranslateExtension::cannotRead(path, file.errorString()));
     }
+#endif
+    const qsizetype hashed = filled;
     while (true) {
         if (filled == bytes.size())
             bytes.resize(filled + std::max<qsizetype>(filled, 1 << 16));
@@ -141,6 +189,8 @@ QByteArray LocalTextFiles::readAll(const QString &path) {
             break;
         filled += qsizetype(read);
     }
+    if (hasher)
+        hasher->add(QByteArrayView(bytes.constData() + hashed, filled - hashed));
     bytes.resize(filled);
     return bytes;
 }

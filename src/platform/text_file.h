@@ -8,11 +8,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class ContentHasher;
 
 // A file's bytes, and what keeps them where they do not own their memory.
 struct FileBytes {
     QByteArray bytes;
     std::shared_ptr<const void> keeper;
+    // The bytes' contentHash, where the reading took it on the way.
+    std::optional<quint64> hash;
 };
 
 // Whole-file reading and atomic writing. Failures throw UserFacingError with the path and the
@@ -23,7 +28,7 @@ public:
 
     virtual QByteArray readAll(const QString &path) = 0;
     // The same bytes where they may stay in memory that is not the heap's; by default readAll's.
-    virtual FileBytes readKept(const QString &path) { return {readAll(path), {}}; }
+    virtual FileBytes readKept(const QString &path) { return {readAll(path), {}, {}}; }
     // Replaces the file's whole content at once: either the new bytes are there, flushed to
     // storage, or the file is as it was. What is not a regular file (a device, a FIFO) takes
     // the bytes as a stream instead, and a failure may leave part of them written.
@@ -50,10 +55,14 @@ public:
     explicit LocalTextFiles(WarningSink warn = {});
 
     QByteArray readAll(const QString &path) override;
+    // readAll's bytes, with their hash taken while they are read.
+    FileBytes readKept(const QString &path) override;
     void writeAtomically(const QString &path, const QByteArray &bytes) override;
     void writePiecesAtomically(const QString &path,
                                const std::function<void(const PieceSink &)> &produce) override;
 
 private:
+    QByteArray readWhole(const QString &path, ContentHasher *hasher);
+
     WarningSink _warn;
 };

@@ -74,7 +74,7 @@ SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
     FileFingerprint print;
     if (fingerprint) {
         print = fingerprintOf(path, read.bytes.size(), 0);
-        print.hash = contentHash(read.bytes);
+        print.hash = read.hash ? *read.hash : contentHash(read.bytes);
     }
     progress.throwIfCancelled();
     SettingsFile file;
