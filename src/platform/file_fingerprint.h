@@ -24,11 +24,13 @@ struct FileFingerprint {
 // against anyone forging a file.
 class ContentHasher {
 public:
+    // Bytes added a whole number of blocks at a time are hashed where they lie, not copied.
+    static constexpr qsizetype blockSize = 1 << 20;
+
     void add(QByteArrayView bytes);
     quint64 result() const;
 
 private:
-    static constexpr qsizetype blockSize = 1 << 20;
     QByteArray _partial;
     quint64 _hash = 0;
     qint64 _blocks = 0;

@@ -48,11 +48,21 @@ qint64 readInStretches(int handle, char *into, qint64 size, ContentHasher *hashe
     for (size_t at = 0; at < count; ++at)
         states[at].store(pending, std::memory_order_relaxed);
     std::atomic<size_t> next{0};
-    size_t hashed = 0;
-    const auto hashOn = [&] {
-        for (; hashed < count && states[hashed].load(std::memory_order_acquire) == whole; ++hashed)
-            hasher->add(
-                QByteArrayView(into + startOf(hashed), startOf(hashed + 1) - startOf(hashed)));
+    // How far the stretches are read whole from the start on, and how far the hasher has taken
+    // them: whole blocks of the hasher's at a time until the last.
+    size_t wholeStretches = 0;
+    const auto wholeUpTo = [&] {
+        while (wholeStretches < count &&
+               states[wholeStretches].load(std::memory_order_acquire) == whole)
+            ++wholeStretches;
+        return startOf(wholeStretches);
+    };
+    qint64 hashed = 0;
+    const auto hashUpTo = [&](qint64 upTo) {
+        if (upTo > hashed) {
+            hasher->add(QByteArrayView(into + hashed, upTo - hashed));
+            hashed = upTo;
+        }
     };
     const auto readOn = [&](bool hashing) {
         for (size_t at = next.fetch_add(1); at < count; at = next.fetch_add(1)) {
@@ -68,7 +78,7 @@ qint64 readInStretches(int handle, char *into, qint64 size, ContentHasher *hashe
             }
             states[at].store(done == end ? whole : short_, std::memory_order_release);
             if (hashing)
-                hashOn();
+                hashUpTo(wholeUpTo() / ContentHasher::blockSize * ContentHasher::blockSize);
         }
     };
     std::thread other([&] { readOn(false); });
@@ -79,12 +89,10 @@ qint64 readInStretches(int handle, char *into, qint64 size, ContentHasher *hashe
         throw;
     }
     other.join();
-    size_t read = 0;
-    while (read < count && states[read].load(std::memory_order_acquire) == whole)
-        ++read;
+    const qint64 read = wholeUpTo();
     if (hasher)
-        hashOn();
-    return startOf(read);
+        hashUpTo(read);
+    return read;
 }
 #endif
 
