@@ -1,5 +1,6 @@
 #include "format/lf_row_ends.h"
 #include "format/settings_layout.h"
+#include "model/row_id_block.h"
 #include "model/value_records.h"
 #include "support/lf_files.h"
 #include "support/reading_outcome.h"
@@ -196,6 +197,72 @@ private Q_SLOTS:
         std::vector<quint64> twice = changed;
         twice.insert(twice.end(), changed.cbegin(), changed.cend());
         QVERIFY(matches(moved, twice));
+    }
+
+    // Eight rows whose ids follow one another are held as one id: every shape of block reads
+    // back as built, set, moved on and mapped.
+    void rowIdsReadBackAsBuilt_data() {
+        QTest::addColumn<std::vector<quint32>>("ids");
+        // Whether some group is held as one id, so that the block is not its ids as they stand.
+        QTest::addColumn<bool>("runs");
+        std::vector<quint32> following, repeating, broken, nearTheFlag;
+        for (quint32 id = 0; id < 8 * 8 * 5 + 8 * 3; ++id) {
+            following.push_back(100 + id);
+            repeating.push_back(id % 7);
+            // One id in the third group of eight rows repeats an earlier one.
+            broken.push_back(id == 8 * 8 * 2 + 5 ? 3 : 100 + id);
+            nearTheFlag.push_back((quint32(1) << 31) - 200 + id);
+        }
+        QTest::newRow("ids that follow one another") << following << true;
+        QTest::newRow("ids that repeat") << repeating << false;
+        QTest::newRow("a run broken") << broken << true;
+        QTest::newRow("runs near the largest id") << nearTheFlag << true;
+        QTest::newRow("fewer rows than a group")
+            << std::vector<quint32>(following.begin(), following.begin() + 24) << false;
+    }
+    void rowIdsReadBackAsBuilt() {
+        QFETCH(std::vector<quint32>, ids);
+        QFETCH(bool, runs);
+        constexpr size_t width = RowIdBlock::fieldCount;
+        const auto matches = [](const RowIdBlock &block, const std::vector<quint32> &expected) {
+            if (block.rowCount() * width != expected.size())
+                return false;
+            std::vector<quint32> visited;
+            block.forEachId([&visited](quint32 id) { visited.push_back(id); });
+            for (size_t row = 0; row < block.rowCount(); ++row) {
+                const RowIdBlock::RowIds rowIds = block.row(row);
+                if (!std::equal(rowIds.cbegin(), rowIds.cend(),
+                                expected.cbegin() + qsizetype(row * width)))
+                    return false;
+            }
+            const RowIdBlock::IdList *plain = block.plain();
+            return visited == expected &&
+                   (!plain ||
+                    std::equal(plain->cbegin(), plain->cend(), expected.cbegin(), expected.cend()));
+        };
+        RowIdBlock::Builder builder;
+        builder.reserve(ids.size() / width);
+        for (size_t at = 0; at < ids.size(); at += width)
+            builder.append(ids.data() + at);
+        QCOMPARE(builder.rowCount(), ids.size() / width);
+        RowIdBlock block = builder.finish();
+        QVERIFY(matches(block, ids));
+        QCOMPARE(block.plain() == nullptr, runs);
+        // Set in a run and out of one.
+        std::vector<quint32> expected = ids;
+        for (const size_t row : {size_t(0), size_t(9), ids.size() / width - 1}) {
+            expected[row * width + 3] = 7777;
+            block.set(row, 3, 7777);
+        }
+        QVERIFY(matches(block, expected));
+        block.shift(150);
+        for (quint32 &id : expected)
+            id += 150;
+        QVERIFY(matches(block, expected));
+        block.mapIds([](quint32 id) { return id / 2; });
+        for (quint32 &id : expected)
+            id /= 2;
+        QVERIFY(matches(block, expected));
     }
 
     // Large enough to be read in two parts and written in two halves at once, with long and

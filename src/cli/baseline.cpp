@@ -23,8 +23,8 @@ struct AlignedRows {
                 oldRows.cells.push_back(mapped[oldFile.rows.valueId(row, info.field)]);
         }
         newRows.cells.reserve(size_t(newFile.rows.size()) * SettingsRows::fieldCount);
-        for (const SettingsRows::IdList &block : newFile.rows.blocks())
-            newRows.cells.insert(newRows.cells.end(), block.cbegin(), block.cend());
+        for (const RowIdBlock &block : newFile.rows.blocks())
+            block.forEachId([&newRows](quint32 id) { newRows.cells.push_back(id); });
         oldRowOf = alignRows(oldRows, newRows);
     }
 };

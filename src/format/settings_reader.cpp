@@ -62,42 +62,46 @@ struct Finding {
 
 // The ids of a stretch's settings rows. While every id fits in two bytes, as in a file of few
 // distinct values, they are kept in two: then they take half the memory while the file's bytes
-// are still held, and their full width only once the bytes may have gone.
+// are still held, and their full width only once the bytes may have gone. Past that, rows whose
+// ids follow one another, as where no value repeats, are held eight at a time as one id.
 struct RowIds {
     using Narrow = std::vector<quint16, LargePageAllocator<quint16>>;
     static constexpr ValueId narrowLimit = 0xFFFF;
 
     Narrow narrow;
-    SettingsRows::IdList wide;
+    RowIdBlock::Builder wide;
     bool isNarrow = true;
 
     size_t rowCount() const {
-        return (isNarrow ? narrow.size() : wide.size()) / SettingsRows::fieldCount;
+        return isNarrow ? narrow.size() / SettingsRows::fieldCount : wide.rowCount();
     }
-    // From here on at full width, with room for this many ids.
-    void widen(size_t room) {
-        wide.reserve(std::max(room, narrow.size()));
-        wide.assign(narrow.cbegin(), narrow.cend());
+    // From here on at full width, with room for this many rows.
+    void widen(size_t rows) {
+        wide.reserve(std::max(rows, narrow.size() / SettingsRows::fieldCount));
+        std::array<ValueId, SettingsRows::fieldCount> row;
+        for (size_t at = 0; at < narrow.size(); at += SettingsRows::fieldCount) {
+            std::copy_n(narrow.cbegin() + qsizetype(at), SettingsRows::fieldCount, row.begin());
+            wide.append(row.data());
+        }
         narrow = Narrow();
         isNarrow = false;
     }
     // The ids at full width, each moved on by `moved`.
-    SettingsRows::IdList take(ValueId moved) {
-        SettingsRows::IdList ids;
+    RowIdBlock take(ValueId moved) {
+        RowIdBlock block;
         if (isNarrow) {
+            SettingsRows::IdList ids;
             ids.reserve(narrow.size());
             // In large pages like the bytes the reading has just let go, which they take again.
             adviseLargePages(ids.data(), ids.capacity() * sizeof(ValueId));
             ids.assign(narrow.cbegin(), narrow.cend());
             narrow = Narrow();
+            block = RowIdBlock(std::move(ids));
         } else {
-            ids = std::move(wide);
+            block = wide.finish();
         }
-        if (moved != 0) {
-            for (ValueId &id : ids)
-                id += moved;
-        }
-        return ids;
+        block.shift(moved);
+        return block;
     }
 };
 
@@ -109,7 +113,7 @@ struct ReadRows {
 
     // The parts' ids at full width, the second's on a thread of its own meanwhile.
     SettingsRows take() {
-        std::vector<SettingsRows::IdList> blocks(parts.size());
+        std::vector<RowIdBlock> blocks(parts.size());
         const auto widen = [this, &blocks](size_t part) {
             blocks[part] = parts[part].first.take(parts[part].second);
         };
@@ -449,9 +453,9 @@ private:
                 _ids.narrow.insert(_ids.narrow.end(), held, held + SettingsRows::fieldCount);
                 return;
             }
-            _ids.widen(_rowsAtMost * SettingsRows::fieldCount);
+            _ids.widen(_rowsAtMost);
         }
-        _ids.wide.insert(_ids.wide.end(), held, held + SettingsRows::fieldCount);
+        _ids.wide.append(held);
     }
 
     // The held row's cells after its eighth as the file has them, read again: rows that hold

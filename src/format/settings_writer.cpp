@@ -207,7 +207,7 @@ private:
     std::vector<Source> _sources;
 };
 
-using RowIds = std::array<SettingsRows::ValueId, SettingsRows::fieldCount>;
+using RowIds = SettingsRows::RowIds;
 // Edited rows by their identity.
 using EditedRows = std::map<SettingsRows::RowId, RowIds>;
 
@@ -220,30 +220,35 @@ void forEachRow(const SettingsRows &rows, const EditedRows &edited, qsizetype fr
         // Rows inserted, removed or moved: each through its identity.
         for (qsizetype row = from; row < to; ++row) {
             const SettingsRows::RowId id = rows.rowId(row);
-            const SettingsRows::ValueId *ids = rows.idsOf(id);
+            const RowIds ids = rows.idsOf(id);
             if (!edited.empty()) {
-                if (const auto edit = edited.find(id); edit != edited.cend())
-                    ids = edit->second.data();
+                if (const auto edit = edited.find(id); edit != edited.cend()) {
+                    visit(edit->second.data());
+                    continue;
+                }
             }
-            visit(ids);
+            visit(ids.data());
         }
         return;
     }
     // In the file's order a row's identity is its position.
     auto nextEdited = edited.lower_bound(SettingsRows::RowId(from));
     qsizetype blockStart = 0;
-    for (const SettingsRows::IdList &block : rows.blocks()) {
-        const qsizetype blockRows = qsizetype(block.size()) / SettingsRows::fieldCount;
+    for (const RowIdBlock &block : rows.blocks()) {
+        const auto blockRows = qsizetype(block.rowCount());
         const qsizetype begin = std::max(from, blockStart);
         const qsizetype end = std::min(to, blockStart + blockRows);
+        const SettingsRows::IdList *plain = block.plain();
         for (qsizetype row = begin; row < end; ++row) {
-            const SettingsRows::ValueId *ids =
-                block.data() + (row - blockStart) * SettingsRows::fieldCount;
             if (nextEdited != edited.cend() && qsizetype(nextEdited->first) == row) {
-                ids = nextEdited->second.data();
+                visit(nextEdited->second.data());
                 ++nextEdited;
+            } else if (plain) {
+                visit(plain->data() + (row - blockStart) * SettingsRows::fieldCount);
+            } else {
+                const RowIds ids = block.row(size_t(row - blockStart));
+                visit(ids.data());
             }
-            visit(ids);
         }
         blockStart += blockRows;
     }
@@ -291,9 +296,7 @@ struct RowsToWrite {
         for (auto edits = rowEdits.cbegin(); edits != rowEdits.cend(); ++edits) {
             if (qsizetype(edits.key()) >= knownRows)
                 break;
-            RowIds ids;
-            const SettingsRows::ValueId *stored = rows.idsOf(edits.key());
-            std::copy(stored, stored + SettingsRows::fieldCount, ids.begin());
+            RowIds ids = rows.idsOf(edits.key());
             for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
                 if (const auto field = settingsFieldOfKey(edit.key()))
                     ids[size_t(*field)] = encoded.add(edit.value());

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-SettingsRows::SettingsRows(SettingsValues values, std::vector<IdList> blocks)
+SettingsRows::SettingsRows(SettingsValues values, std::vector<RowIdBlock> blocks)
     : _values(std::move(values)), _blocks(std::move(blocks)) {
-    for (const IdList &block : _blocks)
-        _rowCount += qsizetype(block.size() / fieldCount);
+    for (const RowIdBlock &block : _blocks)
+        _rowCount += qsizetype(block.rowCount());
 }
 
 DataModel SettingsRows::at(qsizetype row) const {
@@ -28,7 +28,17 @@ void SettingsRows::setTextOf(RowId id, SettingsField field, const QString &text)
     if (textOf(id, field) == text)
         return;
     // Edits are few; each adds its text rather than searching the table for it.
-    slotIds(id)[size_t(field)] = addValue(text);
+    const ValueId added = addValue(text);
+    auto row = qsizetype(id);
+    for (RowIdBlock &block : _blocks) {
+        const auto rows = qsizetype(block.rowCount());
+        if (row < rows) {
+            block.set(size_t(row), size_t(field), added);
+            return;
+        }
+        row -= rows;
+    }
+    _added[size_t(row) * fieldCount + size_t(field)] = added;
 }
 
 std::optional<qsizetype> SettingsRows::position(RowId id) const {
@@ -116,10 +126,8 @@ bool operator==(const SettingsRows &a, const SettingsRows &b) {
 }
 
 void SettingsRows::rekey(SettingsValues values, const std::vector<ValueId> &ids) {
-    for (IdList &block : _blocks) {
-        for (ValueId &id : block)
-            id = ids[id];
-    }
+    for (RowIdBlock &block : _blocks)
+        block.mapIds([&ids](ValueId id) { return ids[id]; });
     for (ValueId &id : _added)
         id = ids[id];
     _values = std::move(values);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "model/data_model.h"
+#include "model/row_id_block.h"
 #include "model/settings_values.h"
 #include "platform/large_pages.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,13 +25,15 @@ class SettingsRows {
 public:
     using ValueId = SettingsValues::ValueId;
     using RowId = quint32;
-    using IdList = std::vector<ValueId, LargePageAllocator<ValueId>>;
+    using IdList = RowIdBlock::IdList;
+    using RowIds = RowIdBlock::RowIds;
     static constexpr int fieldCount = DataModel::fieldCount;
+    static_assert(fieldCount == RowIdBlock::fieldCount);
 
     SettingsRows() = default;
-    // Rows from their values and blocks of fieldCount ids per row into them, the rows of each
-    // block following those of the one before.
-    SettingsRows(SettingsValues values, std::vector<IdList> blocks);
+    // Rows from their values and blocks of ids into them, the rows of each block following
+    // those of the one before.
+    SettingsRows(SettingsValues values, std::vector<RowIdBlock> blocks);
 
     // Rows in their order; positions count from 0.
     qsizetype size() const { return _ordered ? qsizetype(_order.size()) : _rowCount; }
@@ -49,7 +53,7 @@ public:
     // Where a row stands now; none for a row that is out of the order. A search through the order.
     std::optional<qsizetype> position(RowId id) const;
     QString textOf(RowId id, SettingsField field) const {
-        return _values.text(slotIds(id)[size_t(field)]);
+        return _values.text(idsOf(id)[size_t(field)]);
     }
     DataModel rowOf(RowId id) const;
     void setTextOf(RowId id, SettingsField field, const QString &text);
@@ -79,12 +83,24 @@ public:
 
     // The compact form, for reading and writing whole files.
     ValueId valueId(qsizetype row, SettingsField field) const {
-        return slotIds(rowId(row))[size_t(field)];
+        return idsOf(rowId(row))[size_t(field)];
     }
-    const ValueId *idsOf(RowId id) const { return slotIds(id); }
+    RowIds idsOf(RowId id) const {
+        auto row = qsizetype(id);
+        // A file is read in one or two blocks; rows added later follow them.
+        for (const RowIdBlock &block : _blocks) {
+            const auto rows = qsizetype(block.rowCount());
+            if (row < rows)
+                return block.row(size_t(row));
+            row -= rows;
+        }
+        RowIds ids;
+        std::copy_n(_added.cbegin() + row * fieldCount, fieldCount, ids.begin());
+        return ids;
+    }
     const SettingsValues &values() const { return _values; }
     // The file's rows in file order; rows added later are not among them.
-    const std::vector<IdList> &blocks() const { return _blocks; }
+    const std::vector<RowIdBlock> &blocks() const { return _blocks; }
     // What the order and the added rows take in memory.
     qint64 orderBytes() const {
         return qint64(_order.capacity()) * qint64(sizeof(RowId)) +
@@ -96,23 +112,11 @@ public:
 
 private:
     ValueId addValue(const QString &text);
-    const ValueId *slotIds(RowId id) const {
-        auto row = qsizetype(id);
-        // A file is read in one or two blocks; rows added later follow them.
-        for (const IdList &block : _blocks) {
-            const auto rows = qsizetype(block.size() / fieldCount);
-            if (row < rows)
-                return block.data() + size_t(row) * fieldCount;
-            row -= rows;
-        }
-        return _added.data() + size_t(row) * fieldCount;
-    }
-    ValueId *slotIds(RowId id) { return const_cast<ValueId *>(std::as_const(*this).slotIds(id)); }
     // The order is made on the first change that needs it.
     void makeOrder();
 
     SettingsValues _values;
-    std::vector<IdList> _blocks;
+    std::vector<RowIdBlock> _blocks;
     // The file's rows.
     qsizetype _rowCount = 0;
     // The ids of rows added after the file was read, fieldCount a row.

@@ -149,7 +149,7 @@ bool CellFinder::scanRows(int row, int field, int last, bool forward, Visit visi
     PendingRows pending(_workbook->modifiedValues(), rows.knownRowCount());
     const auto rowMatches = [this, &rows, &pending](int position) {
         const SettingsRows::RowId id = rows.rowId(position);
-        const SettingsRows::ValueId *ids = rows.idsOf(id);
+        const SettingsRows::RowIds ids = rows.idsOf(id);
         const QMap<QString, QString> *edits = pending.of(id);
         return [this, ids, edits](int at) {
             if (edits) {

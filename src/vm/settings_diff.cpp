@@ -154,7 +154,7 @@ struct Alignment {
 
 // Whether the cells hold only ids that the map keeps as they are. A text under two ids (a
 // header's quoted "2024" and a soaking time of 2024) is mostly one the rows never use.
-bool usesOwnIds(const SettingsRows::IdList &cells, const std::vector<quint32> &ids) {
+bool usesOwnIds(const RowIdBlock &cells, const std::vector<quint32> &ids) {
     std::vector<quint8> moved(ids.size(), 0);
     bool any = false;
     for (size_t id = 0; id < ids.size(); ++id) {
@@ -163,11 +163,9 @@ bool usesOwnIds(const SettingsRows::IdList &cells, const std::vector<quint32> &i
     }
     if (!any)
         return true;
-    for (const ValueId id : cells) {
-        if (moved[id])
-            return false;
-    }
-    return true;
+    bool own = true;
+    cells.forEachId([&](ValueId id) { own = own && !moved[id]; });
+    return own;
 }
 
 class Differ {
@@ -340,7 +338,7 @@ private:
     }
 
     QStringList rowTexts(const SettingsRows &rows, Pos row) const {
-        const ValueId *ids = rows.idsOf(rows.rowId(row));
+        const SettingsRows::RowIds ids = rows.idsOf(rows.rowId(row));
         QStringList texts;
         texts.reserve(rowWidth);
         for (int field = 0; field < rowWidth; ++field)
@@ -363,8 +361,8 @@ private:
         const SettingsRows &newRows = _new.rows;
         const std::string_view oldText = exact() ? _oldWritten->text() : std::string_view();
         const std::string_view newText = exact() ? _newWritten->text() : std::string_view();
-        const ValueId *was = oldRows.idsOf(oldRows.rowId(o));
-        const ValueId *is = newRows.idsOf(newRows.rowId(t));
+        const SettingsRows::RowIds was = oldRows.idsOf(oldRows.rowId(o));
+        const SettingsRows::RowIds is = newRows.idsOf(newRows.rowId(t));
         bool readOld = false;
         for (int field = 0; field < rowWidth; ++field) {
             const bool equal =
@@ -412,8 +410,10 @@ private:
         MergeRows was{rowWidth, {}};
         MergeRowsView oldView;
         if (oldRows.inFileOrder() && oldRows.size() == oldRows.fileRowCount() &&
-            oldRows.blocks().size() == 1 && usesOwnIds(oldRows.blocks().front(), oldIds)) {
-            oldView = MergeRowsView(rowWidth, oldRows.blocks().front().data(), oldRows.size());
+            oldRows.blocks().size() == 1 && oldRows.blocks().front().plain() &&
+            usesOwnIds(oldRows.blocks().front(), oldIds)) {
+            oldView =
+                MergeRowsView(rowWidth, oldRows.blocks().front().plain()->data(), oldRows.size());
         } else {
             appendSettingsRows(was, oldRows, &oldIds);
             oldView = was;
@@ -423,8 +423,10 @@ private:
         MergeRows is{rowWidth, {}};
         MergeRowsView newView;
         if (newRows.inFileOrder() && newRows.size() == newRows.fileRowCount() &&
-            newRows.blocks().size() == 1 && usesOwnIds(newRows.blocks().front(), newIds)) {
-            newView = MergeRowsView(rowWidth, newRows.blocks().front().data(), newRows.size());
+            newRows.blocks().size() == 1 && newRows.blocks().front().plain() &&
+            usesOwnIds(newRows.blocks().front(), newIds)) {
+            newView =
+                MergeRowsView(rowWidth, newRows.blocks().front().plain()->data(), newRows.size());
         } else {
             appendSettingsRows(is, newRows, &newIds);
             newView = is;

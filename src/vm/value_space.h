@@ -86,21 +86,21 @@ inline void appendSettingsRows(MergeRows &into, const SettingsRows &rows,
     const bool asTheyAre = !ids || isIdentityMap(*ids);
     into.cells.reserve(into.cells.size() + size_t(rows.size()) * width);
     if (rows.inFileOrder() && rows.size() == rows.fileRowCount()) {
-        for (const SettingsRows::IdList &block : rows.blocks()) {
-            if (asTheyAre) {
-                into.cells.insert(into.cells.end(), block.cbegin(), block.cend());
+        for (const RowIdBlock &block : rows.blocks()) {
+            const SettingsRows::IdList *plain = block.plain();
+            if (asTheyAre && plain) {
+                into.cells.insert(into.cells.end(), plain->cbegin(), plain->cend());
                 continue;
             }
             const size_t at = into.cells.size();
-            into.cells.resize(at + block.size());
+            into.cells.resize(at + block.rowCount() * width);
             quint32 *to = into.cells.data() + at;
-            for (size_t cell = 0; cell < block.size(); ++cell)
-                to[cell] = (*ids)[block[cell]];
+            block.forEachId([&](quint32 id) { *to++ = asTheyAre ? id : (*ids)[id]; });
         }
         return;
     }
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        const SettingsRows::ValueId *cells = rows.idsOf(rows.rowId(row));
+        const SettingsRows::RowIds cells = rows.idsOf(rows.rowId(row));
         for (int field = 0; field < width; ++field)
             into.cells.push_back(asTheyAre ? cells[field] : (*ids)[cells[field]]);
     }

@@ -131,7 +131,7 @@ CsvVm::MergeSummary CsvVm::restoreFrom(const QString &path, const JournalContent
     const qsizetype baseRows = baseFile.rows.size();
     sides.base.cells.resize(size_t(baseRows) * rowWidth);
     for (qsizetype row = 0; row < baseRows; ++row) {
-        const SettingsRows::ValueId *ids = baseFile.rows.idsOf(RowId(row));
+        const SettingsRows::RowIds ids = baseFile.rows.idsOf(RowId(row));
         for (int field = 0; field < rowWidth; ++field)
             sides.base.cells[size_t(row) * rowWidth + size_t(field)] = baseIds[ids[field]];
     }

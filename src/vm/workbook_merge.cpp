@@ -27,10 +27,8 @@ void CsvVm::addWorkbookRows(MergeSides &sides, const std::vector<quint32> &store
     std::vector<qint64> minePosition;
     if (!_savedRowOrder && _rows.inFileOrder()) {
         base.cells.reserve(size_t(_rows.fileRowCount()) * rowWidth);
-        for (const SettingsRows::IdList &block : _rows.blocks()) {
-            for (const SettingsRows::ValueId id : block)
-                base.cells.push_back(storedIds[id]);
-        }
+        for (const RowIdBlock &block : _rows.blocks())
+            block.forEachId([&](SettingsRows::ValueId id) { base.cells.push_back(storedIds[id]); });
         mine.cells = base.cells;
         sides.mineOrigin.resize(rowCount);
         std::iota(sides.mineOrigin.begin(), sides.mineOrigin.end(), qint64(0));
@@ -39,7 +37,7 @@ void CsvVm::addWorkbookRows(MergeSides &sides, const std::vector<quint32> &store
         base.cells.resize(saved.size() * rowWidth);
         std::vector<qint64> basePosition(size_t(_rows.knownRowCount()), -1);
         for (size_t row = 0; row < saved.size(); ++row) {
-            const SettingsRows::ValueId *ids = _rows.idsOf(saved[row]);
+            const SettingsRows::RowIds ids = _rows.idsOf(saved[row]);
             for (int field = 0; field < rowWidth; ++field)
                 base.cells[row * rowWidth + size_t(field)] = storedIds[ids[field]];
             basePosition[saved[row]] = qint64(row);
@@ -49,7 +47,7 @@ void CsvVm::addWorkbookRows(MergeSides &sides, const std::vector<quint32> &store
         minePosition.assign(size_t(_rows.knownRowCount()), -1);
         for (size_t row = 0; row < rowCount; ++row) {
             const RowId id = _rows.rowId(qsizetype(row));
-            const SettingsRows::ValueId *ids = _rows.idsOf(id);
+            const SettingsRows::RowIds ids = _rows.idsOf(id);
             for (int field = 0; field < rowWidth; ++field)
                 mine.cells[row * rowWidth + size_t(field)] = storedIds[ids[field]];
             sides.mineOrigin[row] = basePosition[id];
@@ -165,8 +163,8 @@ bool putMergedRows(WorkbookVersion &version, const MergeResult &rows, const Valu
         }
         const auto id = RowId(from);
         order[row] = id;
-        const SettingsRows::ValueId *stored = version.rows.idsOf(id);
-        if (std::equal(cells, cells + rowWidth, stored)) {
+        const SettingsRows::RowIds stored = version.rows.idsOf(id);
+        if (std::equal(cells, cells + rowWidth, stored.cbegin())) {
             version.results.rows[row] = fileFailures[size_t(from)];
             continue;
         }
@@ -297,18 +295,16 @@ std::optional<WorkbookVersion> CsvVm::mergedRowForRow(MergeSides &sides,
     std::vector<qsizetype> differingRows;
     std::vector<std::pair<std::array<quint32, rowWidth>, std::array<quint32, rowWidth>>> differing;
     for (qsizetype row = 0; row < rows; ++row) {
-        const SettingsRows::ValueId *was = _rows.idsOf(RowId(row));
-        const SettingsRows::ValueId *is = theirs.rows.idsOf(RowId(row));
+        const SettingsRows::RowIds was = _rows.idsOf(RowId(row));
+        const SettingsRows::RowIds is = theirs.rows.idsOf(RowId(row));
         std::array<quint32, rowWidth> base{};
         for (int field = 0; field < rowWidth; ++field)
             base[size_t(field)] = storedIds[was[field]];
-        if (std::equal(base.cbegin(), base.cend(), is))
+        if (base == is)
             continue;
         if (qsizetype(differing.size()) == most)
             return std::nullopt;
-        std::array<quint32, rowWidth> now{};
-        std::copy(is, is + rowWidth, now.begin());
-        differing.emplace_back(base, now);
+        differing.emplace_back(base, is);
         differingRows.push_back(row);
     }
     if (!sameRowsChanged(differing))
@@ -327,8 +323,8 @@ std::optional<WorkbookVersion> CsvVm::mergedRowForRow(MergeSides &sides,
         const RowId id = edits.key();
         if (qsizetype(id) >= rows)
             continue;
-        const SettingsRows::ValueId *was = _rows.idsOf(id);
-        const SettingsRows::ValueId *is = version.rows.idsOf(id);
+        const SettingsRows::RowIds was = _rows.idsOf(id);
+        const SettingsRows::RowIds is = version.rows.idsOf(id);
         DataModel texts = version.rows.rowOf(id);
         bool edited = false;
         for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {

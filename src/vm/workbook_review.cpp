@@ -212,7 +212,8 @@ bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewri
                                  int savedPlace) {
     const SettingsRows &rows = workbook._rows;
     bool changed = false;
-    const SettingsRows::ValueId *ids = rewrites.byValue.empty() ? nullptr : rows.idsOf(id);
+    const std::optional<SettingsRows::RowIds> ids =
+        rewrites.byValue.empty() ? std::nullopt : std::optional(rows.idsOf(id));
     // A row's few edits by field: keys told apart by equality, not looked up by order.
     std::array<const QString *, settingsFieldCount> edited{};
     if (edits) {
@@ -237,7 +238,7 @@ bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewri
             continue;
         }
         if (const ExportRewrites::Rewrite *rewrite =
-                ids ? rewrites.ofValue(ids[size_t(info.field)]) : nullptr) {
+                ids ? rewrites.ofValue((*ids)[size_t(info.field)]) : nullptr) {
             ReviewEntry entry = settingsEntry(Kind::CellRewritten, position, id);
             entry.column = int(info.field);
             entry.before = rewrite->before;
