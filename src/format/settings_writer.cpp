@@ -220,14 +220,13 @@ void forEachRow(const SettingsRows &rows, const EditedRows &edited, qsizetype fr
         // Rows inserted, removed or moved: each through its identity.
         for (qsizetype row = from; row < to; ++row) {
             const SettingsRows::RowId id = rows.rowId(row);
-            const RowIds ids = rows.idsOf(id);
+            const RowIds stored = rows.idsOf(id);
+            const SettingsRows::ValueId *ids = stored.data();
             if (!edited.empty()) {
-                if (const auto edit = edited.find(id); edit != edited.cend()) {
-                    visit(edit->second.data());
-                    continue;
-                }
+                if (const auto edit = edited.find(id); edit != edited.cend())
+                    ids = edit->second.data();
             }
-            visit(ids.data());
+            visit(ids);
         }
         return;
     }
@@ -239,16 +238,20 @@ void forEachRow(const SettingsRows &rows, const EditedRows &edited, qsizetype fr
         const qsizetype begin = std::max(from, blockStart);
         const qsizetype end = std::min(to, blockStart + blockRows);
         const SettingsRows::IdList *plain = block.plain();
+        RowIds held;
         for (qsizetype row = begin; row < end; ++row) {
+            // One call of visit, so that it is made in line.
+            const SettingsRows::ValueId *ids = nullptr;
             if (nextEdited != edited.cend() && qsizetype(nextEdited->first) == row) {
-                visit(nextEdited->second.data());
+                ids = nextEdited->second.data();
                 ++nextEdited;
             } else if (plain) {
-                visit(plain->data() + (row - blockStart) * SettingsRows::fieldCount);
+                ids = plain->data() + (row - blockStart) * SettingsRows::fieldCount;
             } else {
-                const RowIds ids = block.row(size_t(row - blockStart));
-                visit(ids.data());
+                held = block.row(size_t(row - blockStart));
+                ids = held.data();
             }
+            visit(ids);
         }
         blockStart += blockRows;
     }
