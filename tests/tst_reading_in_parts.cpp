@@ -265,12 +265,12 @@ private Q_SLOTS:
         QVERIFY(matches(block, expected));
     }
 
-    // Large enough to be read in two parts and written in two halves at once, with long and
-    // quoted values and edits on both sides of the middle.
+    // Large enough to be read in two parts and written in pieces on two threads, with long and
+    // quoted values and edits on both sides of the middle and of the first piece's end.
     void largeFileRoundTrips() {
         constexpr int rowCount = 250000;
         const int middle = rowCount / 2;
-        const QList<int> editedRows = {0, middle - 1, middle, middle + 1, rowCount - 1};
+        const QList<int> editedRows = {0, 4095, 4096, middle - 1, middle, middle + 1, rowCount - 1};
         SettingsRowEdits edits;
         for (int row : editedRows)
             edits[row][QStringLiteral("teaSpecies")] = QStringLiteral("edited, \"%1\"").arg(row);

@@ -283,8 +283,10 @@ void fillRows(const SettingsRows &rows, const EditedRows &edited, const EncodedV
     });
 }
 
-// Rows per piece of a text made piece by piece: a few megabytes.
+// Rows per piece of a text made piece by piece: a few megabytes; the first, a few hundred
+// kilobytes.
 constexpr qsizetype rowsPerPiece = 65536;
+constexpr qsizetype firstPieceRows = 4096;
 
 // The settings rows' values and their edits, ready to be written.
 struct RowsToWrite {
@@ -344,14 +346,17 @@ void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const Te
     const RowsToWrite toWrite(rows, rowEdits);
     const qsizetype rowCount = rows.size();
     const bool twoThreads = rowCount > rowsPerPiece && std::thread::hardware_concurrency() >= 2;
-    // One piece is made while the sink takes the one before.
+    // One piece is made while the sink takes the one before. The first is small, so that the
+    // sink does not wait long for it.
+    const auto pieceEnd = [rowCount](qsizetype from) {
+        return std::min(rowCount, from + (from == 0 ? firstPieceRows : rowsPerPiece));
+    };
     std::array<QByteArray, 2> pieces;
-    toWrite.write(rows, 0, std::min(rowCount, rowsPerPiece), pieces[0]);
-    for (qsizetype from = 0, piece = 0; from < rowCount; from += rowsPerPiece, piece ^= 1) {
-        const qsizetype next = from + rowsPerPiece;
+    toWrite.write(rows, 0, pieceEnd(0), pieces[0]);
+    for (qsizetype from = 0, piece = 0; from < rowCount; from = pieceEnd(from), piece ^= 1) {
+        const qsizetype next = pieceEnd(from);
         const auto makeNext = [&, next, piece] {
-            toWrite.write(rows, next, std::min(rowCount, next + rowsPerPiece),
-                          pieces[size_t(piece ^ 1)]);
+            toWrite.write(rows, next, pieceEnd(next), pieces[size_t(piece ^ 1)]);
         };
         std::thread making;
         if (next < rowCount && twoThreads)
