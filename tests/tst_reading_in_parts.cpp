@@ -142,7 +142,13 @@ private Q_SLOTS:
                    (quoted ? ValueRecords::quotedBit : 0);
         };
         const auto text = [](quint64 index) { return ValueRecords::textBit | index; };
-        std::vector<quint64> near, far, longer, texts, mixed, backwards, furthest;
+        std::vector<quint64> near;
+        std::vector<quint64> far;
+        std::vector<quint64> longer;
+        std::vector<quint64> texts;
+        std::vector<quint64> mixed;
+        std::vector<quint64> backwards;
+        std::vector<quint64> furthest;
         quint64 offset = 3;
         for (quint64 at = 0; at < 61; ++at) {
             const quint64 length = at % 17;
@@ -192,7 +198,8 @@ private Q_SLOTS:
         ValueRecords moved = std::move(held);
         QVERIFY(matches(copied, changed));
         QVERIFY(matches(moved, changed));
-        QVERIFY(held.empty());
+        // A store moved from is left empty.
+        QVERIFY(held.empty()); // NOLINT(bugprone-use-after-move)
         moved.append(copied);
         std::vector<quint64> twice = changed;
         twice.insert(twice.end(), changed.cbegin(), changed.cend());
@@ -205,7 +212,10 @@ private Q_SLOTS:
         QTest::addColumn<std::vector<quint32>>("ids");
         // Whether some group is held as one id, so that the block is not its ids as they stand.
         QTest::addColumn<bool>("runs");
-        std::vector<quint32> following, repeating, broken, nearTheFlag;
+        std::vector<quint32> following;
+        std::vector<quint32> repeating;
+        std::vector<quint32> broken;
+        std::vector<quint32> nearTheFlag;
         for (quint32 id = 0; id < 8 * 8 * 5 + 8 * 3; ++id) {
             following.push_back(100 + id);
             repeating.push_back(id % 7);

@@ -64,7 +64,7 @@ void RowIdBlock::Builder::append(const ValueId *ids) {
 }
 
 RowIdBlock RowIdBlock::Builder::finish() {
-    const auto pending = _pending.cbegin() + qsizetype(_pendingRows * fieldCount);
+    const auto *const pending = _pending.cbegin() + qsizetype(_pendingRows * fieldCount);
     if (!_anyRun) {
         // Every group whole, in order: the block is its ids as they stand.
         _block._whole.insert(_block._whole.end(), _pending.cbegin(), pending);
