@@ -260,7 +260,8 @@ private Q_SLOTS:
         QCOMPARE(block.plain() == nullptr, runs);
         // Set in a run and out of one.
         std::vector<quint32> expected = ids;
-        for (const size_t row : {size_t(0), size_t(9), ids.size() / width - 1}) {
+        const size_t rows = ids.size() / width;
+        for (const size_t row : {size_t(0), std::min(size_t(9), rows - 1), rows - 1}) {
             expected[row * width + 3] = 7777;
             block.set(row, 3, 7777);
         }
