@@ -78,7 +78,7 @@ struct RowIds {
     // From here on at full width, with room for this many rows.
     void widen(size_t rows) {
         wide.reserve(std::max(rows, narrow.size() / SettingsRows::fieldCount));
-        std::array<ValueId, SettingsRows::fieldCount> row;
+        SettingsRows::RowIds row;
         for (size_t at = 0; at < narrow.size(); at += SettingsRows::fieldCount) {
             std::copy_n(narrow.cbegin() + qsizetype(at), SettingsRows::fieldCount, row.begin());
             wide.append(row.data());

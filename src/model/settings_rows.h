@@ -3,7 +3,6 @@
 #include "model/data_model.h"
 #include "model/row_id_block.h"
 #include "model/settings_values.h"
-#include "platform/large_pages.h"
 
 #include <QString>
 #include <QtGlobal>
