@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -27,23 +28,18 @@ public:
 
     RowIds row(size_t row) const {
         RowIds ids;
-        if (_heads.empty()) {
-            const ValueId *from = _whole.data() + row * fieldCount;
-            for (size_t field = 0; field < fieldCount; ++field)
-                ids[field] = from[field];
-            return ids;
+        size_t at = row * fieldCount;
+        if (!_heads.empty()) {
+            const quint32 head = _heads[row / groupRows];
+            if (head & runBit) {
+                const ValueId first = (head & ~runBit) + ValueId((row % groupRows) * fieldCount);
+                for (size_t field = 0; field < fieldCount; ++field)
+                    ids[field] = first + ValueId(field);
+                return ids;
+            }
+            at = (size_t(head) * groupRows + row % groupRows) * fieldCount;
         }
-        const quint32 head = _heads[row / groupRows];
-        if (head & runBit) {
-            const ValueId first = (head & ~runBit) + ValueId((row % groupRows) * fieldCount);
-            for (size_t field = 0; field < fieldCount; ++field)
-                ids[field] = first + ValueId(field);
-            return ids;
-        }
-        const ValueId *from =
-            _whole.data() + (size_t(head) * groupRows + row % groupRows) * fieldCount;
-        for (size_t field = 0; field < fieldCount; ++field)
-            ids[field] = from[field];
+        std::copy_n(_whole.cbegin() + qsizetype(at), fieldCount, ids.begin());
         return ids;
     }
     void set(size_t row, size_t field, ValueId id);
@@ -65,13 +61,10 @@ public:
     }
     // Puts every id through `map`.
     template <typename Map> void mapIds(Map map) {
-        if (!_heads.empty()) {
-            // A run stays one only where its ids are mapped by a shift alike: held whole
-            // otherwise.
-            for (size_t group = 0; group < _heads.size(); ++group) {
-                if (_heads[group] & runBit)
-                    makeWhole(group);
-            }
+        // The map may send a run's ids anywhere: every run is held whole first.
+        for (size_t group = 0; group < _heads.size(); ++group) {
+            if (_heads[group] & runBit)
+                makeWhole(group);
         }
         for (ValueId &id : _whole)
             id = map(id);
