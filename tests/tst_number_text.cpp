@@ -3,7 +3,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 Q_DECLARE_METATYPE(std::optional<Number>)
 
@@ -72,6 +74,19 @@ private Q_SLOTS:
         QTest::newRow("exponent") << QByteArray("1e3") << false;
         QTest::newRow("space") << QByteArray(" 5") << false;
         QTest::newRow("hex") << QByteArray("0x1F") << false;
+        // Digits are read eight at a time: runs on and across those steps.
+        QTest::newRow("8 digits") << QByteArray("12345678") << true;
+        QTest::newRow("9 digits") << QByteArray("123456789") << true;
+        QTest::newRow("16 digits") << QByteArray("1234567890123456") << true;
+        QTest::newRow("17 digits") << QByteArray("12345678901234567") << true;
+        QTest::newRow("8 digits and 8 after the point") << QByteArray("12345678.12345670") << false;
+        QTest::newRow("7 digits and 8 after the point") << QByteArray("1234567.12345678") << true;
+        QTest::newRow("a zero and 16 after the point") << QByteArray("0.0123456789012345") << true;
+        QTest::newRow("a zero and 16 significant after the point") << QByteArray("0.1234567890123456") << false;
+        QTest::newRow("a zero and 17 after the point") << QByteArray("0.01234567890123456") << false;
+        QTest::newRow("digits with a colon, which follows 9") << QByteArray("12:5") << false;
+        QTest::newRow("digits with a slash, which comes before 0") << QByteArray("12/5") << false;
+        QTest::newRow("a byte above ASCII after the digits") << QByteArray("12\xC2\xB0") << false;
         // clang-format on
     }
     void plainNumbersReadAsTheGeneralReadingDoes() {
@@ -99,6 +114,47 @@ private Q_SLOTS:
             }
             comparePlainWithGeneral(text);
         }
+    }
+
+    // A reader takes the number that opens a cell and sees where it ends, in bytes that end
+    // right after it, so that a read past them is caught.
+    void leadingPlainNumberEndsWhereItsRunEnds_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("length");
+        // clang-format off
+        QTest::newRow("before a comma") << QByteArray("12,5") << 2;
+        QTest::newRow("before CR LF") << QByteArray("12.5\r\n") << 4;
+        QTest::newRow("before a letter") << QByteArray("-3.25x") << 5;
+        QTest::newRow("eight digits, then a comma") << QByteArray("12345678,") << 8;
+        QTest::newRow("up to the end") << QByteArray("123456789012345678") << 18;
+        QTest::newRow("fraction up to the end") << QByteArray("9.123456789") << 11;
+        QTest::newRow("a second point") << QByteArray("1.5.2") << 3;
+        QTest::newRow("an exponent") << QByteArray("1.5e3") << 3;
+        QTest::newRow("point at the end") << QByteArray("1.") << -1;
+        QTest::newRow("point before a comma") << QByteArray("1.,2") << -1;
+        QTest::newRow("minus alone") << QByteArray("-") << -1;
+        QTest::newRow("nothing") << QByteArray() << -1;
+        QTest::newRow("19 digits before a comma") << QByteArray("1234567890123456789,") << -1;
+        QTest::newRow("below the fixed form") << QByteArray("0.0000001,") << -1;
+        // clang-format on
+    }
+    void leadingPlainNumberEndsWhereItsRunEnds() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, length);
+        const auto size = size_t(text.size());
+        const std::unique_ptr<char[]> exact(new char[std::max<size_t>(size, 1)]);
+        std::memcpy(exact.get(), text.constData(), size);
+        PlainNumber number;
+        const bool read = readLeadingPlainNumber(exact.get(), exact.get() + size, number);
+        QCOMPARE(read ? int(number.length) : -1, length);
+        if (!read)
+            return;
+        bool canonical = false;
+        const std::optional<Number> whole =
+            readPlainNumber(std::string_view(exact.get(), number.length), canonical);
+        QVERIFY(whole);
+        QCOMPARE(describe(number.number()), describe(whole));
+        QCOMPARE(number.canonical, canonical);
     }
 
     void readsAndWritesCanonically_data() {

@@ -282,6 +282,53 @@ private Q_SLOTS:
         }
     }
 
+    // Past the first few thousand values, a value is a stretch of the file and a number cell
+    // is read as the reader finds its end: such a cell is checked and written as a looked-up
+    // one is, whatever follows its digits.
+    void numbersPastTheValueIndexReadAsBefore_data() {
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<bool>("fails");
+        // clang-format off
+        QTest::newRow("canonical") << QByteArray("1234.5") << QByteArray("1234.5") << false;
+        QTest::newRow("trailing zero") << QByteArray("1234.50") << QByteArray("1234.5") << false;
+        QTest::newRow("leading zero") << QByteArray("01234.5") << QByteArray("1234.5") << false;
+        QTest::newRow("minus zero") << QByteArray("-0") << QByteArray("0") << true;
+        QTest::newRow("below the range") << QByteArray("99.99999") << QByteArray("99.99999") << true;
+        QTest::newRow("just above the range") << QByteArray("5000.000001") << QByteArray("5000.000001") << true;
+        QTest::newRow("long integer") << QByteArray("123456789012") << QByteArray("123456789012") << true;
+        QTest::newRow("19 digits") << QByteArray("1234567890123456789") << QByteArray("1234567890123456789") << true;
+        QTest::newRow("20 digits") << QByteArray("12345678901234567890") << QByteArray("12345678901234567000.0") << true;
+        QTest::newRow("17 digits after the point") << QByteArray("1000.00000000000000001") << QByteArray("1000.0") << false;
+        QTest::newRow("exponent") << QByteArray("1.5e3") << QByteArray("1500.0") << false;
+        QTest::newRow("lone CR after the digits") << QByteArray("1500\r5") << QByteArray("\"1500\r5\"") << true;
+        QTest::newRow("letter after the digits") << QByteArray("1500x") << QByteArray("1500x") << true;
+        QTest::newRow("second point") << QByteArray("1500.5.5") << QByteArray("1500.5.5") << true;
+        // clang-format on
+    }
+    void numbersPastTheValueIndexReadAsBefore() {
+        QFETCH(QByteArray, cell);
+        QFETCH(QByteArray, written);
+        QFETCH(bool, fails);
+        // Enough values that differ, in passing rows, for the index to fill and its lookups
+        // to stop.
+        for (const int fillers : {0, 12000}) {
+            QByteArray file = "h\r\n1\r\nn\r\nt\r\n";
+            for (int row = 0; row < fillers; ++row) {
+                const QByteArray distinct = '.' + QByteArray::number(row + 10000) + '1';
+                file += QByteArray::number(80 + row % 19) + distinct + ',' +
+                        QByteArray::number(1000 + row % 2000) + distinct + ',' +
+                        QByteArray::number(2000 + row % 3000) + distinct + ",25,25,25,25,1\r\n";
+            }
+            const QByteArray tail = ",25,25,25,25,1\r\nf";
+            Workbook book;
+            QCOMPARE(book.import(file + "85,1000," + cell + tail), QString());
+            const QByteArray exported = book.exportBytes();
+            QVERIFY2(exported.endsWith("\r\n85,1000," + written + tail), exported.right(80));
+            QCOMPARE(book.vm.failingCount(), qint64(fails ? 1 : 0));
+        }
+    }
+
     void unclosedQuoteWhereTheLayoutHoldsIsAWarning_data() {
         // clang-format off
         QTest::addColumn<QByteArray>("end");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/number_text.h"
 #include "format/number_value.h"
 
 #include <QByteArray>
@@ -87,6 +88,37 @@ public:
         if (!more)
             ++_rowsRead;
         value = natural;
+        return true;
+    }
+    // Reads the next cell if it is a number in plain form, unquoted, as readPlainNumber reads
+    // it, giving the number, the cell and whether more cells follow in the row: the cell's
+    // bytes are read once. Leaves the reader as it was otherwise, bar `number`.
+    bool nextPlainNumber(PlainNumber &number, CsvCell &cell, bool &more) {
+        const char *data = _text.data();
+        const char *end = data + _text.size();
+        const char *at = data + _pos;
+        if (at == end || (unsigned(*at) - unsigned('0') > 9 && *at != '-'))
+            return false;
+        if (!readLeadingPlainNumber(at, end, number))
+            return false;
+        const char *after = at + number.length;
+        const char *next = after;
+        if (after == end) {
+            more = false;
+        } else if (*after == ',') {
+            more = true;
+            ++next;
+        } else if (*after == '\r' && after + 1 != end && after[1] == '\n') {
+            more = false;
+            next += 2;
+        } else {
+            return false;
+        }
+        cell = CsvCell{_pos, after - data, false, false, false, true};
+        _pos = next - data;
+        ++_cellsInRow;
+        if (!more)
+            ++_rowsRead;
         return true;
     }
     // In line wherever it is called: a cell of a large file costs little more than the call.

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QLocale>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -301,55 +303,146 @@ QString canonicalDoubleText(double value) {
     return QString::fromLatin1(out);
 }
 
-std::optional<Number> readPlainNumber(std::string_view s, bool &canonical) {
-    const size_t sign = (!s.empty() && s[0] == '-') ? 1 : 0;
-    size_t at = sign;
-    // The digits as one integer, the point left out, while they fit.
-    quint64 digits = 0;
-    while (at < s.size() && isDigit(s[at]) && at - sign < 19)
-        digits = digits * 10 + quint64(s[at++] - '0');
-    const size_t wholeDigits = at - sign;
-    if (wholeDigits == 0 || (at < s.size() && isDigit(s[at])))
-        return std::nullopt;
-    const bool leadingZero = s[sign] == '0' && wholeDigits > 1;
-    if (at == s.size()) {
-        // 18 digits always fit in 64 bits; longer texts take the general path.
-        if (wholeDigits > 18)
-            return std::nullopt;
-        const auto magnitude = qint64(digits);
-        canonical = !leadingZero && !(sign && magnitude == 0);
-        return Number::ofInteger(sign ? -magnitude : magnitude);
+namespace {
+
+// The eight bytes from `at` on as one word, the first in the lowest byte; past `end`, zero
+// bytes, which are no digits.
+inline quint64 wordAt(const char *at, const char *end) {
+    quint64 word = 0;
+    // A load of eight bytes at once where they are there: a copy of fewer, and the load of
+    // the word it made, would cost a stall each time.
+    if (end - at >= 8)
+        std::memcpy(&word, at, 8);
+    else
+        std::memcpy(&word, at, size_t(end - at));
+    return qFromLittleEndian(word);
+}
+
+// How many of the word's bytes, from the first on, are digits. Only the first byte that is no
+// digit is sure to be marked, which is the one that counts: no carry or borrow reaches it from
+// the digits before it.
+inline int leadingDigitCount(quint64 word) {
+    const quint64 notDigit =
+        ((word + 0x4646464646464646ULL) | (word - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
+    return notDigit == 0 ? 8 : __builtin_ctzll(notDigit) / 8;
+}
+
+// The number the word's first `count` digits (1 to 8) spell: moved up to the top of the word,
+// with zeros before them, they are combined two, four and then eight at a time.
+inline quint64 valueOfDigits(quint64 word, int count) {
+    quint64 digits = (word - 0x3030303030303030ULL) << (8 * (8 - count));
+    digits = digits * 10 + (digits >> 8);
+    digits = ((digits & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+              ((digits >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
+             32;
+    return quint32(digits);
+}
+
+constexpr std::array<quint64, 17> integerPowersOfTen = {1ULL,
+                                                        10ULL,
+                                                        100ULL,
+                                                        1000ULL,
+                                                        10000ULL,
+                                                        100000ULL,
+                                                        1000000ULL,
+                                                        10000000ULL,
+                                                        100000000ULL,
+                                                        1000000000ULL,
+                                                        10000000000ULL,
+                                                        100000000000ULL,
+                                                        1000000000000ULL,
+                                                        10000000000000ULL,
+                                                        100000000000000ULL,
+                                                        1000000000000000ULL,
+                                                        10000000000000000ULL};
+
+// Reads the digits from `at` on, eight at a time, moving `at` past them and giving the number
+// they spell in `value`. Gives how many there were, or a count above `most` once there are more.
+inline size_t readDigits(const char *&at, const char *end, size_t most, quint64 &value) {
+    const char *from = at;
+    quint64 read = 0;
+    while (from < end && size_t(from - at) <= most) {
+        const quint64 word = wordAt(from, end);
+        const int run = leadingDigitCount(word);
+        if (run == 0)
+            break;
+        // A value past `most` digits may wrap; it is of no use then.
+        read = read * integerPowersOfTen[size_t(run)] + valueOfDigits(word, run);
+        from += run;
+        if (run < 8)
+            break;
     }
-    if (s[at] != '.' || wholeDigits > roundTripDigits)
+    const auto count = size_t(from - at);
+    at = from;
+    value = read;
+    return count;
+}
+
+} // namespace
+
+std::optional<Number> readPlainNumber(std::string_view s, bool &canonical) {
+    PlainNumber plain;
+    if (!readLeadingPlainNumber(s.data(), s.data() + s.size(), plain) || plain.length != s.size())
         return std::nullopt;
-    const size_t fractionStart = ++at;
-    while (at < s.size() && isDigit(s[at]) && at - fractionStart <= roundTripDigits)
-        digits = digits * 10 + quint64(s[at++] - '0');
-    const size_t fractionDigits = at - fractionStart;
-    if (fractionDigits == 0 || at != s.size())
-        return std::nullopt;
-    const std::string_view fraction = s.substr(fractionStart);
+    canonical = plain.canonical;
+    return plain.number();
+}
+
+bool readLeadingPlainNumber(const char *begin, const char *end, PlainNumber &number) {
+    const char *at = begin;
+    const bool negative = at != end && *at == '-';
+    if (negative)
+        ++at;
+    const char *wholeStart = at;
+    quint64 whole = 0;
+    // 18 digits always fit in 64 bits; longer texts take the general path.
+    const size_t wholeDigits = readDigits(at, end, 18, whole);
+    if (wholeDigits == 0 || wholeDigits > 18)
+        return false;
+    const bool leadingZero = *wholeStart == '0' && wholeDigits > 1;
+    if (at == end || *at != '.') {
+        const auto magnitude = qint64(whole);
+        number.isInteger = true;
+        number.integer = negative ? -magnitude : magnitude;
+        number.floating = 0.0;
+        number.canonical = !leadingZero && !(negative && magnitude == 0);
+        number.length = size_t(at - begin);
+        return true;
+    }
+    if (wholeDigits > roundTripDigits)
+        return false;
+    const char *fractionStart = ++at;
+    quint64 fractionValue = 0;
+    const size_t fractionDigits = readDigits(at, end, roundTripDigits + 1, fractionValue);
+    if (fractionDigits == 0 || fractionDigits > roundTripDigits + 1)
+        return false;
+    const std::string_view fraction(fractionStart, fractionDigits);
     size_t significant = 0;
-    if (s.substr(sign, wholeDigits) != "0") {
+    if (wholeDigits != 1 || *wholeStart != '0') {
         significant = wholeDigits + fractionDigits;
     } else {
         const size_t zeros = std::min(fraction.find_first_not_of('0'), fraction.size());
         significant = fractionDigits - zeros;
         // Below 1e-6 the canonical text takes the exponent form.
         if (significant > 0 && zeros > 5)
-            return std::nullopt;
+            return false;
     }
     if (significant > roundTripDigits)
-        return std::nullopt;
+        return false;
     // A whole value keeps ".0"; other fractions end in a digit that is not zero.
-    canonical = !leadingZero && (fraction == "0" || fraction.back() != '0');
+    const bool canonical = !leadingZero && (fraction == "0" || fraction.back() != '0');
     // The digits are below 10^15 and so a double exactly, as is the power of ten (at most
-    // 10^20, as at most five zeros open the fraction): their quotient is correctly rounded.
-    static constexpr std::array<double, 23> powersOfTen = {
-        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // 10^16): their quotient is correctly rounded.
+    static constexpr std::array<double, 17> powersOfTen = {
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    const quint64 digits = whole * integerPowersOfTen[fractionDigits] + fractionValue;
     const double value = double(digits) / powersOfTen[fractionDigits];
-    return Number::ofFloating(sign ? -value : value);
+    number.isInteger = false;
+    number.integer = 0;
+    number.floating = negative ? -value : value;
+    number.canonical = canonical;
+    number.length = size_t(at - begin);
+    return true;
 }
 
 bool isCanonicalIntegerText(std::string_view s) {

@@ -29,6 +29,26 @@ QString canonicalDoubleText(double value);
 // which readNumber reads.
 std::optional<Number> readPlainNumber(std::string_view bytes, bool &canonical);
 
+// What readPlainNumber reads, found at the start of some bytes. Its parts are apart, read one
+// by one where the number is needed: a cell's number copied whole straight after it was made
+// would wait on each cell for the parts to be stored.
+struct PlainNumber {
+    bool isInteger = true;
+    qint64 integer = 0;
+    double floating = 0.0;
+    bool canonical = false;
+    // How many bytes its text takes.
+    size_t length = 0;
+
+    Number number() const {
+        return isInteger ? Number::ofInteger(integer) : Number::ofFloating(floating);
+    }
+};
+// Reads the longest run of an optional minus, digits, and a point with digits that opens the
+// bytes from `begin` to `end` as readPlainNumber reads it on its own; false where it reads
+// none. A reader takes a cell's number and its end in one pass.
+bool readLeadingPlainNumber(const char *begin, const char *end, PlainNumber &number);
+
 // True when the bytes already are the canonical text of the integer they hold, so that a reader
 // can take them over without formatting.
 bool isCanonicalIntegerText(std::string_view s);

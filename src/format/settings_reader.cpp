@@ -291,6 +291,7 @@ private:
         }
         _heldCount = 0;
         CsvCell cell;
+        PlainNumber plain;
         bool more = true;
         while (more && _heldCount < _held.size()) {
             int natural = 0;
@@ -298,6 +299,8 @@ private:
             ValueId id = 0;
             if (_reader.nextSmallNatural(natural, more)) {
                 id = _values.internSmallNatural(natural, facts);
+            } else if (_reader.nextPlainNumber(plain, cell, more)) {
+                id = _values.internPlainNumber(cell, plain, SettingsField(_heldCount), facts);
             } else {
                 more = _reader.nextCell(cell);
                 id = _values.intern(cell, facts);

@@ -106,7 +106,8 @@ std::optional<Number> numberOf(std::string_view text, bool &canonical) {
 
 } // namespace
 
-ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
+ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts, const PlainNumber *plain,
+                           SettingsField field) {
     if (_roomForSpans > 0) {
         _values.reserve(_roomForSpans);
         _roomForSpans = 0;
@@ -114,6 +115,21 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts) {
     const std::string_view raw = rawOf(_text, cell);
     if (!SettingsValues::fitsSpan(_textOffset + cell.begin, qsizetype(raw.size())))
         return noValue;
+    if (plain) {
+        // A number in another form is written in its canonical one.
+        if (!plain->canonical)
+            return noValue;
+        // Filled in part by part: a number made whole and copied in would wait on each cell
+        // for its parts to be stored.
+        Number &number = facts.number.emplace();
+        number.kind = plain->isInteger ? Number::Kind::Integer : Number::Kind::Floating;
+        number.integer = plain->integer;
+        number.floating = plain->floating;
+        facts.rangeFailures = rangeFailureIn(field, number);
+        facts.numberCell = true;
+        facts.natural = -1;
+        return _values.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
+    }
     if (!cell.quoted) {
         bool canonical = false;
         const std::optional<Number> number = numberOf(raw, canonical);

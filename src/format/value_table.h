@@ -198,6 +198,31 @@ public:
     }
 
     ValueId intern(const CsvCell &cell, CellFacts &facts) {
+        return internCell(cell, facts, nullptr, SettingsField::WaterTemp);
+    }
+    // The same for a cell of the given field that the reader read as a plain number. The
+    // facts of a value that only this cell holds tell of that field's range alone.
+    ValueId internPlainNumber(const CsvCell &cell, const PlainNumber &number, SettingsField field,
+                              CellFacts &facts) {
+        return internCell(cell, facts, &number, field);
+    }
+
+    // Takes the other table's values in, after this one's: an id of the other table is that id
+    // moved on by what this gives. A text both tables have by its bytes is held once, under an
+    // id of each.
+    ValueId adopt(ValueTable &&other);
+
+    // The values written otherwise than their cells, by id; taken before the values.
+    std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> takeRewrites();
+
+    // The values, their stretches in the bytes given, which are the file's.
+    SettingsValues takeValues(const QByteArray &bytes, const std::shared_ptr<const void> &keeper);
+
+private:
+    // What intern() gives, where `plain` is the cell's plain number if the reader read one, and
+    // `field` the field of that cell (of no account without one).
+    ValueId internCell(const CsvCell &cell, CellFacts &facts, const PlainNumber *plain,
+                       SettingsField field) {
         const std::string_view raw = rawOf(_text, cell);
         // Non-negative canonical integers of up to four digits are most cells, and their own
         // text.
@@ -221,7 +246,7 @@ public:
         if (!cell.ascii)
             requireUtf8(raw);
         if (!keyed || _byKey.size() >= maxKeys) {
-            if (const ValueId id = spanOf(cell, facts); id != noValue)
+            if (const ValueId id = spanOf(cell, facts, plain, field); id != noValue)
                 return id;
         }
         // A value the writer rewrites is still found by its bytes, so that one rewrite stands
@@ -245,18 +270,6 @@ public:
         return id;
     }
 
-    // Takes the other table's values in, after this one's: an id of the other table is that id
-    // moved on by what this gives. A text both tables have by its bytes is held once, under an
-    // id of each.
-    ValueId adopt(ValueTable &&other);
-
-    // The values written otherwise than their cells, by id; taken before the values.
-    std::vector<std::pair<ValueId, ExportRewrites::Rewrite>> takeRewrites();
-
-    // The values, their stretches in the bytes given, which are the file's.
-    SettingsValues takeValues(const QByteArray &bytes, const std::shared_ptr<const void> &keeper);
-
-private:
     static constexpr int naturalCount = 10000;
     static constexpr size_t maxKeyBytes = 64;
     // Values that repeat are few: past this many distinct ones, a value is rather a stretch of
@@ -328,7 +341,8 @@ private:
 
     // The cell as a stretch of the file, with its facts, where the writer writes it as the file
     // holds it; else noValue.
-    ValueId spanOf(const CsvCell &cell, CellFacts &facts);
+    ValueId spanOf(const CsvCell &cell, CellFacts &facts, const PlainNumber *plain,
+                   SettingsField field);
 
     // Once per distinct value: what the rules and the writer make of it, and whether the writer
     // writes it back as the file has it.

@@ -6,19 +6,21 @@
 #include <vector>
 
 bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high) {
-    if (!number)
-        return false;
+    return number && isInRange(*number, low, high);
+}
+
+bool isInRange(const Number &number, qint64 low, qint64 high) {
     // Once per cell of a file: integers, and doubles against bounds that are doubles exactly,
     // compare at once (NaN is in no range).
-    if (number->isInteger())
-        return number->integer >= low && number->integer <= high;
+    if (number.isInteger())
+        return number.integer >= low && number.integer <= high;
     constexpr qint64 exactInDouble = qint64(1) << 53;
     if (low >= -exactInDouble && high <= exactInDouble)
-        return number->floating >= double(low) && number->floating <= double(high);
-    const auto belowLow = compareNumbers(*number, Number::ofInteger(low));
+        return number.floating >= double(low) && number.floating <= double(high);
+    const auto belowLow = compareNumbers(number, Number::ofInteger(low));
     if (belowLow && *belowLow < 0)
         return false;
-    const auto aboveHigh = compareNumbers(*number, Number::ofInteger(high));
+    const auto aboveHigh = compareNumbers(number, Number::ofInteger(high));
     return aboveHigh && *aboveHigh <= 0;
 }
 
@@ -103,6 +105,13 @@ FieldMask rangeFailures(const std::optional<Number> &value) {
             failing |= rule.bit;
     }
     return failing;
+}
+
+FieldMask rangeFailureIn(SettingsField field, const Number &value) {
+    const SettingsFieldInfo &info = fieldInfo(field);
+    if (info.rule != FieldRule::Range || isInRange(value, info.low, info.high))
+        return 0;
+    return FieldMask(1U << unsigned(field));
 }
 
 FieldMask timeFieldBits() {

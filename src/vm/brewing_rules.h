@@ -13,6 +13,7 @@
 
 // The fixed range of a range-checked setting, bounds inclusive. No number, or NaN, fails.
 bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high);
+bool isInRange(const Number &number, qint64 low, qint64 high);
 bool isInRange(const QString &text, qint64 low, qint64 high);
 
 // The soaking-time budget: the four times, given in file order (rest time 1, stirring time 1,
@@ -27,6 +28,9 @@ using FieldMask = quint8;
 // The range-checked fields in which the value would fail, bit (1 << field) for each: worked out
 // once for a value that many cells share.
 FieldMask rangeFailures(const std::optional<Number> &value);
+// The same for one field: its bit where the number fails the field's range, else 0. For a
+// value that only one cell holds.
+FieldMask rangeFailureIn(SettingsField field, const Number &value);
 // The bits of the four time fields, which fail or pass together.
 FieldMask timeFieldBits();
 // The fields of a settings row with these texts that fail, by the rules its file is read with:
