@@ -169,6 +169,7 @@ private Q_SLOTS:
         QTest::newRow("hex upper") << "-0X0a" << "int:-10";
         QTest::newRow("spaces around") << " 12 " << "int:12";
         QTest::newRow("tab and newline around") << "\t12\r\n" << "int:12";
+        QTest::newRow("vertical tab and form feed around") << "\v12\f" << "int:12";
         QTest::newRow("ideographic space") << QString::fromUtf8("\u300012\u3000") << "int:12";
         QTest::newRow("no-break and bom") << QString::fromUtf8("\u00a0\ufeff12\u2028") << "int:12";
         QTest::newRow("int64 max") << "9223372036854775807" << "int:9223372036854775807";
@@ -241,6 +242,7 @@ private Q_SLOTS:
         QTest::newRow("hex float") << "0x1.8" << "none";
         QTest::newRow("full-width digits") << QString::fromUtf8("８５") << "none";
         QTest::newRow("sign only") << "-" << "none";
+        QTest::newRow("letter first") << "x12" << "none";
         // clang-format on
     }
     void readsAndWritesCanonically() {

@@ -36,6 +36,14 @@ struct CsvCell {
     bool ascii = false;
 };
 
+// Marks each byte of the word, eight bytes read as one (the first the lowest), that equals `byte`
+// with its high bit. Only the lowest mark is sure: a byte after a match may be marked falsely,
+// so only the first match is used, or whether there is one.
+inline quint64 bytesEqualTo(quint64 word, char byte) {
+    const quint64 diff = word ^ (0x0101010101010101ULL * quint8(byte));
+    return (diff - 0x0101010101010101ULL) & ~diff & 0x8080808080808080ULL;
+}
+
 // Reads the rows of a UTF-8 text one at a time, without copying it. The text must outlive the
 // reader and the cells it gives.
 class CsvReader {
@@ -160,9 +168,7 @@ private:
             // The next comma or CR, and the bytes before it, a word at a time while one fits.
             quint64 found = 0;
             while (at + 8 <= size) {
-                quint64 word;
-                std::memcpy(&word, data + at, 8);
-                word = qFromLittleEndian(word);
+                const auto word = qFromLittleEndian<quint64>(data + at);
                 found = bytesEqualTo(word, ',') | bytesEqualTo(word, '\r');
                 if (found) {
                     const int before = __builtin_ctzll(found) / 8;
@@ -197,13 +203,6 @@ private:
             ++at;
         }
         cell.ascii = (high & 0x8080808080808080ULL) == 0;
-    }
-
-    // Marks each byte of the word that equals `byte` with its high bit. Only the lowest mark is
-    // sure: a byte after a match may be marked falsely, so only the first match is used.
-    static quint64 bytesEqualTo(quint64 word, char byte) {
-        const quint64 diff = word ^ (0x0101010101010101ULL * quint8(byte));
-        return (diff - 0x0101010101010101ULL) & ~diff & 0x8080808080808080ULL;
     }
 
     std::string_view _text;

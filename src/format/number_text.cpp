@@ -26,6 +26,15 @@ int hexValue(char c) {
     return -1;
 }
 
+// Whether a text that opens with this byte may read as a number: a number opens with a sign, a
+// point, a digit or the N of NaN or the I of Infinity, after white space, which may also be a
+// character beyond ASCII.
+bool opensNumberOrSpace(char first) {
+    const auto byte = static_cast<unsigned char>(first);
+    return byte >= 0x80 || (byte >= 0x09 && byte <= 0x0D) || byte == ' ' || byte == '+' ||
+           byte == '-' || byte == '.' || isDigit(first) || byte == 'N' || byte == 'I';
+}
+
 // Length of the white-space character that starts at the front of s, or 0.
 size_t leadingSpaceLength(std::string_view s) {
     if (s.empty())
@@ -222,6 +231,9 @@ double parseDecimal(std::string_view s) {
 } // namespace
 
 std::optional<Number> readNumber(std::string_view utf8) {
+    // Most texts open with a letter, which no number does, nor white space.
+    if (!utf8.empty() && !opensNumberOrSpace(utf8[0]))
+        return std::nullopt;
     const std::string_view s = trimmed(utf8);
     if (s.empty())
         return std::nullopt;
@@ -308,13 +320,12 @@ namespace {
 // The eight bytes from `at` on as one word, the first in the lowest byte; past `end`, zero
 // bytes, which are no digits.
 inline quint64 wordAt(const char *at, const char *end) {
-    quint64 word = 0;
     // A load of eight bytes at once where they are there: a copy of fewer, and the load of
     // the word it made, would cost a stall each time.
     if (end - at >= 8)
-        std::memcpy(&word, at, 8);
-    else
-        std::memcpy(&word, at, size_t(end - at));
+        return qFromLittleEndian<quint64>(at);
+    quint64 word = 0;
+    std::memcpy(&word, at, size_t(end - at));
     return qFromLittleEndian(word);
 }
 

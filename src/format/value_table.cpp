@@ -3,6 +3,8 @@
 #include "format/number_text.h"
 #include "format/written_bytes.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 
 void KeyIndex::grow() {
@@ -87,7 +89,16 @@ namespace {
 // Whether the text holds a byte the writer quotes a settings text for: a comma (only ever in a
 // quoted cell), a quote, CR or LF.
 bool holdsQuotedByte(std::string_view text, bool commaToo) {
-    return std::any_of(text.cbegin(), text.cend(), [commaToo](char c) {
+    // Asked of every text of a file whose values do not repeat: eight bytes at a time.
+    const char *at = text.data();
+    const char *end = at + text.size();
+    for (; end - at >= 8; at += 8) {
+        const auto word = qFromLittleEndian<quint64>(at);
+        if (bytesEqualTo(word, '"') | bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n') |
+            (commaToo ? bytesEqualTo(word, ',') : 0))
+            return true;
+    }
+    return std::any_of(at, end, [commaToo](char c) {
         return c == '"' || c == '\r' || c == '\n' || (commaToo && c == ',');
     });
 }
