@@ -313,6 +313,43 @@ private Q_SLOTS:
                                    file.footerRow, edits),
                  editedText);
     }
+
+    // Past a million values that do not repeat, each value's bytes are looked up as a row is
+    // written: rows far longer than most make a piece outgrow its first guess.
+    void distinctFileRoundTrips() {
+        constexpr int rowCount = 140000;
+        const auto longRow = [](int row) { return row >= 70000 && row < 72000; };
+        const QList<int> editedRows = {0, 70500, rowCount - 1};
+        SettingsRowEdits edits;
+        for (int row : editedRows)
+            edits[row][QStringLiteral("totalWater")] = QStringLiteral("1234.5");
+        QByteArray text = "h\r\n1\r\na\r\n,t";
+        QByteArray editedText = text;
+        for (int row = 0; row < rowCount; ++row) {
+            const QByteArray tail = '.' + QByteArray::number(row * 7 + 100000) + '1';
+            const QByteArray lead = QByteArray::number(80 + row % 19) + tail + ',' +
+                                    QByteArray::number(1000 + row % 2000) + tail + ',';
+            const QByteArray rest = ',' + QByteArray::number(row % 50) + tail + ',' +
+                                    QByteArray::number(row % 40) + tail + ",1" + tail + ",2" +
+                                    tail + ",lot " + QByteArray::number(row) +
+                                    (longRow(row) ? QByteArray(5000, 'x') : QByteArray());
+            const QByteArray water = QByteArray::number(2000 + row % 3000) + tail;
+            text += "\r\n" + lead + water + rest;
+            editedText += "\r\n" + lead + (editedRows.contains(row) ? "1234.5" : water) + rest;
+        }
+        text += "\r\nend";
+        editedText += "\r\nend";
+
+        const SettingsFile file = readSettingsFile(text);
+        QCOMPARE(file.rows.size(), qsizetype(rowCount));
+        QVERIFY(file.rows.values().size() > (qsizetype(1) << 20));
+        QCOMPARE(
+            writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows, file.footerRow),
+            text);
+        QCOMPARE(writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows,
+                                   file.footerRow, edits),
+                 editedText);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReadingInParts)

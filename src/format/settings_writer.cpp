@@ -144,6 +144,16 @@ public:
             _sources.push_back(blockSource(edit));
     }
 
+    // A value's bytes, and up to what size a fixed copy may read on past them.
+    struct Source {
+        const char *from;
+        qint32 size;
+        qint32 slack;
+    };
+
+    // Whether where each value's bytes are is listed: then finding them costs next to nothing.
+    bool listed() const { return !_sources.empty(); }
+
     qsizetype size(SettingsRows::ValueId id) const {
         return _sources.empty() ? sourceOf(id).size : _sources[id].size;
     }
@@ -151,7 +161,19 @@ public:
     // Writes the value at `at`, writing nothing at or past `limit` but for the fixed copy's
     // slack where the limit lies at least copyWidth bytes on.
     char *write(char *at, SettingsRows::ValueId id, const char *limit) const {
-        const Source source = _sources.empty() ? sourceOf(id) : _sources[id];
+        return write(at, _sources.empty() ? sourceOf(id) : _sources[id], limit);
+    }
+
+    Source sourceOf(SettingsRows::ValueId id) const {
+        if (!_sources.empty())
+            return _sources[id];
+        if (id < _valueCount && _values.isSpan(id))
+            return fileSource(id);
+        return blockSource(spanIndex(id));
+    }
+
+    // The same with the value's bytes already looked up.
+    static char *write(char *at, const Source &source, const char *limit) {
         if (source.size <= source.slack && limit - at >= copyWidth)
             std::memcpy(at, source.from, copyWidth);
         else
@@ -167,12 +189,6 @@ private:
     struct Span {
         qsizetype offset;
         qsizetype size;
-    };
-    // A value's bytes, and up to what size a fixed copy may read on past them.
-    struct Source {
-        const char *from;
-        qint32 size;
-        qint32 slack;
     };
 
     void encode(const QString &value) {
@@ -192,14 +208,6 @@ private:
         return {_bytes.constData() + _spans[index].offset, qint32(_spans[index].size),
                 qint32(copyWidth)};
     }
-    Source sourceOf(SettingsRows::ValueId id) const {
-        if (!_sources.empty())
-            return _sources[id];
-        if (id < _valueCount && _values.isSpan(id))
-            return fileSource(id);
-        return blockSource(spanIndex(id));
-    }
-
     const SettingsValues &_values;
     SettingsRows::ValueId _valueCount;
     std::vector<Span> _spans;
@@ -212,10 +220,10 @@ using RowIds = SettingsRows::RowIds;
 using EditedRows = std::map<SettingsRows::RowId, RowIds>;
 
 // Calls visit(ids) with the ids of each row from `from` up to `to`, edited rows with their
-// edited ids.
+// edited ids. In line wherever it is called, as are the visits: a row costs a few copies.
 template <typename Visit>
-void forEachRow(const SettingsRows &rows, const EditedRows &edited, qsizetype from, qsizetype to,
-                Visit visit) {
+Q_ALWAYS_INLINE void forEachRow(const SettingsRows &rows, const EditedRows &edited, qsizetype from,
+                                qsizetype to, Visit visit) {
     if (!rows.inFileOrder()) {
         // Rows inserted, removed or moved: each through its identity.
         for (qsizetype row = from; row < to; ++row) {
@@ -313,11 +321,54 @@ struct RowsToWrite {
 
     // The rows from `from` up to `to`, each opening with CR LF, in place of the buffer's text.
     void write(const SettingsRows &rows, qsizetype from, qsizetype to, QByteArray &buffer) const {
+        if (!encoded.listed()) {
+            writeLookingUp(rows, from, to, buffer);
+            return;
+        }
         const qsizetype bytes = rowsBytes(rows, editedRows, encoded, from, to);
         buffer.resize(bytes + EncodedValues::copyWidth);
         fillRows(rows, editedRows, encoded, from, to, buffer.data(),
                  buffer.constData() + buffer.size());
         buffer.resize(bytes);
+    }
+
+private:
+    // The same where a value's bytes are looked up cell by cell: in one pass, the buffer grown
+    // where a row would not fit. The lookup is most of what writing a row costs, and tells how
+    // many bytes it takes.
+    Q_NEVER_INLINE void writeLookingUp(const SettingsRows &rows, qsizetype from, qsizetype to,
+                                       QByteArray &buffer) const {
+        constexpr qsizetype separators = 2 + SettingsRows::fieldCount - 1;
+        // Memory not written to costs nothing, so the first guess may well be generous.
+        constexpr qsizetype bytesPerRowAtFirst = 128;
+        buffer.resize(std::max(buffer.capacity(), (to - from) * bytesPerRowAtFirst));
+        char *start = buffer.data();
+        char *at = start;
+        const char *limit = start + buffer.size();
+        forEachRow(rows, editedRows, from, to, [&](const SettingsRows::ValueId *ids) {
+            std::array<EncodedValues::Source, SettingsRows::fieldCount> sources;
+            qsizetype bytes = separators;
+            for (size_t field = 0; field < sources.size(); ++field) {
+                sources[field] = encoded.sourceOf(ids[field]);
+                bytes += sources[field].size;
+            }
+            if (limit - at < bytes + EncodedValues::copyWidth) {
+                const qsizetype filled = at - start;
+                buffer.resize(
+                    std::max(2 * buffer.size(), filled + bytes + EncodedValues::copyWidth));
+                start = buffer.data();
+                at = start + filled;
+                limit = start + buffer.size();
+            }
+            *at++ = '\r';
+            *at++ = '\n';
+            at = EncodedValues::write(at, sources[0], limit);
+            for (size_t field = 1; field < sources.size(); ++field) {
+                *at++ = ',';
+                at = EncodedValues::write(at, sources[field], limit);
+            }
+        });
+        buffer.resize(at - start);
     }
 };
 
