@@ -126,21 +126,8 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts, const PlainNum
     const std::string_view raw = rawOf(_text, cell);
     if (!SettingsValues::fitsSpan(_textOffset + cell.begin, qsizetype(raw.size())))
         return noValue;
-    if (plain) {
-        // A number in another form is written in its canonical one.
-        if (!plain->canonical)
-            return noValue;
-        // Filled in part by part: a number made whole and copied in would wait on each cell
-        // for its parts to be stored.
-        Number &number = facts.number.emplace();
-        number.kind = plain->isInteger ? Number::Kind::Integer : Number::Kind::Floating;
-        number.integer = plain->integer;
-        number.floating = plain->floating;
-        facts.rangeFailures = rangeFailureIn(field, number);
-        facts.numberCell = true;
-        facts.natural = -1;
-        return _values.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
-    }
+    if (plain)
+        return plainSpanOf(cell, *plain, field, facts);
     if (!cell.quoted) {
         bool canonical = false;
         const std::optional<Number> number = numberOf(raw, canonical);

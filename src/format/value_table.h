@@ -204,6 +204,11 @@ public:
     // facts of a value that only this cell holds tell of that field's range alone.
     ValueId internPlainNumber(const CsvCell &cell, const PlainNumber &number, SettingsField field,
                               CellFacts &facts) {
+        // Once values are no longer looked up, most cells of such a file: straight to a stretch.
+        if (!_lookingUp && _roomForSpans == 0 && _byKey.size() >= maxKeys) {
+            if (const ValueId id = plainSpanOf(cell, number, field, facts); id != noValue)
+                return id;
+        }
         return internCell(cell, facts, &number, field);
     }
 
@@ -337,6 +342,26 @@ private:
         if (_byKey.size() < maxKeys)
             _byKey.insert(key, hash, id);
         return id;
+    }
+
+    // A cell the reader read as a plain number as a stretch of the file, with its facts, where
+    // the writer writes it as the file holds it; else noValue.
+    ValueId plainSpanOf(const CsvCell &cell, const PlainNumber &plain, SettingsField field,
+                        CellFacts &facts) {
+        const auto length = qsizetype(plain.length);
+        // A number in another form is written in its canonical one.
+        if (!plain.canonical || !SettingsValues::fitsSpan(_textOffset + cell.begin, length))
+            return noValue;
+        // Filled in part by part: a number made whole and copied in would wait on each cell
+        // for its parts to be stored.
+        Number &number = facts.number.emplace();
+        number.kind = plain.isInteger ? Number::Kind::Integer : Number::Kind::Floating;
+        number.integer = plain.integer;
+        number.floating = plain.floating;
+        facts.rangeFailures = rangeFailureIn(field, number);
+        facts.numberCell = true;
+        facts.natural = -1;
+        return _values.addSpan(_textOffset + cell.begin, length, false);
     }
 
     // The cell as a stretch of the file, with its facts, where the writer writes it as the file

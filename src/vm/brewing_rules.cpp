@@ -108,8 +108,20 @@ FieldMask rangeFailures(const std::optional<Number> &value) {
 }
 
 FieldMask rangeFailureIn(SettingsField field, const Number &value) {
-    const SettingsFieldInfo &info = fieldInfo(field);
-    if (info.rule != FieldRule::Range || isInRange(value, info.low, info.high))
+    // Asked of most cells of a file whose values do not repeat: the ranges gathered once.
+    struct FieldRange {
+        bool checked = false;
+        qint64 low = 0;
+        qint64 high = 0;
+    };
+    static const std::array<FieldRange, settingsFieldCount> ranges = [] {
+        std::array<FieldRange, settingsFieldCount> gathered{};
+        for (const SettingsFieldInfo &info : settingsFields())
+            gathered[size_t(info.field)] = {info.rule == FieldRule::Range, info.low, info.high};
+        return gathered;
+    }();
+    const FieldRange &range = ranges[size_t(field)];
+    if (!range.checked || isInRange(value, range.low, range.high))
         return 0;
     return FieldMask(1U << unsigned(field));
 }
