@@ -291,10 +291,14 @@ void fillRows(const SettingsRows &rows, const EditedRows &edited, const EncodedV
     });
 }
 
-// Rows per piece of a text made piece by piece: a few megabytes; the first, a few hundred
-// kilobytes.
-constexpr qsizetype rowsPerPiece = 65536;
+// A text made piece by piece: its first piece a few hundred kilobytes, so that the sink starts
+// soon; the others about two megabytes, and so rows enough for that at the first piece's bytes
+// a row, within bounds. A piece's buffer is fresh memory once, and one that fits in the cache
+// is written out faster; a piece of few rows costs a thread's start for little.
 constexpr qsizetype firstPieceRows = 4096;
+constexpr qsizetype pieceBytes = qsizetype(2) << 20;
+constexpr qsizetype fewestRowsPerPiece = 16384;
+constexpr qsizetype mostRowsPerPiece = 65536;
 
 // The settings rows' values and their edits, ready to be written.
 struct RowsToWrite {
@@ -396,14 +400,19 @@ void writeSettingsFile(const std::function<void(QByteArrayView)> &sink, const Te
 
     const RowsToWrite toWrite(rows, rowEdits);
     const qsizetype rowCount = rows.size();
-    const bool twoThreads = rowCount > rowsPerPiece && std::thread::hardware_concurrency() >= 2;
-    // One piece is made while the sink takes the one before. The first is small, so that the
-    // sink does not wait long for it.
-    const auto pieceEnd = [rowCount](qsizetype from) {
+    // One piece is made while the sink takes the one before.
+    qsizetype rowsPerPiece = firstPieceRows;
+    const auto pieceEnd = [rowCount, &rowsPerPiece](qsizetype from) {
         return std::min(rowCount, from + (from == 0 ? firstPieceRows : rowsPerPiece));
     };
     std::array<QByteArray, 2> pieces;
     toWrite.write(rows, 0, pieceEnd(0), pieces[0]);
+    const qsizetype firstRows = pieceEnd(0);
+    const qsizetype bytesPerRow = firstRows > 0 ? pieces[0].size() / firstRows : 0;
+    rowsPerPiece = std::clamp(pieceBytes / std::max<qsizetype>(1, bytesPerRow), fewestRowsPerPiece,
+                              mostRowsPerPiece);
+    const bool twoThreads =
+        rowCount > firstRows + rowsPerPiece && std::thread::hardware_concurrency() >= 2;
     for (qsizetype from = 0, piece = 0; from < rowCount; from = pieceEnd(from), piece ^= 1) {
         const qsizetype next = pieceEnd(from);
         const auto makeNext = [&, next, piece] {
