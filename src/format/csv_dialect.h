@@ -80,21 +80,8 @@ public:
                 natural = natural * 10 + int(digit);
             }
         }
-        if (at == end) {
-            more = false;
-        } else if (*at == ',') {
-            more = true;
-            ++at;
-        } else if (*at == '\r' && at + 1 != end && at[1] == '\n') {
-            more = false;
-            at += 2;
-        } else {
+        if (!endCellAt(at, more))
             return false;
-        }
-        _pos = at - data;
-        ++_cellsInRow;
-        if (!more)
-            ++_rowsRead;
         value = natural;
         return true;
     }
@@ -110,23 +97,10 @@ public:
         if (!readLeadingPlainNumber(at, end, number))
             return false;
         const char *after = at + number.length;
-        const char *next = after;
-        if (after == end) {
-            more = false;
-        } else if (*after == ',') {
-            more = true;
-            ++next;
-        } else if (*after == '\r' && after + 1 != end && after[1] == '\n') {
-            more = false;
-            next += 2;
-        } else {
+        const qsizetype begin = _pos;
+        if (!endCellAt(after, more))
             return false;
-        }
-        cell = CsvCell{_pos, after - data, false, false, false, true};
-        _pos = next - data;
-        ++_cellsInRow;
-        if (!more)
-            ++_rowsRead;
+        cell = CsvCell{begin, after - data, false, false, false, true};
         return true;
     }
     // In line wherever it is called: a cell of a large file costs little more than the call.
@@ -155,6 +129,30 @@ public:
     qsizetype position() const { return _pos; }
 
 private:
+    // Ends the cell being read where its text stops at `at`, if a comma, CR LF or the end of
+    // the text follows it there, telling whether more cells follow in the row; false, and the
+    // reader as it was, otherwise.
+    Q_ALWAYS_INLINE bool endCellAt(const char *at, bool &more) {
+        const char *data = _text.data();
+        const char *end = data + _text.size();
+        if (at == end) {
+            more = false;
+        } else if (*at == ',') {
+            more = true;
+            ++at;
+        } else if (*at == '\r' && at + 1 != end && at[1] == '\n') {
+            more = false;
+            at += 2;
+        } else {
+            return false;
+        }
+        _pos = at - data;
+        ++_cellsInRow;
+        if (!more)
+            ++_rowsRead;
+        return true;
+    }
+
     CsvCell readCell(bool &rowEnded);
     // A cell that does not open with a quote: most cells, and short, so read here in line,
     // eight bytes at a time, telling on the way whether they are all ASCII.
