@@ -10,6 +10,21 @@
 
 // Large files are read in two parts at once, the second from a guessed row start. Whatever the
 // guess, the result and the finding must be those of reading the file in one part.
+namespace {
+
+// The file read back is written as the text it was read from, and with the edits as the edited
+// text.
+void compareWrittenBack(const SettingsFile &file, const QByteArray &text,
+                        const SettingsRowEdits &edits, const QByteArray &editedText) {
+    QCOMPARE(writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows, file.footerRow),
+             text);
+    QCOMPARE(writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows, file.footerRow,
+                               edits),
+             editedText);
+}
+
+} // namespace
+
 class TestReadingInParts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -306,12 +321,7 @@ private Q_SLOTS:
         QCOMPARE(file.rows.size(), qsizetype(rowCount));
         QCOMPARE(file.rows.text(middle + 1, SettingsField::TeaSpecies),
                  QString::number(middle + 1));
-        QCOMPARE(
-            writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows, file.footerRow),
-            text);
-        QCOMPARE(writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows,
-                                   file.footerRow, edits),
-                 editedText);
+        compareWrittenBack(file, text, edits, editedText);
     }
 
     // Past a million values that do not repeat, each value's bytes are looked up as a row is
@@ -343,12 +353,7 @@ private Q_SLOTS:
         const SettingsFile file = readSettingsFile(text);
         QCOMPARE(file.rows.size(), qsizetype(rowCount));
         QVERIFY(file.rows.values().size() > (qsizetype(1) << 20));
-        QCOMPARE(
-            writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows, file.footerRow),
-            text);
-        QCOMPARE(writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows,
-                                   file.footerRow, edits),
-                 editedText);
+        compareWrittenBack(file, text, edits, editedText);
     }
 };
 

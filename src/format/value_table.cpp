@@ -123,11 +123,11 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts, const PlainNum
         _values.reserve(_roomForSpans);
         _roomForSpans = 0;
     }
+    if (plain)
+        return plainSpanOf(cell, *plain, field, facts);
     const std::string_view raw = rawOf(_text, cell);
     if (!SettingsValues::fitsSpan(_textOffset + cell.begin, qsizetype(raw.size())))
         return noValue;
-    if (plain)
-        return plainSpanOf(cell, *plain, field, facts);
     if (!cell.quoted) {
         bool canonical = false;
         const std::optional<Number> number = numberOf(raw, canonical);
