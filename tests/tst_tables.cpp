@@ -1368,6 +1368,60 @@ private Q_SLOTS:
         QVERIFY(!goTo->isVisible());
     }
 
+    // A bar closed with Escape gives the cell back with its selection and cursor as they were,
+    // so that typing on replaces the selected text or goes in where the cursor stood.
+    void closedBarGivesTheCellBackAsItWas_data() {
+        QTest::addColumn<QKeySequence>("barKey");
+        QTest::addColumn<QString>("typedInBar");
+        // Where the cursor stands and what it selects: a negative length selects leftwards.
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("expected");
+        const struct {
+            const char *name;
+            QKeySequence key;
+            const char *typed;
+        } bars[] = {{"find", QKeySequence(Qt::CTRL | Qt::Key_F), "zzz"},
+                    {"go to", QKeySequence(Qt::CTRL | Qt::Key_G), "12"},
+                    {"replace", QKeySequence(Qt::CTRL | Qt::Key_H), "zzz"},
+                    {"review", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), ""}};
+        for (const auto &bar : bars) {
+            QTest::addRow("%s, text selected", bar.name)
+                << bar.key << QString::fromLatin1(bar.typed) << 0 << 2 << "81";
+            QTest::addRow("%s, cursor inside", bar.name)
+                << bar.key << QString::fromLatin1(bar.typed) << 1 << 0 << "9810";
+            QTest::addRow("%s, selected leftwards", bar.name)
+                << bar.key << QString::fromLatin1(bar.typed) << 1 << -1 << "810";
+        }
+    }
+    void closedBarGivesTheCellBackAsItWas() {
+        QFETCH(QKeySequence, barKey);
+        QFETCH(QString, typedInBar);
+        QFETCH(int, from);
+        QFETCH(int, length);
+        QFETCH(QString, expected);
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        f.grid().focusCell(1, SettingsField::WaterTemp);
+        QLineEdit *water = f.field(1, 0);
+        if (length == 0)
+            water->setCursorPosition(from);
+        else
+            water->setSelection(from, length);
+        const int cursor = water->cursorPosition();
+        const QString selected = water->selectedText();
+        QTest::keySequence(water, barKey);
+        QWidget *bar = QApplication::focusWidget();
+        QVERIFY(bar && bar != water);
+        QTest::keyClicks(bar, typedInBar);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), water);
+        QCOMPARE(water->selectedText(), selected);
+        QCOMPARE(water->cursorPosition(), cursor);
+        QTest::keyClicks(water, "81");
+        QCOMPARE(water->text(), expected);
+    }
+
     // Each change of the status line is said: the place of the focused cell, the failing count,
     // where an export went.
     void statusLineAnnouncesWhatChanges() {

@@ -190,7 +190,11 @@ void CellField::focusInEvent(QFocusEvent *event) {
     if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
         movesFocusWithinTheWindow(reason)) {
         if (_leftAt && _leftAt->text == text()) {
-            if (_leftAt->selectionLength > 0)
+            // A selection made leftwards has the cursor at its start.
+            if (_leftAt->selectionLength > 0 && _leftAt->cursor == _leftAt->selectionStart)
+                setSelection(_leftAt->selectionStart + _leftAt->selectionLength,
+                             -_leftAt->selectionLength);
+            else if (_leftAt->selectionLength > 0)
                 setSelection(_leftAt->selectionStart, _leftAt->selectionLength);
             else
                 setCursorPosition(_leftAt->cursor);
@@ -204,10 +208,12 @@ void CellField::focusInEvent(QFocusEvent *event) {
 }
 
 void CellField::focusOutEvent(QFocusEvent *event) {
+    // Taken before the line edit drops the selection on leaving.
+    const LeftAt leftAt{text(), cursorPosition(), selectionStart(), int(selectedText().size())};
     QLineEdit::focusOutEvent(event);
     if (movesFocusWithinTheWindow(event->reason())) {
         // Left alone, the field shows the start of its text.
-        _leftAt = LeftAt{text(), cursorPosition(), selectionStart(), int(selectedText().size())};
+        _leftAt = leftAt;
         setCursorPosition(0);
         Q_EMIT left();
     }
