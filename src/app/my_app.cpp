@@ -8,6 +8,7 @@
 #include "platform/qt_long_work.h"
 #include "platform/text_file.h"
 #include "routes/local_route.h"
+#include "tables/field_accessible.h"
 #include "vm/csv_vm.h"
 #include "vm/journal_keeper.h"
 #include "vm/recovery_journal.h"
@@ -100,6 +101,7 @@ void MyApp::_initProviders() {
 void MyApp::start(const QString &defaultRoute) {
     // Qt's own texts are in the display language before anything shows them.
     _toolkitTexts = std::make_unique<ToolkitTexts>(_scope.get<TranslateVm>());
+    installFieldAccessibility();
     // The screens are handed the view-models they work with; each is made on its first use.
     auto &workbook = _scope.get<CsvVm>();
     _window =

@@ -10,11 +10,15 @@ Usage: atspi_check.py ready | COMMAND PID ARGS
                                      ROW and COLUMN (from 0)
   announced PID TEXT                 prints "listening", then waits until a notification in a
                                      status bar shows with TEXT in its name
+  texts PID                          every field that shows answers each text query at every
+                                     offset, one past the end too, at once and with the right
+                                     range, and its attribute runs cover every character
 Each prints what it found when that is not what was asked, and exits 1.
 """
 
 import sys
 import time
+import unicodedata
 
 import pyatspi
 from gi.repository import Gio, GLib
@@ -145,6 +149,108 @@ def wait_for_announcement(text):
         fail("not announced; heard: %r" % heard)
 
 
+def is_word_character(character):
+    return character.isalnum()
+
+
+def is_ideograph(character):
+    return unicodedata.name(character, "").startswith("CJK UNIFIED IDEOGRAPH")
+
+
+# Where the pieces of a text start, as a screen reader moves by them: words run from a word's
+# first character to the next word's (an ideograph is a word of its own); a field has one line
+# and, in these texts, one sentence.
+def piece_starts(text, boundary):
+    if boundary == pyatspi.TEXT_BOUNDARY_CHAR:
+        return list(range(len(text)))
+    if boundary == pyatspi.TEXT_BOUNDARY_WORD_START:
+        return [0] + [i for i in range(1, len(text)) if is_word_character(text[i]) and (
+            not is_word_character(text[i - 1]) or is_ideograph(text[i]) or is_ideograph(text[i - 1]))]
+    return [0]
+
+
+# The ranges getTextAtOffset, getTextBeforeOffset and getTextAfterOffset answer with. At the end
+# and past it the piece is the last one, apart from characters: there it is the empty place after
+# the last one.
+def expected_ranges(text, boundary, offset):
+    length = len(text)
+    starts = piece_starts(text, boundary) if text else []
+    bounds = starts + [length]
+    pieces = [(bounds[i], bounds[i + 1]) for i in range(len(starts))]
+    if offset >= length:
+        index = len(pieces) if boundary == pyatspi.TEXT_BOUNDARY_CHAR or not text else len(pieces) - 1
+    else:
+        index = max(i for i, (start, _) in enumerate(pieces) if start <= offset)
+    piece = lambda i: (0, 0) if i < 0 else (length, length) if i >= len(pieces) else pieces[i]
+    return {"at": piece(index), "before": piece(index - 1), "after": piece(index + 1)}
+
+
+EXACT_BOUNDARIES = (pyatspi.TEXT_BOUNDARY_CHAR, pyatspi.TEXT_BOUNDARY_WORD_START,
+                    pyatspi.TEXT_BOUNDARY_SENTENCE_START, pyatspi.TEXT_BOUNDARY_LINE_START)
+# The bridge passes no end boundary on: it answers them as the start ones, which only have to be
+# a range of the text about the offset.
+END_BOUNDARIES = (pyatspi.TEXT_BOUNDARY_WORD_END, pyatspi.TEXT_BOUNDARY_SENTENCE_END,
+                  pyatspi.TEXT_BOUNDARY_LINE_END)
+
+
+def showing_fields(node, found):
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None or not has_state(child, pyatspi.STATE_SHOWING):
+            continue
+        if has_state(child, pyatspi.STATE_EDITABLE):
+            found.append(child)
+        showing_fields(child, found)
+    return found
+
+
+def text_query_problem(field):
+    text = field.queryText()
+    whole = text.getText(0, -1)
+    if text.characterCount != len(whole):
+        return "%s counts %d characters in %r" % (describe(field), text.characterCount, whole)
+    queries = (("at", text.getTextAtOffset), ("before", text.getTextBeforeOffset),
+               ("after", text.getTextAfterOffset))
+    for boundary in EXACT_BOUNDARIES + END_BOUNDARIES:
+        for offset in range(len(whole) + 2):
+            expected = expected_ranges(whole, boundary, offset)
+            for kind, query in queries:
+                asked = "%s(%d, %s) of %r" % (query.__name__, offset, boundary, whole)
+                try:
+                    said, start, end = query(offset, boundary)
+                except GLib.Error as error:
+                    return "no answer to %s: %s" % (asked, error.message)
+                if said != whole[start:end] or not 0 <= start <= end <= len(whole):
+                    return "%s says %r at %d..%d" % (asked, said, start, end)
+                if boundary in EXACT_BOUNDARIES and (start, end) != expected[kind]:
+                    return "%s gives %d..%d, not %d..%d" % ((asked, start, end) + expected[kind])
+                if kind == "at" and boundary in END_BOUNDARIES and whole and not (
+                        start <= min(offset, len(whole) - 1) < end):
+                    return "%s gives %d..%d" % (asked, start, end)
+    for offset in range(len(whole)):
+        _, start, end = text.getAttributeRun(offset, False)
+        if not start <= offset < end:
+            return "the attribute run at %d of %r is %d..%d" % (offset, whole, start, end)
+    return None
+
+
+def check_texts(app):
+    # A query that spins the program gets no answer within this time.
+    pyatspi.setTimeout(3000, 0)
+    fields = showing_fields(app, [])
+    if len(fields) < 10:
+        fail("only %d fields show" % len(fields))
+    seen = set()
+    for field in fields:
+        whole = field.queryText().getText(0, -1)
+        if whole in seen:
+            continue
+        seen.add(whole)
+        problem = text_query_problem(field)
+        if problem is not None:
+            fail(problem)
+
+
 def main():
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "ready":
@@ -166,6 +272,8 @@ def main():
     elif command == "table":
         app = application(pid)
         until_found(lambda: table_problem(app, *map(int, arguments)))
+    elif command == "texts":
+        check_texts(application(pid))
     elif command == "announced":
         application(pid)
         wait_for_announcement(arguments[0])

@@ -786,6 +786,16 @@ screen_reader_steps() {
     xdotool key --clearmodifiers ctrl+q
     "${check[@]}" prompt "$app_pid" 有尚未匯出的修改，要放棄並關閉嗎？ "1 項變更，共 1 列" 取消 || return 1
     xdotool key Escape
+    sleep 0.3
+    stop_app
+    # Every field's text queries, on words, marks, spaces, ideographs and an empty name.
+    {
+        printf 'h\r\n1,2,3\r\n\"Alishan High Oolong, 2026\",,東方美人 特級\r\n'
+        printf ',a,b,c,d,e,f,g,h\r\n95,180,500,60,20,60,20,x y\r\n90,600,1200,200,100,200,100,6\r\nf'
+    } >"$work/texts.csv"
+    start_app "$work/texts.csv" || return 1
+    wait_until 10 title_is "Teabrew - texts.csv" || fail "the file was not imported" || return 1
+    "${check[@]}" texts "$app_pid" || return 1
 }
 
 passed=0 failed=0
