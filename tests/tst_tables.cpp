@@ -6,6 +6,7 @@
 #include "tables/row_actions.h"
 #include "tables/tea_data.h"
 #include "tables/title_cell.h"
+#include "vm/workbook_review.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -1315,6 +1317,89 @@ private Q_SLOTS:
         QVERIFY(!f.field(3, 0)->accessibleDescription().contains(TranslateExtension::newRow().zh));
         f.home().undo();
         QVERIFY(!f.field(2, 0)->accessibleDescription().contains(TranslateExtension::newRow().zh));
+    }
+
+    // The marks tell what the review tells, at once: after an export nothing is changed or new,
+    // and undo and redo across an export mark what then differs from the file written.
+    void marksAgreeWithTheReview_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("typed, exported") << "type 0 2 250; export";
+        QTest::newRow("exported, undone") << "type 0 2 250; export; undo";
+        QTest::newRow("filled down, exported, undone, exported")
+            << "select 0 2; fill 0 7; export; undo; export";
+        QTest::newRow("inserted, undone, exported, redone") << "insert 1; undo; export; redo";
+        QTest::newRow("tea typed, exported") << "tea 0 1 Oolong; export";
+        QTest::newRow("tea inserted, undone, exported, redone")
+            << "teainsert 1; undo; export; redo";
+    }
+    void marksAgreeWithTheReview() {
+        QFETCH(QString, script);
+        TablesFixture f;
+        f.importBytes(manyRows(3));
+        int exports = 0;
+        for (const QString &step : script.split(QStringLiteral("; "))) {
+            const QStringList words = step.split(u' ');
+            const auto number = [&](int at) { return words.at(at).toInt(); };
+            const QString &verb = words.first();
+            if (verb == QLatin1String("type")) {
+                f.clear(f.field(number(1), number(2)));
+                f.type(f.field(number(1), number(2)), words.at(3));
+            } else if (verb == QLatin1String("tea")) {
+                TeaCell *cell = f.teaTable().cell(number(1), number(2));
+                cell->setFocus(Qt::MouseFocusReason);
+                cell->selectAll();
+                QTest::keyClicks(cell, words.at(3));
+            } else if (verb == QLatin1String("select")) {
+                f.grid().setSelection(RowSelection{number(1), number(2)});
+            } else if (verb == QLatin1String("fill")) {
+                f.grid().perform(RowAction::FillDown, number(1), SettingsField(number(2)));
+            } else if (verb == QLatin1String("insert")) {
+                f.grid().perform(RowAction::InsertAbove, number(1), SettingsField::WaterTemp);
+            } else if (verb == QLatin1String("teainsert")) {
+                f.teaTable().perform(RowAction::InsertAbove, number(1), TeaField::Index);
+            } else if (verb == QLatin1String("undo")) {
+                f.home().undo();
+            } else if (verb == QLatin1String("redo")) {
+                f.home().redo();
+            } else if (verb == QLatin1String("export")) {
+                f.dialogs.saveAnswers.append(
+                    f.dir.filePath(QStringLiteral("out%1.csv").arg(++exports)));
+                f.click("exportButton");
+                QVERIFY2(!f.workbook().isModified(), qPrintable(step));
+            }
+        }
+        QSet<std::pair<int, int>> changedCells;
+        QSet<std::pair<int, int>> changedTeas;
+        QSet<int> newRows;
+        QSet<int> newTeas;
+        const WorkbookReview review(f.workbook());
+        for (const ReviewEntry &entry : review.changes()) {
+            if (entry.kind == ReviewEntry::Kind::CellChanged)
+                changedCells.insert({entry.position, entry.column});
+            else if (entry.kind == ReviewEntry::Kind::TeaChanged)
+                changedTeas.insert({entry.position, entry.column});
+            else if (entry.kind == ReviewEntry::Kind::RowInserted)
+                newRows.insert(entry.position);
+            else if (entry.kind == ReviewEntry::Kind::TeaInserted)
+                newTeas.insert(entry.position);
+        }
+        const QString newMark = TranslateExtension::newRow().zh;
+        for (int row = 0; row < f.workbook().rows().size(); ++row) {
+            for (int slot = 0; slot < settingsFieldCount; ++slot) {
+                CellEditor *shown = f.grid().editor(row, slot);
+                QVERIFY(shown);
+                QCOMPARE(shown->cellField().marks().changed, changedCells.contains({row, slot}));
+                QCOMPARE(shown->field()->accessibleDescription().contains(newMark),
+                         newRows.contains(row));
+            }
+        }
+        for (int tea = 0; tea < f.workbook().teaCount(); ++tea) {
+            for (int column = 0; column < 2; ++column) {
+                TeaCell *cell = f.teaTable().cell(tea, column);
+                QCOMPARE(cell->marks().changed, changedTeas.contains({tea, column}));
+                QCOMPARE(cell->accessibleDescription().contains(newMark), newTeas.contains(tea));
+            }
+        }
     }
 
     // A name too long for its cell shows its start, and the whole of it as the tooltip.

@@ -218,6 +218,11 @@ void DataData::_onWorkbookChanged() {
     case WorkbookChange::Kind::RowsMoved:
         _onRowsChanged(change);
         break;
+    case WorkbookChange::Kind::Saved:
+        // The file written is what the marks now tell of.
+        for (int row : _list->liveRows())
+            bindRow(_list->rowWidget(row), row, false);
+        break;
     default:
         break;
     }

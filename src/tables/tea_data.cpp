@@ -212,6 +212,11 @@ void TeaData::_onWorkbookChanged() {
     case WorkbookChange::Kind::TeasMoved:
         _onTeasChanged(change);
         break;
+    case WorkbookChange::Kind::Saved:
+        // The file written is what the marks now tell of.
+        for (int position : _list->liveRows())
+            bindRow(_list->rowWidget(position), position, false);
+        break;
     default:
         break;
     }

@@ -38,6 +38,22 @@ bool recordPending(CsvVm::PendingEdits &pending, quint32 id, const QString &key,
     return true;
 }
 
+// The identities below `known` that none of the `count` written ones (idAt(0) on) is, in order.
+template <typename IdAt>
+std::vector<quint32> idsLeftOut(qsizetype known, qsizetype count, const IdAt &idAt) {
+    std::vector<bool> written(static_cast<size_t>(known));
+    for (qsizetype at = 0; at < count; ++at) {
+        if (const quint32 id = idAt(at); qsizetype(id) < known)
+            written[id] = true;
+    }
+    std::vector<quint32> leftOut;
+    for (size_t id = 0; id < written.size(); ++id) {
+        if (!written[id])
+            leftOut.push_back(quint32(id));
+    }
+    return leftOut;
+}
+
 } // namespace
 
 CsvVm::CsvVm(FileDialogs &dialogs, TextFiles &files, QObject *parent)
@@ -154,6 +170,8 @@ void CsvVm::importFrom(const QString &path, RowEnds rowEnds) {
     _diskFingerprint = fingerprint;
     _fileRowCount = _rows.knownRowCount();
     _fileTeaCount = _savedTeas.size();
+    _unwrittenRows.clear();
+    _unwrittenTeas.clear();
     ++_importGeneration;
     notify(WorkbookChange{WorkbookChange::Kind::Reloaded, {}, {}});
 }
@@ -230,6 +248,11 @@ void CsvVm::exportTo(const QString &path, Replace replace) {
     _filePath = path;
     _fileRowCount = _rows.knownRowCount();
     _fileTeaCount = _savedTeas.size();
+    _unwrittenRows =
+        idsLeftOut(_fileRowCount, _rows.size(), [this](qsizetype row) { return _rows.rowId(row); });
+    _unwrittenTeas = idsLeftOut(_fileTeaCount, qsizetype(_teaOrder.size()),
+                                [this](qsizetype tea) { return _teaOrder[size_t(tea)]; });
+    // Every mark shown tells of the file as it was before.
     notify(WorkbookChange{WorkbookChange::Kind::Saved, {}, {}});
 }
 
@@ -359,11 +382,19 @@ std::optional<QString> CsvVm::teaChangedFrom(int tea, TeaField field) const {
 }
 
 bool CsvVm::isNewRow(int row) const {
-    return row >= 0 && row < _rows.size() && qsizetype(_rows.rowId(row)) >= _fileRowCount;
+    if (row < 0 || row >= _rows.size())
+        return false;
+    const RowId id = _rows.rowId(row);
+    return qsizetype(id) >= _fileRowCount ||
+           std::binary_search(_unwrittenRows.cbegin(), _unwrittenRows.cend(), id);
 }
 
 bool CsvVm::isNewTea(int tea) const {
-    return tea >= 0 && tea < teaCount() && qsizetype(_teaOrder[size_t(tea)]) >= _fileTeaCount;
+    if (tea < 0 || tea >= teaCount())
+        return false;
+    const TeaId id = _teaOrder[size_t(tea)];
+    return qsizetype(id) >= _fileTeaCount ||
+           std::binary_search(_unwrittenTeas.cbegin(), _unwrittenTeas.cend(), id);
 }
 
 std::optional<int> CsvVm::teaPosition(TeaId id) const {

@@ -418,6 +418,10 @@ private:
     // The rows and teas known when the file was last read or written; later ones are new.
     qsizetype _fileRowCount = 0;
     qsizetype _fileTeaCount = 0;
+    // Of those, in order, the ones the file does not hold: made, then taken back or deleted
+    // before it was written. They are new again when a redo brings them back.
+    std::vector<RowId> _unwrittenRows;
+    std::vector<TeaId> _unwrittenTeas;
     WorkbookChange _lastChange;
     QUndoStack _history;
     // Keystrokes in one cell merge into one step until the cell is left.

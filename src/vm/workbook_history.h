@@ -224,6 +224,8 @@ struct WorkbookVersion {
     std::optional<LocalizedText> importWarning;
     qsizetype fileRowCount = 0;
     qsizetype fileTeaCount = 0;
+    std::vector<quint32> unwrittenRows;
+    std::vector<quint32> unwrittenTeas;
 };
 
 // A version swapped in, and the one it replaced swapped back on undo; neither is copied.

@@ -401,6 +401,8 @@ void CsvVm::swapVersion(WorkbookVersion &version) {
     std::swap(_importWarning, version.importWarning);
     std::swap(_fileRowCount, version.fileRowCount);
     std::swap(_fileTeaCount, version.fileTeaCount);
+    _unwrittenRows.swap(version.unwrittenRows);
+    _unwrittenTeas.swap(version.unwrittenTeas);
     // Another file's rows: what was worked out about the rows before holds no more.
     ++_importGeneration;
     refreshTeas();
