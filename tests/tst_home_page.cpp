@@ -77,8 +77,9 @@ private Q_SLOTS:
         QCOMPARE(importButton->text(), QStringLiteral("Import"));
     }
 
-    // Each toolbar button's tooltip names it and its key, as the platform writes the key; the
-    // shortcut list has the same key beside the same name.
+    // Each toolbar button's tooltip names what it does and its key, as the platform writes the
+    // key, and Export's names Save in place beside it; the shortcut list has the same key beside
+    // the same name.
     void toolbarButtonsNameTheirKeys_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QKeySequence>("key");
@@ -86,7 +87,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("en");
         // clang-format off
         QTest::newRow("import") << "importButton" << QKeySequence(QKeySequence::Open) << "匯入" << "Import";
-        QTest::newRow("export") << "exportButton" << QKeySequence(QKeySequence::Save) << "匯出" << "Export";
+        QTest::newRow("export") << "exportButton" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) << "匯出到選擇的位置" << "Export to a place you choose";
+        QTest::newRow("save") << "exportButton" << QKeySequence(QKeySequence::Save) << "儲存到最後匯入或寫入的檔案" << "Save to the file last imported or written";
         QTest::newRow("language") << "translateToggle" << QKeySequence(Qt::CTRL | Qt::Key_L) << "切換語言" << "Switch language";
         // clang-format on
     }
@@ -99,9 +101,12 @@ private Q_SLOTS:
         AppFixture fixture;
         QWidget *target = fixture.find(button.toLatin1().constData());
         const QString keys = key.toString(QKeySequence::NativeText);
-        QCOMPARE(target->toolTip(), zh + QString::fromUtf8("（") + keys + QString::fromUtf8("）"));
+        QVERIFY2(target->toolTip().split(u'\n').contains(zh + QString::fromUtf8("（") + keys +
+                                                         QString::fromUtf8("）")),
+                 qPrintable(target->toolTip()));
         fixture.click("translateToggle");
-        QCOMPARE(target->toolTip(), en + " (" + keys + ")");
+        QVERIFY2(target->toolTip().split(u'\n').contains(en + " (" + keys + ")"),
+                 qPrintable(target->toolTip()));
         QTest::keyClick(&fixture.app.window(), Qt::Key_F1);
         QVERIFY(fixture.alert());
         const QStringList lines = fixture.alert()->content().split(u'\n');

@@ -1245,7 +1245,12 @@ private Q_SLOTS:
         };
         press(QKeySequence::Open);
         QCOMPARE(f.dialogs.openRequests.size(), 2); // cancelled: the queue is empty
+        // Save writes to the file imported; Save As asks where.
         press(QKeySequence::Save);
+        QVERIFY(f.dialogs.saveRequests.isEmpty());
+        QVERIFY(!f.workbook().isModified());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S,
+                        Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.dialogs.saveRequests, QStringList({"pralo.csv"}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
         QVERIFY(f.alert());

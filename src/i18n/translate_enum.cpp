@@ -1,5 +1,6 @@
 #include "i18n/translate_enum.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <utility>
@@ -333,6 +334,80 @@ LocalizedText TranslateExtension::switchLanguage() {
 LocalizedText TranslateExtension::keyTip(const LocalizedText &label, const QString &keys) {
     return LocalizedText{label.zh + QString::fromUtf8("（") + keys + QString::fromUtf8("）"),
                          label.en + QStringLiteral(" (") + keys + QStringLiteral(")")};
+}
+LocalizedText TranslateExtension::saveInPlaceLabel() {
+    return both("儲存到最後匯入或寫入的檔案", "Save to the file last imported or written");
+}
+LocalizedText TranslateExtension::exportAsLabel() {
+    return both("匯出到選擇的位置", "Export to a place you choose");
+}
+LocalizedText TranslateExtension::findWholeCell() {
+    return both("整格相符(&W)", "&Whole cell");
+}
+LocalizedText TranslateExtension::findRegularExpression() {
+    return both("規則運算式(&X)", "Regular e&xpression");
+}
+LocalizedText TranslateExtension::findInSelectedRows() {
+    return both("只在選取的列(&S)", "In the &selected rows");
+}
+LocalizedText TranslateExtension::badPattern(const QString &reason) {
+    return formatted("規則運算式有誤：%1", "The regular expression is not valid: %1", reason);
+}
+LocalizedText TranslateExtension::rowsSelected(qint64 rows) {
+    return formatted("已選取 %1 列", rows == 1 ? "%1 row selected" : "%1 rows selected",
+                     QLocale(QLocale::English).toString(rows));
+}
+LocalizedText TranslateExtension::sortAscending() {
+    return both("依此欄由小到大排序列", "Sort rows by this column, ascending");
+}
+LocalizedText TranslateExtension::sortDescending() {
+    return both("依此欄由大到小排序列", "Sort rows by this column, descending");
+}
+LocalizedText TranslateExtension::sortRowsStep(qint64 rows) {
+    return formatted("排序 %1 列", rows == 1 ? "Sort %1 row" : "Sort %1 rows",
+                     QLocale(QLocale::English).toString(rows));
+}
+LocalizedText TranslateExtension::filterBarLabel() {
+    return both("篩選列", "Filter rows");
+}
+LocalizedText TranslateExtension::filterFailing() {
+    return both("有不符數值的列", "Rows with a failing value");
+}
+LocalizedText TranslateExtension::filterChanged() {
+    return both("有變更的列", "Rows with a change");
+}
+LocalizedText TranslateExtension::filterFound() {
+    return both("有符合搜尋的列", "Rows with a find match");
+}
+LocalizedText TranslateExtension::filterColumnEquals() {
+    return both("欄位等於", "Column equals");
+}
+LocalizedText TranslateExtension::filterColumnBetween() {
+    return both("欄位介於", "Column between");
+}
+LocalizedText TranslateExtension::filterValue() {
+    return both("值", "Value");
+}
+LocalizedText TranslateExtension::filterUpTo() {
+    return both("到", "and");
+}
+LocalizedText TranslateExtension::filterApply() {
+    return both("套用", "Apply");
+}
+LocalizedText TranslateExtension::filterShowAll() {
+    return both("顯示全部", "Show all");
+}
+LocalizedText TranslateExtension::showingRows(qint64 shown, qint64 total) {
+    const QLocale grouped(QLocale::English);
+    return formatted("顯示 %1 列，共 %2 列",
+                     total == 1 ? "Showing %1 of %2 row" : "Showing %1 of %2 rows",
+                     grouped.toString(shown), grouped.toString(total));
+}
+LocalizedText TranslateExtension::budgetUse(const QString &used, const QString &soaking) {
+    return formatted("用了 %1 秒，共 %2 秒", "uses %1 of %2 s", used, soaking);
+}
+LocalizedText TranslateExtension::budgetUnknown() {
+    return both("時間無法計算", "the times cannot be added up");
 }
 LocalizedText TranslateExtension::commitDownLabel() {
     return both("確定並移到下一列", "Enter the text and go down a row");

@@ -104,6 +104,34 @@ public:
     static LocalizedText switchLanguage();
     // A toolbar button's tooltip: what it does and the key that does the same.
     static LocalizedText keyTip(const LocalizedText &label, const QString &keys);
+    // Saving: in place (Ctrl+S) and to a place asked for (Export, Ctrl+Shift+S).
+    static LocalizedText saveInPlaceLabel();
+    static LocalizedText exportAsLabel();
+    // The find bar's options, a pattern that does not compile, and the rows selected.
+    static LocalizedText findWholeCell();
+    static LocalizedText findRegularExpression();
+    static LocalizedText findInSelectedRows();
+    static LocalizedText badPattern(const QString &reason);
+    static LocalizedText rowsSelected(qint64 rows);
+    // Sorting rows by a column, and its step.
+    static LocalizedText sortAscending();
+    static LocalizedText sortDescending();
+    static LocalizedText sortRowsStep(qint64 rows);
+    // The filter bar: what it shows, and how many rows it shows.
+    static LocalizedText filterBarLabel();
+    static LocalizedText filterFailing();
+    static LocalizedText filterChanged();
+    static LocalizedText filterFound();
+    static LocalizedText filterColumnEquals();
+    static LocalizedText filterColumnBetween();
+    static LocalizedText filterValue();
+    static LocalizedText filterUpTo();
+    static LocalizedText filterApply();
+    static LocalizedText filterShowAll();
+    static LocalizedText showingRows(qint64 shown, qint64 total);
+    // A settings row's time budget: the four times against the soaking time, in seconds.
+    static LocalizedText budgetUse(const QString &used, const QString &soaking);
+    static LocalizedText budgetUnknown();
     // The keys of a cell, for the shortcut list.
     static LocalizedText commitDownLabel();
     static LocalizedText commitUpLabel();

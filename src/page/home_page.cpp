@@ -186,16 +186,19 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
             redoKeys << key;
     }
 #endif
+    QList<QKeySequence> saveAsKeys = standard({QKeySequence::SaveAs});
+    // Not every platform binds Save As; Ctrl+Shift+S is what every desktop editor takes.
+    if (const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_S); !saveAsKeys.contains(key))
+        saveAsKeys << key;
     const auto labels = [](TranslateEnum language) { return TranslateExtension(language); };
     return {
         {standard({QKeySequence::Open}),
          {labels(TranslateEnum::zh).import(), labels(TranslateEnum::en).import()},
          &HomePage::_onImport,
          "importButton"},
-        {standard({QKeySequence::Save, QKeySequence::SaveAs}),
-         {labels(TranslateEnum::zh).export_(), labels(TranslateEnum::en).export_()},
-         &HomePage::_onExport,
-         "exportButton"},
+        {saveAsKeys, TranslateExtension::exportAsLabel(), &HomePage::_onExport, "exportButton"},
+        {standard({QKeySequence::Save}), TranslateExtension::saveInPlaceLabel(),
+         &HomePage::saveInPlace, "exportButton"},
         {{QKeySequence(Qt::CTRL | Qt::Key_L)},
          TranslateExtension::switchLanguage(),
          [](HomePage &home) { home._translate.setTranslate(); },
@@ -514,15 +517,22 @@ void HomePage::_relabel() {
     _exportButton->setText(labels.export_());
     _translateToggle->setAccessibleName(
         TranslateExtension::switchLanguage().in(_translate.language()));
-    // Each button tells the key that does the same, as the platform writes it.
+    // Each button tells the keys that do what it does, or the like, as the platform writes them:
+    // Export's tells Save in place apart from Export to a place asked for.
+    QHash<QWidget *, QStringList> tips;
+    QList<QWidget *> buttons;
     for (const Shortcut &entry : _shortcuts()) {
-        if (auto *button =
-                entry.button ? findChild<QWidget *>(QLatin1String(entry.button)) : nullptr)
-            button->setToolTip(
-                TranslateExtension::keyTip(
-                    entry.label, entry.keys.constFirst().toString(QKeySequence::NativeText))
-                    .in(_translate.language()));
+        auto *button = entry.button ? findChild<QWidget *>(QLatin1String(entry.button)) : nullptr;
+        if (!button)
+            continue;
+        if (!tips.contains(button))
+            buttons << button;
+        tips[button] << TranslateExtension::keyTip(
+                            entry.label, entry.keys.constFirst().toString(QKeySequence::NativeText))
+                            .in(_translate.language());
     }
+    for (QWidget *button : buttons)
+        button->setToolTip(tips.value(button).join(u'\n'));
 }
 
 void HomePage::commitTyping() {
@@ -716,6 +726,13 @@ void HomePage::showEvent(QShowEvent *event) {
 
 void HomePage::_onExport() {
     _export();
+}
+
+bool HomePage::saveInPlace() {
+    // Where the file went away, or none was read, a place is asked for as Export does.
+    if (!_workbook.hasFile() || !QFileInfo::exists(_workbook.filePath()))
+        return _export();
+    return _exportTo(_workbook.filePath(), false);
 }
 
 bool HomePage::_export() {

@@ -76,6 +76,10 @@ public:
     // Replaces the text in the match shown and shows the next; replaces in every match.
     void replaceCurrent();
     void replaceAll();
+    // Writes to the file last imported or written, as Export does once it knows where: refused
+    // while a value fails, asking first where another program changed the file. With no such
+    // file, Export's dialog asks where. True once written.
+    bool saveInPlace();
 
     // The file may have changed on disk: with nothing pending it is loaded again where the user
     // was; with edits pending the bar asks whether to merge, keep them or discard them.

@@ -569,7 +569,7 @@ scenario_kill_and_restore() {
     sleep 0.5
     xdotool key Return
     wait_until 5 title_is "Teabrew - tea.csv*" || fail "the edits were not restored" || return 1
-    xdotool key --clearmodifiers ctrl+s
+    xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/restored.csv" || return 1
     wait_until 10 test -s "$work/out/restored.csv" || fail "nothing was written" || return 1
     edited_sample >"$work/expected.csv"
@@ -594,24 +594,60 @@ scenario_external_edit_merge() {
     wait_until 5 title_is "Teabrew - tea.csv*" || fail "the typing went nowhere" || return 1
     sed -e '6s/^95,240,/95,250,/' "$sample" >"$work/out/other.tmp"
     mv "$work/out/other.tmp" "$work/out/tea.csv"
-    # The window says so; the keys still reach the window's shortcuts.
+    # The window says so; the keys still reach the window's shortcuts. Ctrl+S saves in place
+    # with no dialog, and first asks about the other program's change: Return merges.
     sleep 1
     xdotool key --clearmodifiers ctrl+s
-    wait_until 10 dialog_shown "Save As" || fail "no save dialog appeared" || return 1
-    xdotool windowfocus --sync "$dialog"
-    sleep 0.3
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 10 "$work/out/tea.csv"
-    xdotool key Return
-    # Qt's dialog asks whether to replace the file: Yes.
-    sleep 0.8
-    xdotool key --clearmodifiers alt+y
-    wait_until 10 no_window "^$(dialog_title "Save As")\$" || fail "the save dialog did not close" || return 1
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no question over the window" ||
+        return 1
     sleep 0.5
+    [ -z "$(app_window "^$(dialog_title "Save As")\$")" ] || fail "the save dialog opened" || return 1
     xdotool key Return
     edited_sample both >"$work/expected.csv"
     has_both() { cmp -s "$work/expected.csv" "$work/out/tea.csv"; }
     wait_until 10 has_both || { diff "$work/expected.csv" "$work/out/tea.csv" | head -5; fail "the file does not hold both changes"; }
+}
+
+# Ctrl+S saves to the file imported, with no dialog: refused while a value fails, then written
+# in place, the journal gone and the title's * with it; Ctrl+Shift+S asks where.
+scenario_save_in_place() {
+    start_app || return 1
+    cp "$sample" "$work/out/tea.csv"
+    xdotool key --clearmodifiers ctrl+o
+    answer_dialog Open "$work/out/tea.csv" || return 1
+    wait_until 10 title_is "Teabrew - tea.csv" || fail "the file was not imported" || return 1
+    xdotool windowfocus --sync "$win"
+    sleep 0.3
+    xdotool type --delay 10 120
+    wait_until 5 title_is "Teabrew - tea.csv*" || fail "the typing went nowhere" || return 1
+    xdotool key --clearmodifiers ctrl+s
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no refusal over the window" ||
+        return 1
+    sleep 0.5
+    [ -z "$(app_window "^$(dialog_title "Save As")\$")" ] || fail "a save dialog opened" || return 1
+    cmp -s "$sample" "$work/out/tea.csv" || fail "the file was written while a value fails" ||
+        return 1
+    # The refusal's button leads back to the failing cell.
+    xdotool key Return
+    wait_until 5 pixel_now_is "${import_spot[@]}" "$blue" || fail "the refusal stayed" || return 1
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 10 93
+    local journals="$work/home/.local/share/teabrew/journal"
+    has_journal() { ls "$journals"/*.journal >/dev/null 2>&1; }
+    wait_until 5 has_journal || fail "no journal was written" || return 1
+    xdotool key --clearmodifiers ctrl+s
+    edited_sample >"$work/expected.csv"
+    saved() { cmp -s "$work/expected.csv" "$work/out/tea.csv"; }
+    wait_until 10 saved || fail "the file was not saved in place" || return 1
+    wait_until 5 title_is "Teabrew - tea.csv" || fail "the edit is still pending" || return 1
+    [ -z "$(app_window "^$(dialog_title "Save As")\$")" ] || fail "a save dialog opened" || return 1
+    wait_until 5 sh -c "! ls '$journals'/*.journal >/dev/null 2>&1" ||
+        fail "the journal stayed after the save" || return 1
+    xdotool key --clearmodifiers ctrl+shift+s
+    wait_until 10 dialog_shown "Save As" || fail "Ctrl+Shift+S opened no save dialog" || return 1
+    xdotool key Escape
+    wait_until 10 no_window "^$(dialog_title "Save As")\$" || fail "the save dialog did not close"
 }
 
 # A file with LF row ends and padded tea rows, as spreadsheets write it: refused, read through
@@ -802,7 +838,7 @@ passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme spreadsheet_keys screen_reader lf_row_ends"
+    dark_theme spreadsheet_keys screen_reader lf_row_ends save_in_place"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
