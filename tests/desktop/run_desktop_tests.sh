@@ -34,6 +34,9 @@ water_cell=(250 155)
 blue=2196F3
 
 runs="$(mktemp -d)"
+# The scenarios read a copy: Ctrl+S writes back to the file read, never into the repository.
+cp "$sample" "$runs/sample-settings.csv"
+sample="$runs/sample-settings.csv"
 xvfb_pid="" app_pid="" win="" work=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
@@ -293,7 +296,7 @@ scenario_keyboard_only() {
     # Nothing typed in this field yet: Ctrl+Z takes back the soaking time.
     xdotool key --clearmodifiers ctrl+z
     sleep 0.3
-    xdotool key --clearmodifiers ctrl+s
+    xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/keyboard.csv" || return 1
     wait_until 10 test -s "$work/out/keyboard.csv" || fail "nothing was written" || return 1
     cmp "$here/expected-keyboard-edited.csv" "$work/out/keyboard.csv" ||
@@ -378,7 +381,7 @@ scenario_paste_routes() {
     sleep 0.1
     xdotool click 2
     sleep 0.3
-    xdotool key --clearmodifiers ctrl+s
+    xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/pasted.csv" || return 1
     wait_until 10 test -s "$work/out/pasted.csv" || fail "nothing was written" || return 1
     local rows
@@ -418,7 +421,7 @@ scenario_focus_comes_back() {
     xdotool key End
     xdotool type --delay 10 s
     xdotool key Return
-    xdotool key --clearmodifiers ctrl+s
+    xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/focus.csv" || return 1
     wait_until 10 test -s "$work/out/focus.csv" || fail "nothing was written" || return 1
     grep -q $'^93,180,500,' "$work/out/focus.csv" || fail "row 5: $(sed -n 5p "$work/out/focus.csv")" ||
@@ -472,7 +475,7 @@ scenario_rows_by_keyboard() {
     sleep 0.2
     xdotool key --clearmodifiers ctrl+z
     sleep 0.3
-    xdotool key --clearmodifiers ctrl+s
+    xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/rows.csv" || return 1
     wait_until 10 test -s "$work/out/rows.csv" || fail "nothing was written" || return 1
     cmp "$here/expected-rows-by-keyboard.csv" "$work/out/rows.csv" ||
@@ -499,7 +502,7 @@ scenario_review_revert_export() {
     sleep 0.3
     xdotool key Escape
     sleep 0.3
-    xdotool key --clearmodifiers ctrl+s
+    xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/reviewed.csv" || return 1
     wait_until 10 test -s "$work/out/reviewed.csv" || fail "nothing was written" || return 1
     cmp "$here/expected-review-revert.csv" "$work/out/reviewed.csv" ||
@@ -525,7 +528,7 @@ scenario_spreadsheet_keys() {
     # Nothing typed in the first row's soaking time: Escape changes nothing.
     xdotool key Escape
     sleep 0.2
-    xdotool key --clearmodifiers ctrl+s
+    xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/keys.csv" || return 1
     wait_until 10 test -s "$work/out/keys.csv" || fail "nothing was written" || return 1
     edited_sample both >"$work/expected.csv"
@@ -802,7 +805,7 @@ screen_reader_steps() {
     "${check[@]}" announced "$app_pid" "$work/out/said.csv" >"$work/heard" &
     local listener=$!
     wait_until 10 grep -q listening "$work/heard" || fail "the listener did not start" || return 1
-    xdotool key --clearmodifiers ctrl+s
+    xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/said.csv" || return 1
     wait "$listener" || fail "$(grep -v listening "$work/heard")" || return 1
     xdotool windowfocus --sync "$win"
