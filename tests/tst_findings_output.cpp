@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(run["columnKind"], "unicodeCodePoints");
         const QJsonArray results = run["results"].toArray();
         QCOMPARE(results.size(), 3);
-        for (const QJsonValue result : results)
+        for (const QJsonValue &result : results)
             QCOMPARE(rules[result["ruleIndex"].toInt()]["id"], result["ruleId"]);
 
         const QJsonObject hot = results[0].toObject();

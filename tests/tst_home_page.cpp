@@ -543,7 +543,7 @@ private Q_SLOTS:
         QTimer repaint;
         QObject::connect(&repaint, &QTimer::timeout, [&] { ++repaintsWhileWaiting; });
         repaint.start(20);
-        QTimer::singleShot(600, [&] {
+        QTimer::singleShot(600, &app.window(), [&] {
             for (AlertOverlay *alert : app.window().findChildren<AlertOverlay *>()) {
                 if (!alert->isVisible())
                     continue;
@@ -721,7 +721,7 @@ private Q_SLOTS:
         systemFont.setFamilies(system);
         systemFont.setPointSizeF(10.5);
         const QFont font = labelFont(systemFont);
-        const QString chinese = font.families().first();
+        const QString chinese = font.families().constFirst();
         QVERIFY(!system.contains(chinese));
         QCOMPARE(font.families(), QStringList{chinese} + system);
         QCOMPARE(font.pointSizeF(), 10.5);
@@ -732,7 +732,7 @@ private Q_SLOTS:
 
     void labelFontNamesAnInstalledFamilyAsItIsSpelt() {
         const QFont font = labelFont(QFont());
-        const QString chinese = font.families().first();
+        const QString chinese = font.families().constFirst();
         if (!QFontDatabase::hasFamily(chinese))
             QSKIP("the platform's Traditional Chinese family is not installed here");
         QCOMPARE(QFontInfo(font).family(), chinese);

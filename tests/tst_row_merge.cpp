@@ -38,7 +38,8 @@ Mine mineOf(const QString &text) {
         const qint64 last = match.captured(3).isEmpty() ? first : match.captured(3).toLongLong();
         for (qint64 o = first; o <= last; ++o) {
             mine.origin.push_back(o);
-            for (const QChar letter : match.captured(4))
+            const QString letters = match.captured(4);
+            for (const QChar letter : letters)
                 mine.rows.cells.push_back(letter.unicode());
         }
     }

@@ -945,7 +945,7 @@ private Q_SLOTS:
             QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
         } else if (route == "menu") {
             QGuiApplication::clipboard()->setText(block);
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, target, [] {
                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
                 QVERIFY(menu);
                 const QList<QAction *> items = menu->actions();

@@ -276,8 +276,8 @@ void HomePage::_showShortcuts() {
         for (const QKeySequence &key : entry.keys)
             keys << key.toString(QKeySequence::NativeText);
         // The menu's letter marks go.
-        const QString label = QString(entry.label.in(language))
-                                  .remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+        static const QRegularExpression menuLetterMark(QStringLiteral("\\(&.\\)|&"));
+        const QString label = QString(entry.label.in(language)).remove(menuLetterMark);
         text << keys.join(QStringLiteral(" / ")) + QStringLiteral("\t") + label;
     }
     _showAlert(TranslateExtension::shortcutsTitle().in(language), text.join(u'\n'));
