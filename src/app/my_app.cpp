@@ -5,7 +5,7 @@
 #include "page/home_page.h"
 #include "platform/large_pages.h"
 #include "platform/qt_file_dialogs.h"
-#include "platform/qt_long_work.h"
+#include "page/qt_long_work.h"
 #include "platform/text_file.h"
 #include "routes/local_route.h"
 #include "tables/field_accessible.h"

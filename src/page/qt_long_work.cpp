@@ -1,4 +1,4 @@
-#include "platform/qt_long_work.h"
+#include "page/qt_long_work.h"
 
 #include "page/alert_overlay.h"
 
