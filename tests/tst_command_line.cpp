@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,7 +19,9 @@
 #include <sys/sysmacros.h>
 #endif
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -48,6 +52,15 @@ Run teabrew(const QStringList &arguments, const QString &folder,
 }
 
 const QByteArray header = "h\r\n1,2\r\nn,m\r\nt\r\n";
+
+// A settings file of many rows, each told apart by its tea species, the water temperature as
+// given.
+QByteArray manyRows(int rows, const QByteArray &waterTemp = "85") {
+    QByteArray text = header;
+    for (int row = 0; row < rows; ++row)
+        text += waterTemp + ",100,300,25,25,25,25,s" + QByteArray::number(row) + "\r\n";
+    return text + "f";
+}
 
 mode_t fileType(const QString &path) {
     struct stat status {};
@@ -174,6 +187,8 @@ private Q_SLOTS:
         QTest::newRow("show of two files") << QStringList{"show", "a.csv", "b.csv"};
         QTest::newRow("Qt's option beside an unknown one") << QStringList{"-style", "fusion", "--frobnicate"};
         QTest::newRow("Qt's option beside two files") << QStringList{"-reverse", "a.csv", "b.csv"};
+        QTest::newRow("a mistyped command") << QStringList{"chekc"};
+        QTest::newRow("a file that does not exist") << QStringList{"missing.csv"};
         // clang-format on
     }
     void usageErrors() {
@@ -205,6 +220,7 @@ private Q_SLOTS:
     void qtOptionsReachQt() {
         QFETCH(QStringList, arguments);
         QTemporaryDir dir;
+        writeTempFile(dir, "a.csv", sampleSettingsText());
         const Run run = teabrew(arguments + QStringList{"-platform", "teabrew-none"}, dir.path());
         QVERIFY2(run.status != 2 && run.err.contains("\"teabrew-none\""), run.err);
         QVERIFY2(!run.err.contains("Usage"), run.err);
@@ -375,6 +391,14 @@ private Q_SLOTS:
         QCOMPARE(teabrew({"check", "--baseline", "missing.csv", "new.csv"}, dir.path()).status, 2);
     }
 
+    // A word that names no command and no file is a mistyped command, told without a window.
+    void aMistypedCommandIsNamed() {
+        QTemporaryDir dir;
+        const Run run = teabrew({"chekc"}, dir.path());
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.startsWith("teabrew: unknown command chekc\n"), run.err);
+    }
+
     void helpAndVersion() {
         QTemporaryDir dir;
         Run run = teabrew({"--version"}, dir.path());
@@ -524,6 +548,106 @@ private Q_SLOTS:
         QCOMPARE(::stat(out.constData(), &status), 0);
         QCOMPARE(status.st_uid, uid_t(4321));
         QCOMPARE(status.st_mode & 07777, mode_t(0666));
+    }
+
+    // Output that cannot be written is trouble, named with the system's reason, never success.
+    void outputThatCannotBeWrittenIsTrouble_data() {
+        // clang-format off
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("normalize") << QStringList{"normalize", "big.csv"};
+        QTest::newRow("show") << QStringList{"show", "f.csv"};
+        QTest::newRow("diff") << QStringList{"diff", "f.csv", "big.csv"};
+        QTest::newRow("check, json") << QStringList{"check", "--format", "json", "f.csv"};
+        QTest::newRow("check, sarif") << QStringList{"check", "--format", "sarif", "f.csv"};
+        QTest::newRow("help") << QStringList{"--help"};
+        // clang-format on
+    }
+    void outputThatCannotBeWrittenIsTrouble() {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        writeTempFile(dir, "f.csv", sampleSettingsText());
+        writeTempFile(dir, "big.csv", manyRows(5000));
+        const Run run = teabrew(arguments, dir.path(), [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0)
+                ::_exit(99);
+        });
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("cannot write standard output: No space left on device"),
+                 run.err);
+    }
+
+    // A disk that fills while the file is written: the system's reason in the language asked
+    // for, and the target as it was.
+    void aFullDiskIsNamedAndLeavesTheTargetWhole_data() {
+        // clang-format off
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("-o") << QStringList{"normalize", "full/big.csv", "-o", "full/out.csv"} << QByteArray("No space left on device");
+        QTest::newRow("-o, in Chinese") << QStringList{"normalize", "--lang", "zh", "full/big.csv", "-o", "full/out.csv"} << QByteArray("裝置上已無剩餘空間");
+        QTest::newRow("--in-place") << QStringList{"normalize", "--in-place", "full/big.csv"} << QByteArray("No space left on device");
+        QTest::newRow("-o onto a device that is full") << QStringList{"normalize", "full/big.csv", "-o", "/dev/full"} << QByteArray("No space left on device");
+        // clang-format on
+    }
+    void aFullDiskIsNamedAndLeavesTheTargetWhole() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, reason);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("full"));
+        // A small disk of its own, in a mount table only this test and its children see.
+        const QByteArray full = QFile::encodeName(dir.filePath("full"));
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("teabrew-test", full.constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("mounting a small disk needs root");
+        // The input fits; its canonical text does not fit beside it.
+        const QByteArray big = manyRows(6000, "085");
+        writeTempFile(dir, "full/big.csv", big);
+        writeTempFile(dir, "full/out.csv", "earlier");
+        const Run run = teabrew(arguments, dir.path());
+        const QByteArray out = readTempFile(dir.filePath("full/out.csv"));
+        const QByteArray in = readTempFile(dir.filePath("full/big.csv"));
+        ::umount(full.constData());
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(reason), run.err);
+        QCOMPARE(out, QByteArray("earlier"));
+        QCOMPARE(in, big);
+    }
+
+    // A loop of links leads to no file: refused with its reason, the link left a link.
+    void outputOntoALinkLoopIsRefused() {
+        QTemporaryDir dir;
+        writeTempFile(dir, "in.csv", sampleSettingsText());
+        QVERIFY(QFile::link("b.csv", dir.filePath("a.csv")));
+        QVERIFY(QFile::link("a.csv", dir.filePath("b.csv")));
+        const Run run = teabrew({"normalize", "in.csv", "-o", "a.csv"}, dir.path());
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("a.csv: Too many levels of symbolic links"), run.err);
+        QCOMPARE(fileType(dir.filePath("a.csv")), mode_t(S_IFLNK));
+    }
+
+    // Another program cuts an input short while diff reads it: a result or trouble, no signal.
+    void diffSurvivesAnInputCutShortWhileRead() {
+        QTemporaryDir dir;
+        const QByteArray big = manyRows(400000);
+        writeTempFile(dir, "old.csv", big);
+        const QString newPath = writeTempFile(dir, "new.csv", big);
+        std::atomic<bool> running{true};
+        std::thread cutter([&] {
+            const QByteArray path = QFile::encodeName(newPath);
+            while (running) {
+                if (::truncate(path.constData(), 0) != 0)
+                    break;
+                ::usleep(2000);
+                writeTempFile(dir, "new.csv", big);
+            }
+        });
+        for (int round = 0; round < 5; ++round) {
+            const Run run = teabrew({"diff", "old.csv", "new.csv"}, dir.path());
+            QVERIFY2(run.status >= 0 && run.status <= 2, run.err);
+        }
+        running = false;
+        cutter.join();
     }
 
     void normalizeOfAMalformedOrMissingFileWritesNothing_data() {

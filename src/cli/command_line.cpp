@@ -2,7 +2,10 @@
 
 #include "cli/commands.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -95,17 +98,28 @@ std::optional<QString> styleOption(const QStringList &arguments) {
 
 namespace {
 
-// One file to import, or none.
+// One file to import, or none. A word that is no command and no file is a mistyped command
+// (`teabrew chekc`), refused here rather than opened as a file in a window.
 bool areTheEditors(const QStringList &own) {
-    return own.isEmpty() || (own.size() == 1 && !own.first().startsWith(u'-'));
+    return own.isEmpty() ||
+           (own.size() == 1 && !own.first().startsWith(u'-') && QFileInfo::exists(own.first()));
 }
 
 int refuse(const QStringList &own, FILE *err) {
     const QString &first = own.constFirst();
-    if (!first.startsWith(u'-') && own.size() > 1)
+    if (!first.startsWith(u'-') && own.size() > 1) {
         printLine(err, TranslateExtension::cannotStartWithTwoFiles().en);
-    else
+    } else if (!first.startsWith(u'-') && (first.contains(u'/') || first.contains(u'.'))) {
+        // It reads as a path: the file is missing.
+        printLine(
+            err,
+            TranslateExtension::cannotRead(first, TranslateExtension::systemReason(ENOENT).en).en);
+        return ExitStatus::trouble;
+    } else if (!first.startsWith(u'-')) {
+        printLine(err, TranslateExtension::unknownCommandName(first).en);
+    } else {
         printLine(err, TranslateExtension::unknownCommand(first).en);
+    }
     printLine(err, TranslateExtension::commandLineUsage().en);
     return ExitStatus::trouble;
 }
@@ -125,7 +139,9 @@ std::optional<int> refuseEditorArguments(const QStringList &left, FILE *err) {
     return refuse(left, err);
 }
 
-int runCommandLine(const QStringList &allArguments, FILE *out, FILE *err) {
+namespace {
+
+int runArguments(const QStringList &allArguments, FILE *out, FILE *err) {
     if (const Command run = commandNamed(allArguments.value(0)))
         return run(allArguments.mid(1), CommandStreams{out, err});
     // Qt's options are the editor's; what is refused is the rest.
@@ -141,4 +157,11 @@ int runCommandLine(const QStringList &allArguments, FILE *out, FILE *err) {
         return ExitStatus::pass;
     }
     return refuse(arguments, err);
+}
+
+} // namespace
+
+int runCommandLine(const QStringList &allArguments, FILE *out, FILE *err) {
+    const int status = runArguments(allArguments, out, err);
+    return finishStreams(status, CommandStreams{out, err}, languageIn(allArguments.mid(1)));
 }

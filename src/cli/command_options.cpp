@@ -1,6 +1,38 @@
 #include "cli/command_options.h"
 
+#include <cerrno>
+
 namespace {
+
+// The first failed write of each stream, by the system's error number. A command writes from
+// one thread only.
+struct StreamFailure {
+    FILE *stream = nullptr;
+    int error = 0;
+};
+StreamFailure streamFailures[2];
+
+void keepFailure(FILE *stream, int error) {
+    for (StreamFailure &failure : streamFailures) {
+        if (failure.stream == stream)
+            return;
+        if (!failure.stream) {
+            failure = StreamFailure{stream, error != 0 ? error : EIO};
+            return;
+        }
+    }
+}
+
+// The failure kept for the stream; 0 when every write went out.
+int failureOf(FILE *stream) {
+    for (const StreamFailure &failure : streamFailures) {
+        if (failure.stream == stream)
+            return failure.error;
+    }
+    return 0;
+}
+
+} // namespace
 
 // "--lang zh" or "--lang=zh" anywhere before a lone "--".
 TranslateEnum languageIn(const QStringList &arguments) {
@@ -15,11 +47,38 @@ TranslateEnum languageIn(const QStringList &arguments) {
     return TranslateEnum::en;
 }
 
-} // namespace
-
 void printLine(FILE *to, const QString &line) {
-    const QByteArray utf8 = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), to);
+    writeBytes(to, (line + QLatin1Char('\n')).toUtf8());
+}
+
+void writeBytes(FILE *to, QByteArrayView bytes) {
+    errno = 0;
+    // The stream may take the bytes into its buffer and fail to write out the one before it: the
+    // error mark then tells, and the C library keeps no reason for a later flush.
+    if (std::fwrite(bytes.data(), 1, size_t(bytes.size()), to) != size_t(bytes.size()) ||
+        std::ferror(to))
+        keepFailure(to, errno);
+}
+
+void flushBytes(FILE *to) {
+    errno = 0;
+    if (std::fflush(to) != 0 || std::ferror(to))
+        keepFailure(to, errno);
+}
+
+int finishStreams(int status, CommandStreams streams, TranslateEnum language) {
+    flushBytes(streams.out);
+    flushBytes(streams.err);
+    if (const int error = failureOf(streams.out)) {
+        printLine(streams.err,
+                  QStringLiteral("teabrew: ") + TranslateExtension::cannotWriteStandardOutput(
+                                                    TranslateExtension::systemReason(error))
+                                                    .in(language));
+        status = ExitStatus::trouble;
+    }
+    if (failureOf(streams.err) != 0)
+        status = ExitStatus::trouble;
+    return status;
 }
 
 CommandOptions::CommandOptions(const QStringList &arguments, QString command,

@@ -2,6 +2,7 @@
 
 #include "i18n/translate_enum.h"
 
+#include <QByteArrayView>
 #include <QCommandLineParser>
 #include <QStringList>
 
@@ -22,6 +23,17 @@ struct CommandStreams {
 
 // One line of text, in UTF-8.
 void printLine(FILE *to, const QString &line);
+// Bytes for a command's stream. Every write of the commands goes through here, so that the
+// first that fails keeps the system's reason until finishStreams tells it.
+void writeBytes(FILE *to, QByteArrayView bytes);
+// Hands what the stream holds on to its reader now, keeping a failure as writeBytes does.
+void flushBytes(FILE *to);
+// Flushes the command's streams at its end: a write to either that failed makes the status
+// trouble, and a lost output is named on the error stream with the system's reason, as cat and
+// sort do, so that `teabrew normalize f > t && mv t f` never takes a cut text for the file.
+int finishStreams(int status, CommandStreams streams, TranslateEnum language);
+// The language that --lang names among a command's arguments; English without one.
+TranslateEnum languageIn(const QStringList &arguments);
 
 // A command's options over QCommandLineParser, with --lang and --help for all. The language is
 // known before parsing, so that the help is in it too.

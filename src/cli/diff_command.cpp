@@ -6,9 +6,6 @@
 #include "platform/text_file.h"
 #include "vm/settings_diff.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <memory>
 #include <optional>
 
@@ -23,23 +20,7 @@ struct Side {
     QString name;
     QByteArray bytes;
     SettingsFile file;
-    // A regular file is read through a mapping of it: two large files are then neither copied
-    // nor held twice, which is most of what reading them costs beyond the parsing.
-    std::unique_ptr<QFile> mapped;
 };
-
-// The file's bytes through a mapping, where it is a regular file that maps; none otherwise.
-std::optional<QByteArray> mappedBytes(Side &side) {
-    auto file = std::make_unique<QFile>(side.name);
-    if (!QFileInfo(side.name).isFile() || !file->open(QIODevice::ReadOnly) || file->size() <= 0)
-        return std::nullopt;
-    const uchar *at = file->map(0, file->size());
-    if (!at)
-        return std::nullopt;
-    const auto size = qsizetype(file->size());
-    side.mapped = std::move(file);
-    return QByteArray::fromRawData(reinterpret_cast<const char *>(at), size);
-}
 
 // Git names a side that does not exist (a file added or deleted) /dev/null: an empty file,
 // with no rows at all, stands for it.
@@ -56,10 +37,8 @@ Reading readSides(Side &oldSide, Side &newSide, bool forGit, CommandStreams stre
     for (Side *side : {&oldSide, &newSide}) {
         if (isMissingSide(side->name, forGit))
             continue;
-        if (std::optional<QByteArray> bytes = mappedBytes(*side)) {
-            side->bytes = std::move(*bytes);
-            continue;
-        }
+        // Read as the other commands read, never through a mapping: a file that another
+        // program cuts short while it is read would end the program with SIGBUS.
         try {
             side->bytes = LocalTextFiles().readAll(side->name);
         } catch (const UserFacingError &error) {
@@ -129,8 +108,8 @@ int runDiff(const QStringList &arguments, CommandStreams streams) {
         return options.usageError(streams,
                                   TranslateExtension::wrongArgumentCount(QStringLiteral("diff")));
 
-    Side oldSide{forGit ? files.at(gitOldFile) : files.at(0), {}, {}, {}};
-    Side newSide{forGit ? files.at(gitNewFile) : files.at(1), {}, {}, {}};
+    Side oldSide{forGit ? files.at(gitOldFile) : files.at(0), {}, {}};
+    Side newSide{forGit ? files.at(gitNewFile) : files.at(1), {}, {}};
     // Git shows its own path for both sides; its temporary files' names mean nothing.
     const QString oldName = forGit ? QStringLiteral("a/") + files.first() : oldSide.name;
     const QString newName = forGit ? QStringLiteral("b/") + files.first() : newSide.name;
@@ -149,7 +128,6 @@ int runDiff(const QStringList &arguments, CommandStreams streams) {
     if (!diffOptions.exact) {
         for (Side *side : {&oldSide, &newSide}) {
             side->bytes = QByteArray();
-            side->mapped.reset();
         }
     }
     std::unique_ptr<DiffOutput> output;

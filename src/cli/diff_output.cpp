@@ -1,5 +1,6 @@
 #include "cli/diff_output.h"
 
+#include "cli/command_options.h"
 #include "cli/escaped_text.h"
 #include "model/settings_field.h"
 
@@ -152,8 +153,7 @@ QString settingsLine(const SettingsDiffEntry &entry, TranslateEnum language) {
 }
 
 void print(FILE *to, const QString &line) {
-    const QByteArray utf8 = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), to);
+    writeBytes(to, (line + QLatin1Char('\n')).toUtf8());
 }
 
 const char *partKey(DiffPart part) {
@@ -284,7 +284,7 @@ void DiffTextOutput::write(const SettingsDiffEntry &entry) {
 }
 
 void DiffTextOutput::finish() {
-    std::fflush(_out);
+    flushBytes(_out);
 }
 
 DiffJsonOutput::DiffJsonOutput(FILE *out, TranslateEnum language)
@@ -293,11 +293,11 @@ DiffJsonOutput::DiffJsonOutput(FILE *out, TranslateEnum language)
 void DiffJsonOutput::write(const SettingsDiffEntry &entry) {
     const QByteArray object =
         QJsonDocument(diffJson(entry, _language)).toJson(QJsonDocument::Compact);
-    std::fputs(_entries++ == 0 ? "[\n" : ",\n", _out);
-    std::fwrite(object.constData(), 1, size_t(object.size()), _out);
+    writeBytes(_out, _entries++ == 0 ? "[\n" : ",\n");
+    writeBytes(_out, object);
 }
 
 void DiffJsonOutput::finish() {
-    std::fputs(_entries == 0 ? "[]\n" : "\n]\n", _out);
-    std::fflush(_out);
+    writeBytes(_out, _entries == 0 ? "[]\n" : "\n]\n");
+    flushBytes(_out);
 }

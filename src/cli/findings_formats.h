@@ -2,6 +2,7 @@
 
 // What the formatters share, inside the library only.
 
+#include "cli/command_options.h"
 #include "cli/findings_output.h"
 
 #include <QByteArray>
@@ -26,7 +27,7 @@ public:
     // Writes what is gathered and hands it on to the reader at once.
     void flush() {
         write();
-        std::fflush(_to);
+        flushBytes(_to);
     }
 
 private:
@@ -34,7 +35,7 @@ private:
 
     void write() {
         if (!_pending.isEmpty())
-            std::fwrite(_pending.constData(), 1, size_t(_pending.size()), _to);
+            writeBytes(_to, _pending);
         _pending.clear();
     }
 

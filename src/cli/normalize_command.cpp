@@ -86,9 +86,8 @@ public:
         if (!file)
             return status;
         if (!output) {
-            writeCanonical(*file, [this](QByteArrayView piece) {
-                std::fwrite(piece.data(), 1, size_t(piece.size()), _streams.out);
-            });
+            writeCanonical(*file,
+                           [this](QByteArrayView piece) { writeBytes(_streams.out, piece); });
             return status;
         }
         return write(*output, *file) ? status : ExitStatus::trouble;

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <cerrno>
+
 #include <utility>
 
 QString toString(TranslateEnum language) {
@@ -505,6 +507,44 @@ LocalizedText TranslateExtension::cannotRead(const QString &path, const QString 
 LocalizedText TranslateExtension::cannotWrite(const QString &path, const QString &reason) {
     return formatted("無法寫入檔案 %1：%2", "Cannot write the file %1: %2", path, reason);
 }
+LocalizedText TranslateExtension::cannotWrite(const QString &path, const LocalizedText &reason) {
+    return LocalizedText{QString::fromUtf8("無法寫入檔案 %1：%2").arg(path, reason.zh),
+                         QStringLiteral("Cannot write the file %1: %2").arg(path, reason.en)};
+}
+LocalizedText TranslateExtension::systemReason(int error) {
+    struct Reason {
+        int error;
+        const char *zh;
+    };
+    static const Reason reasons[] = {
+        {ENOSPC, "裝置上已無剩餘空間"},
+        {EDQUOT, "已超出磁碟配額"},
+        {EFBIG, "檔案過大"},
+        {EIO, "輸入／輸出錯誤"},
+        {EROFS, "唯讀的檔案系統"},
+        {EACCES, "權限不足"},
+        {EPERM, "不允許此操作"},
+        {ENOENT, "沒有此檔案或目錄"},
+        {ENOTDIR, "路徑中有一段不是目錄"},
+        {EISDIR, "這是一個目錄"},
+        {ELOOP, "符號連結的層數過多"},
+        {ENAMETOOLONG, "檔名過長"},
+        {EPIPE, "管道的另一端已關閉"},
+        {EBUSY, "裝置或資源忙碌中"},
+        {ENXIO, "沒有此裝置或位址"},
+        {EMFILE, "開啟的檔案過多"},
+    };
+    const QString english = qt_error_string(error);
+    for (const Reason &reason : reasons) {
+        if (reason.error == error)
+            return LocalizedText{QString::fromUtf8(reason.zh), english};
+    }
+    return LocalizedText{english, english};
+}
+LocalizedText TranslateExtension::cannotWriteStandardOutput(const LocalizedText &reason) {
+    return LocalizedText{QString::fromUtf8("無法寫入標準輸出：") + reason.zh,
+                         QStringLiteral("cannot write standard output: ") + reason.en};
+}
 LocalizedText TranslateExtension::notUtf8() {
     return both("檔案不是有效的 UTF-8 文字", "The file is not valid UTF-8 text.");
 }
@@ -647,6 +687,9 @@ LocalizedText TranslateExtension::warningLabel() {
 }
 LocalizedText TranslateExtension::unknownCommand(const QString &argument) {
     return formatted("不明的命令或選項：%1", "Unknown command or option: %1", argument);
+}
+LocalizedText TranslateExtension::unknownCommandName(const QString &word) {
+    return formatted("teabrew：不明的命令 %1", "teabrew: unknown command %1", word);
 }
 LocalizedText TranslateExtension::cannotStartWithTwoFiles() {
     return both("編輯器一次只能開啟一個檔案", "The editor opens one file at a time.");

@@ -175,6 +175,11 @@ public:
     // Why a file could not be imported or written; rows and cells count from 1.
     static LocalizedText cannotRead(const QString &path, const QString &reason);
     static LocalizedText cannotWrite(const QString &path, const QString &reason);
+    static LocalizedText cannotWrite(const QString &path, const LocalizedText &reason);
+    // The system's reason for a failure by its error number ("No space left on device"), in
+    // Chinese too where the table has it; the system's own English text elsewhere.
+    static LocalizedText systemReason(int error);
+    static LocalizedText cannotWriteStandardOutput(const LocalizedText &reason);
     static LocalizedText notUtf8();
     static LocalizedText tooFewRows(int rows);
     static LocalizedText tooFewRowsLfLineEnds(int rows);
@@ -195,6 +200,7 @@ public:
     static LocalizedText fieldFails(const QString &validityKey, const QString &value);
     static LocalizedText warningLabel();
     static LocalizedText unknownCommand(const QString &argument);
+    static LocalizedText unknownCommandName(const QString &word);
     static LocalizedText cannotStartWithTwoFiles();
     // "Row 5, cell 1 (Water temperature)", where a finding is.
     static LocalizedText findingPlace(int row, int cell, const LocalizedText &column);

@@ -131,6 +131,32 @@ bool keepOwnerAndMode(const QString &target, int handle) {
 #endif
 }
 
+// Writes the whole piece to the unbuffered file, in as many writes as it takes: a disk that
+// fills takes part of a piece and tells why only on the next write. Gives the system's error
+// number, 0 once every byte is written.
+int writeWhole(QFileDevice &file, QByteArrayView piece) {
+    const char *at = piece.data();
+    qsizetype left = piece.size();
+    while (left > 0) {
+#if defined(Q_OS_UNIX)
+        const ssize_t wrote = ::write(file.handle(), at, size_t(left));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return errno;
+#else
+        const qint64 wrote = file.write(at, left);
+        if (wrote < 0)
+            return EIO;
+#endif
+        if (wrote == 0)
+            return EIO;
+        at += wrote;
+        left -= qsizetype(wrote);
+    }
+    return 0;
+}
+
 // Writes the pieces into something that is not a regular file as they come.
 void writeStream(const QString &path, const QString &target,
                  const std::function<void(const TextFiles::PieceSink &)> &produce) {
@@ -138,8 +164,9 @@ void writeStream(const QString &path, const QString &target,
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
     produce([&](QByteArrayView piece) {
-        if (file.write(piece.data(), piece.size()) != piece.size())
-            throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
+        if (const int failure = writeWhole(file, piece))
+            throw UserFacingError(
+                TranslateExtension::cannotWrite(path, TranslateExtension::systemReason(failure)));
     });
 }
 
@@ -218,6 +245,10 @@ void LocalTextFiles::writePiecesAtomically(const QString &path,
                                            const std::function<void(const PieceSink &)> &produce) {
     const QString target = throughLinks(path);
     const QFileInfo info(target);
+    // Links that lead round in a loop lead to no file: writing would put one in the link's place.
+    if (info.isSymLink())
+        throw UserFacingError(
+            TranslateExtension::cannotWrite(path, TranslateExtension::systemReason(ELOOP)));
     // Replacing a device or a FIFO would put a plain file in its place, which nothing reads.
     if (info.exists() && !info.isFile() && !info.isDir()) {
         writeStream(path, target, produce);
@@ -231,22 +262,30 @@ void LocalTextFiles::writePiecesAtomically(const QString &path,
     // temporary file goes and the target is left as it was.
     EarlyWriteback writeback(file.handle());
     produce([&](QByteArrayView piece) {
-        if (file.write(piece.data(), piece.size()) != piece.size()) {
-            const QString reason = file.errorString();
+        if (const int failure = writeWhole(file, piece)) {
             writeback.finish();
             file.cancelWriting();
-            throw UserFacingError(TranslateExtension::cannotWrite(path, reason));
+            throw UserFacingError(
+                TranslateExtension::cannotWrite(path, TranslateExtension::systemReason(failure)));
         }
         writeback.wrote(piece.size());
     });
     // A flush that failed on the way fails the save: the commit's own flush may not see it.
     if (const int failure = writeback.finish()) {
         file.cancelWriting();
-        throw UserFacingError(TranslateExtension::cannotWrite(path, qt_error_string(failure)));
+        throw UserFacingError(
+            TranslateExtension::cannotWrite(path, TranslateExtension::systemReason(failure)));
     }
     // commit() flushes to storage and renames the temporary file over the target.
-    if (!file.commit())
-        throw UserFacingError(TranslateExtension::cannotWrite(path, file.errorString()));
+    errno = 0;
+    if (!file.commit()) {
+        // The flush to storage or the rename failed; Qt's text is the system's for that error.
+        const int failure = errno;
+        throw UserFacingError(
+            failure != 0
+                ? TranslateExtension::cannotWrite(path, TranslateExtension::systemReason(failure))
+                : TranslateExtension::cannotWrite(path, file.errorString()));
+    }
     if (!ownerKept)
         _warn(path, TranslateExtension::ownerNotKept());
 }
