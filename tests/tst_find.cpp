@@ -46,14 +46,31 @@ FoundCell cellNamed(const QString &name) {
     return {Table::Settings, parts.at(1).toInt(), int(*settingsFieldOfKey(parts.at(2)))};
 }
 
-// "" everywhere, "teas index" or "rows restTime1" one column.
+// "" everywhere, "teas index" or "rows restTime1" one column, "rows 1-2" or "teas 0-1" the rows
+// selected.
 FindScope scopeNamed(const QString &name) {
+    FindScope scope;
     if (name.isEmpty())
-        return {};
+        return scope;
     const QStringList parts = name.split(u' ');
-    if (parts.at(0) == QLatin1String("teas"))
-        return {Table::Teas, parts.at(1) == QLatin1String("index") ? 0 : 1};
-    return {Table::Settings, int(*settingsFieldOfKey(parts.at(1)))};
+    const Table table = parts.at(0) == QLatin1String("teas") ? Table::Teas : Table::Settings;
+    if (const QStringList rows = parts.at(1).split(u'-'); rows.size() == 2) {
+        scope.rows =
+            FindScope::Rows{table, rows.at(0).toInt(), rows.at(1).toInt() - rows.at(0).toInt() + 1};
+        return scope;
+    }
+    scope.table = table;
+    scope.column = table == Table::Teas ? (parts.at(1) == QLatin1String("index") ? 0 : 1)
+                                        : int(*settingsFieldOfKey(parts.at(1)));
+    return scope;
+}
+
+// The text with options named: "case", "whole", "regex", any of them, or none.
+FindPattern patternOf(const QString &text, const QString &options) {
+    const QStringList named = options.split(u' ', Qt::SkipEmptyParts);
+    return FindPattern(
+        text, {named.contains(QLatin1String("case")) ? Qt::CaseSensitive : Qt::CaseInsensitive,
+               named.contains(QLatin1String("whole")), named.contains(QLatin1String("regex"))});
 }
 
 QStringList split(const QString &names) {
@@ -145,67 +162,87 @@ private Q_SLOTS:
     void searches_data() {
         QTest::addColumn<Change>("change");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QString>("found");
         const Change none = [](Workbook &) {};
         using F = SettingsField;
         // clang-format off
-        QTest::newRow("teas and rows, any case") << none << "oolong" << false << ""
+        QTest::newRow("teas and rows, any case") << none << "oolong" << "" << ""
             << "tea 0 name, tea 2 name, row 0 teaSpecies, row 2 teaSpecies";
-        QTest::newRow("case kept") << none << "Oolong" << true << ""
+        QTest::newRow("case kept") << none << "Oolong" << "case" << ""
             << "tea 0 name, tea 2 name, row 0 teaSpecies";
-        QTest::newRow("index before name, field by field") << none << "1" << false << ""
+        QTest::newRow("index before name, field by field") << none << "1" << "" << ""
             << "tea 0 index, tea 2 index, tea 2 name, row 0 soakingTime, row 1 restTime1, row 1 stirringTime1, row 1 stirringTime2";
-        QTest::newRow("one settings column") << none << "1" << false << "rows stirringTime1"
+        QTest::newRow("one settings column") << none << "1" << "" << "rows stirringTime1"
             << "row 1 stirringTime1";
-        QTest::newRow("one tea column") << none << "1" << false << "teas index"
+        QTest::newRow("one tea column") << none << "1" << "" << "teas index"
             << "tea 0 index, tea 2 index";
-        QTest::newRow("no match") << none << "oolong tea" << false << "" << "";
-        QTest::newRow("empty text finds nothing") << none << "" << false << "" << "";
+        QTest::newRow("no match") << none << "oolong tea" << "" << "" << "";
+        QTest::newRow("empty text finds nothing") << none << "" << "" << "" << "";
         QTest::newRow("pending edits by their text") << Change([](Workbook &book) {
                 edit(book, 3, F::WaterTemp, "81");
                 edit(book, 0, F::SoakingTime, "200");
                 book.vm.editTeaCell(1, TeaField::Index, "21", book.vm.importGeneration());
-            }) << "1" << false << ""
+            }) << "1" << "" << ""
             << "tea 0 index, tea 1 index, tea 2 index, tea 2 name, row 1 restTime1, row 1 stirringTime1, row 1 stirringTime2, row 3 waterTemp";
         QTest::newRow("rows moved and deleted") << Change([](Workbook &book) {
                 book.vm.moveRows(0, 1, 1);
                 book.vm.removeRows(2, 1);
-            }) << "oolong" << false << ""
+            }) << "oolong" << "" << ""
             << "tea 0 name, tea 2 name, row 1 teaSpecies";
         QTest::newRow("teas moved and deleted") << Change([](Workbook &book) {
                 book.vm.moveTeas(0, 1, 1);
                 book.vm.removeTeas(0, 1);
-            }) << "oolong" << false << ""
+            }) << "oolong" << "" << ""
             << "tea 0 name, tea 1 name, row 0 teaSpecies, row 2 teaSpecies";
         QTest::newRow("rows with values new since") << Change([](Workbook &book) {
                 book.vm.insertRowTexts(1, {{"85", "100", "300", "0", "0", "0", "0", "Oolong tip"}});
-            }) << "oolong" << false << ""
+            }) << "oolong" << "" << ""
             << "tea 0 name, tea 2 name, row 0 teaSpecies, row 1 teaSpecies, row 3 teaSpecies";
         QTest::newRow("edits exported") << Change([](Workbook &book) {
                 edit(book, 3, F::TeaSpecies, "Oolong too");
                 edit(book, 0, F::TeaSpecies, "Assam");
                 book.vm.exportTo(book.dir.filePath(QStringLiteral("out.csv")));
-            }) << "oolong" << false << ""
+            }) << "oolong" << "" << ""
             << "tea 0 name, tea 2 name, row 2 teaSpecies, row 3 teaSpecies";
         QTest::newRow("another file imported") << Change([](Workbook &book) {
                 book.load("h\r\n5\r\nassam\r\nt\r\n"
                           "81,101,301,1,2,3,4,Assam\r\n82,102,302,5,6,7,8,oolong\r\n"
                           "83,103,303,9,11,12,13,Oolong\r\nf", QStringLiteral("other.csv"));
-            }) << "oolong" << false << "" << "row 1 teaSpecies, row 2 teaSpecies";
+            }) << "oolong" << "" << "" << "row 1 teaSpecies, row 2 teaSpecies";
+        QTest::newRow("whole cell, any case") << none << "oolong" << "whole" << ""
+            << "tea 0 name, row 0 teaSpecies";
+        QTest::newRow("whole cell, case kept") << none << "oolong" << "case whole" << "" << "";
+        QTest::newRow("regular expression") << none << "^[0-9]{3}$" << "regex" << "rows 0-1"
+            << "row 0 soakingTime, row 0 totalWater, row 1 soakingTime, row 1 totalWater";
+        QTest::newRow("regular expression, any case") << none << "OO.*G$" << "regex" << ""
+            << "tea 0 name, tea 2 name, row 0 teaSpecies";
+        QTest::newRow("regular expression, case kept") << none << "^o" << "case regex" << ""
+            << "row 2 teaSpecies";
+        QTest::newRow("whole cell of alternatives") << none << "1|2" << "regex whole" << ""
+            << "tea 0 index, tea 1 index";
+        QTest::newRow("regular expression of a pending edit") << Change([](Workbook &book) {
+                edit(book, 1, F::TeaSpecies, "Green 2");
+            }) << "\\d$" << "regex" << "rows teaSpecies" << "row 1 teaSpecies";
+        QTest::newRow("a pattern that does not compile") << none << "(oolong" << "regex" << "" << "";
+        QTest::newRow("in the selected rows") << none << "oolong" << "" << "rows 1-2"
+            << "row 2 teaSpecies";
+        QTest::newRow("in the selected teas") << none << "1" << "" << "teas 2-2"
+            << "tea 2 index, tea 2 name";
+        QTest::newRow("selected rows past the end") << none << "0" << "whole" << "rows 3-9"
+            << "row 3 restTime1, row 3 stirringTime1, row 3 restTime2, row 3 stirringTime2";
         // clang-format on
     }
     void searches() {
         QFETCH(Change, change);
         QFETCH(QString, text);
-        QFETCH(bool, matchCase);
+        QFETCH(QString, options);
         QFETCH(QString, scope);
         QFETCH(QString, found);
         Workbook book;
         book.load(fourRows);
-        const CellFinder finder(book.vm, text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive,
-                                scopeNamed(scope));
+        const CellFinder finder(book.vm, patternOf(text, options), scopeNamed(scope));
         // The finder has matched the values as they were loaded; it reads the workbook anew.
         finder.count();
         change(book);
@@ -215,7 +252,7 @@ private Q_SLOTS:
         finder.forEachMatch([&visited](const FoundCell &cell) { visited << nameOf(cell); });
         QCOMPARE(visited, expected);
         QCOMPARE(finder.count(), qint64(expected.size()));
-        QCOMPARE(finder.isEmpty(), text.isEmpty());
+        QCOMPARE(finder.isEmpty(), text.isEmpty() || !finder.pattern().isValid());
 
         // From every cell, and from none, the next and previous matches in file order, round
         // the end of the file; each match with its place among them.
@@ -252,43 +289,71 @@ private Q_SLOTS:
         }
     }
 
+    // A pattern that does not compile says why and where, counted in the text typed.
+    void patternErrors_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wholeCell");
+        QTest::addColumn<QString>("where");
+        // clang-format off
+        QTest::newRow("compiles") << "a(b)" << false << "";
+        QTest::newRow("open group") << "ab(" << false << "(4)";
+        QTest::newRow("open group, whole cell") << "ab(" << true << "(4)";
+        QTest::newRow("nothing to repeat") << "*a" << true << "(1)";
+        // clang-format on
+    }
+    void patternErrors() {
+        QFETCH(QString, text);
+        QFETCH(bool, wholeCell);
+        QFETCH(QString, where);
+        const FindPattern pattern(text, {Qt::CaseInsensitive, wholeCell, true});
+        QCOMPARE(pattern.isValid(), where.isEmpty());
+        QVERIFY2(where.isEmpty() ? pattern.error().isEmpty() : pattern.error().endsWith(where),
+                 qPrintable(pattern.error()));
+        // Taken as it stands, the same text is no pattern and always compiles.
+        QVERIFY(FindPattern(text, {Qt::CaseInsensitive, wholeCell, false}).isValid());
+    }
+
     void replaceInCell_data() {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("with");
-        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("changed");
         QTest::addColumn<QString>("failing");
         // clang-format off
-        QTest::newRow("settings value") << "row 0 waterTemp" << "8" << "9" << false << "row 0 waterTemp: 95" << "";
-        QTest::newRow("a value that fails") << "row 0 waterTemp" << "5" << "50" << false << "row 0 waterTemp: 850" << "row 0 waterTemp";
-        QTest::newRow("a time over the budget fails the four") << "row 0 restTime1" << "2" << "20" << false
+        QTest::newRow("settings value") << "row 0 waterTemp" << "8" << "9" << "" << "row 0 waterTemp: 95" << "";
+        QTest::newRow("a value that fails") << "row 0 waterTemp" << "5" << "50" << "" << "row 0 waterTemp: 850" << "row 0 waterTemp";
+        QTest::newRow("a time over the budget fails the four") << "row 0 restTime1" << "2" << "20" << ""
             << "row 0 restTime1: 205" << "row 0 restTime1, row 0 stirringTime1, row 0 restTime2, row 0 stirringTime2";
-        QTest::newRow("the soaking time checks the times again") << "row 0 soakingTime" << "100" << "10" << false
+        QTest::newRow("the soaking time checks the times again") << "row 0 soakingTime" << "100" << "10" << ""
             << "row 0 soakingTime: 10" << "row 0 restTime1, row 0 stirringTime1, row 0 restTime2, row 0 stirringTime2";
-        QTest::newRow("every occurrence, any case") << "tea 2 name" << "o" << "0" << false << "tea 2 name: N0. 13 00l0ng" << "";
-        QTest::newRow("tea index no integer") << "tea 2 index" << "3" << "x" << false << "tea 2 index: 1x" << "tea 2 index";
-        QTest::newRow("tea index still an integer") << "tea 2 index" << "3" << "" << false << "tea 2 index: 1" << "";
-        QTest::newRow("case kept finds nothing") << "tea 0 name" << "oolong" << "x" << true << "" << "";
-        QTest::newRow("text not in the cell") << "row 0 waterTemp" << "9" << "x" << false << "" << "";
-        QTest::newRow("the same text") << "row 0 teaSpecies" << "oolong" << "Oolong" << false << "" << "";
-        QTest::newRow("empty text") << "row 0 waterTemp" << "" << "x" << false << "" << "";
-        QTest::newRow("no such row") << "row 4 waterTemp" << "8" << "9" << false << "" << "";
+        QTest::newRow("every occurrence, any case") << "tea 2 name" << "o" << "0" << "" << "tea 2 name: N0. 13 00l0ng" << "";
+        QTest::newRow("tea index no integer") << "tea 2 index" << "3" << "x" << "" << "tea 2 index: 1x" << "tea 2 index";
+        QTest::newRow("tea index still an integer") << "tea 2 index" << "3" << "" << "" << "tea 2 index: 1" << "";
+        QTest::newRow("case kept finds nothing") << "tea 0 name" << "oolong" << "x" << "case" << "" << "";
+        QTest::newRow("text not in the cell") << "row 0 waterTemp" << "9" << "x" << "" << "" << "";
+        QTest::newRow("the same text") << "row 0 teaSpecies" << "oolong" << "Oolong" << "" << "" << "";
+        QTest::newRow("empty text") << "row 0 waterTemp" << "" << "x" << "" << "" << "";
+        QTest::newRow("no such row") << "row 4 waterTemp" << "8" << "9" << "" << "" << "";
+        QTest::newRow("whole cell") << "tea 0 name" << "oolong" << "Pu-erh" << "whole" << "tea 0 name: Pu-erh" << "";
+        QTest::newRow("whole cell, part of it") << "tea 2 name" << "oolong" << "Pu-erh" << "whole" << "" << "";
+        QTest::newRow("regular expression") << "tea 2 name" << "\\d+" << "#" << "regex" << "tea 2 name: No. # Oolong" << "";
+        QTest::newRow("its groups") << "row 2 teaSpecies" << "(\\w+) (\\w+)" << "\\2 \\1" << "regex" << "row 2 teaSpecies: high oolong" << "";
         // clang-format on
     }
     void replaceInCell() {
         QFETCH(QString, cell);
         QFETCH(QString, text);
         QFETCH(QString, with);
-        QFETCH(bool, matchCase);
+        QFETCH(QString, options);
         QFETCH(QString, changed);
         QFETCH(QString, failing);
         Workbook book;
         book.load(fourRows);
         const QStringList before = stateOf(book.vm);
         QSignalSpy notified(&book.vm, &CsvVm::changed);
-        const bool replaced = book.vm.replaceInCell(
-            cellNamed(cell), text, with, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        const bool replaced =
+            book.vm.replaceInCell(cellNamed(cell), patternOf(text, options), with);
         QCOMPARE(replaced, !changed.isEmpty());
         QCOMPARE(changedLines(before, textsOf(book.vm)), changed);
         QCOMPARE(failingCells(book.vm), failing);
@@ -308,45 +373,51 @@ private Q_SLOTS:
         QTest::addColumn<Change>("change");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("with");
-        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QString>("changed");
         QTest::addColumn<QString>("failing");
         const Change none = [](Workbook &) {};
         using F = SettingsField;
         // clang-format off
-        QTest::newRow("everywhere, any case") << none << "oolong" << "Tea" << false << ""
+        QTest::newRow("everywhere, any case") << none << "oolong" << "Tea" << "" << ""
             << "tea 0 name: Tea, tea 2 name: No. 13 Tea, row 0 teaSpecies: Tea, row 2 teaSpecies: Tea high" << "";
-        QTest::newRow("case kept") << none << "Oolong" << "Tea" << true << ""
+        QTest::newRow("case kept") << none << "Oolong" << "Tea" << "case" << ""
             << "tea 0 name: Tea, tea 2 name: No. 13 Tea, row 0 teaSpecies: Tea" << "";
-        QTest::newRow("numbers everywhere") << none << "5" << "4" << false << ""
+        QTest::newRow("numbers everywhere") << none << "5" << "4" << "" << ""
             << "row 0 waterTemp: 84, row 0 restTime1: 24, row 0 stirringTime1: 24, row 0 restTime2: 24, row 0 stirringTime2: 24, "
                "row 1 restTime2: 24, "
                "row 2 waterTemp: 94, row 2 totalWater: 400, row 2 restTime1: 40, row 2 stirringTime1: 40, row 2 restTime2: 40, row 2 stirringTime2: 40" << "";
-        QTest::newRow("one column, values fail") << none << "8" << "1" << false << "rows waterTemp"
+        QTest::newRow("one column, values fail") << none << "8" << "1" << "" << "rows waterTemp"
             << "row 0 waterTemp: 15, row 3 waterTemp: 10" << "row 0 waterTemp, row 3 waterTemp";
-        QTest::newRow("one column of times, over the budget") << none << "25" << "26" << false << "rows restTime2"
+        QTest::newRow("one column of times, over the budget") << none << "25" << "26" << "" << "rows restTime2"
             << "row 0 restTime2: 26, row 1 restTime2: 26" << "row 0 restTime1, row 0 stirringTime1, row 0 restTime2, row 0 stirringTime2";
-        QTest::newRow("tea indexes") << none << "1" << "x" << false << "teas index"
+        QTest::newRow("tea indexes") << none << "1" << "x" << "" << "teas index"
             << "tea 0 index: x, tea 2 index: x3" << "tea 0 index, tea 2 index";
         QTest::newRow("pending edits by their text") << Change([](Workbook &book) {
                 edit(book, 3, F::TeaSpecies, "oolong tea");
                 edit(book, 2, F::TeaSpecies, "Assam");
-            }) << "oolong" << "Tea" << false << "rows teaSpecies"
+            }) << "oolong" << "Tea" << "" << "rows teaSpecies"
             << "row 0 teaSpecies: Tea, row 3 teaSpecies: Tea tea" << "";
         QTest::newRow("rows moved first") << Change([](Workbook &book) {
                 book.vm.moveRows(2, 2, -1);
-            }) << "oolong" << "Tea" << false << "rows teaSpecies"
+            }) << "oolong" << "Tea" << "" << "rows teaSpecies"
             << "row 0 teaSpecies: Tea, row 1 teaSpecies: Tea high" << "";
-        QTest::newRow("no match") << none << "zz" << "Tea" << false << "" << "" << "";
-        QTest::newRow("replaced by itself") << none << "Oolong" << "Oolong" << true << "" << "" << "";
+        QTest::newRow("no match") << none << "zz" << "Tea" << "" << "" << "" << "";
+        QTest::newRow("replaced by itself") << none << "Oolong" << "Oolong" << "case" << "" << "" << "";
+        QTest::newRow("whole cells") << none << "oolong" << "Tea" << "whole" << ""
+            << "tea 0 name: Tea, row 0 teaSpecies: Tea" << "";
+        QTest::newRow("regular expression, one column") << none << "^(\\d)5$" << "\\10" << "regex" << "rows restTime2"
+            << "row 0 restTime2: 20, row 1 restTime2: 20" << "";
+        QTest::newRow("in the selected rows") << none << "5" << "4" << "" << "rows 1-1"
+            << "row 1 restTime2: 24" << "";
         // clang-format on
     }
     void replaceAll() {
         QFETCH(Change, change);
         QFETCH(QString, text);
         QFETCH(QString, with);
-        QFETCH(bool, matchCase);
+        QFETCH(QString, options);
         QFETCH(QString, scope);
         QFETCH(QString, changed);
         QFETCH(QString, failing);
@@ -356,8 +427,8 @@ private Q_SLOTS:
         const int steps = book.vm.history().count();
         const QStringList before = stateOf(book.vm);
         QSignalSpy notified(&book.vm, &CsvVm::changed);
-        const qint64 replaced = book.vm.replaceAll(
-            text, with, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive, scopeNamed(scope));
+        const qint64 replaced =
+            book.vm.replaceAll(patternOf(text, options), with, scopeNamed(scope));
         QCOMPARE(replaced, qint64(split(changed).size()));
         QCOMPARE(changedLines(before, textsOf(book.vm)), changed);
         QCOMPARE(failingCells(book.vm), failing);

@@ -1104,6 +1104,9 @@ private Q_SLOTS:
         QVERIFY(f.field(3, 2)->hasFocus());
         QVERIFY(f.grid().selection());
         QCOMPARE(f.grid().selection()->count(), 4);
+        // The status line counts them.
+        QVERIFY2(f.home().statusLine().text().contains(QString::fromUtf8("已選取 4 列")),
+                 qPrintable(f.home().statusLine().text()));
         QTest::mouseClick(f.field(1, 2), Qt::LeftButton, Qt::ShiftModifier);
         QCOMPARE(f.grid().selection()->count(), 2);
         // Marked beside the slots and to a screen reader.

@@ -73,22 +73,43 @@ FindBar::FindBar(CsvVm &workbook, TranslateVm &translate, QWidget *parent)
     lines->addWidget(_columns, 0, 5);
     lines->addWidget(_close, 0, 6);
 
+    // The pattern's error, then the options, under the find field.
+    _patternError = new QLabel(this);
+    _patternError->setObjectName(QStringLiteral("patternError"));
+    _patternError->setWordWrap(true);
+    _patternError->hide();
+    lines->addWidget(_patternError, 1, 1, 1, 6);
+    _wholeCell = new QCheckBox(this);
+    _wholeCell->setObjectName(QStringLiteral("wholeCell"));
+    _regularExpression = new QCheckBox(this);
+    _regularExpression->setObjectName(QStringLiteral("regularExpression"));
+    _inSelectedRows = new QCheckBox(this);
+    _inSelectedRows->setObjectName(QStringLiteral("inSelectedRows"));
+    auto *options = new QHBoxLayout();
+    options->setContentsMargins(0, 0, 0, 0);
+    options->addWidget(_wholeCell);
+    options->addWidget(_regularExpression);
+    options->addWidget(_inSelectedRows);
+    options->addStretch(1);
+    lines->addLayout(options, 2, 1, 1, 6);
+
     _replaceLabel = new QLabel(this);
     _replaceField = new QLineEdit(this);
     _replaceField->setObjectName(QStringLiteral("replaceField"));
     _replaceLabel->setBuddy(_replaceField);
     _replace = barButton(this, "replaceOne");
     _replaceAll = barButton(this, "replaceAll");
-    lines->addWidget(_replaceLabel, 1, 0);
-    lines->addWidget(_replaceField, 1, 1);
-    lines->addWidget(_replace, 1, 2);
-    lines->addWidget(_replaceAll, 1, 3);
+    lines->addWidget(_replaceLabel, 3, 0);
+    lines->addWidget(_replaceField, 3, 1);
+    lines->addWidget(_replace, 3, 2);
+    lines->addWidget(_replaceAll, 3, 3);
     lines->setColumnStretch(1, 1);
 
     _findField->installEventFilter(this);
     _replaceField->installEventFilter(this);
     connect(_findField, &QLineEdit::textChanged, this, &FindBar::_search);
-    connect(_matchCase, &QCheckBox::toggled, this, &FindBar::_search);
+    for (QCheckBox *option : {_matchCase, _wholeCell, _regularExpression, _inSelectedRows})
+        connect(option, &QCheckBox::toggled, this, &FindBar::_search);
     connect(_columns, qOverload<int>(&QComboBox::currentIndexChanged), this, &FindBar::_search);
     connect(_previous, &QPushButton::clicked, this, [this] { Q_EMIT nextRequested(false); });
     connect(_next, &QPushButton::clicked, this, [this] { Q_EMIT nextRequested(true); });
@@ -112,6 +133,9 @@ void FindBar::_relabel() {
     _next->setText(TranslateExtension::findNextLabel().in(language));
     _next->setToolTip(QKeySequence(Qt::Key_F3).toString(QKeySequence::NativeText));
     _matchCase->setText(TranslateExtension::matchCaseLabel().in(language));
+    _wholeCell->setText(TranslateExtension::findWholeCell().in(language));
+    _regularExpression->setText(TranslateExtension::findRegularExpression().in(language));
+    _inSelectedRows->setText(TranslateExtension::findInSelectedRows().in(language));
     _close->setAccessibleName(TranslateExtension::closeBar().in(language));
     _close->setToolTip(TranslateExtension::closeBar().in(language));
     _replaceLabel->setText(TranslateExtension::replaceWithLabel().in(language));
@@ -126,26 +150,53 @@ void FindBar::_relabel() {
         _columns->addItem(choiceTitle(choice).in(language));
     _columns->setCurrentIndex(chosen);
     _columns->setAccessibleName(TranslateExtension::allColumnsLabel().in(language));
+    if (_patternError->isVisible())
+        _search();
 }
 
 Qt::CaseSensitivity FindBar::sensitivity() const {
     return _matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
 
+FindPattern FindBar::pattern() const {
+    return FindPattern(_findField->text(),
+                       {sensitivity(), _wholeCell->isChecked(), _regularExpression->isChecked()});
+}
+
 FindScope FindBar::scope() const {
-    const int chosen = _columns->currentIndex();
-    if (chosen <= 0)
-        return {};
-    const ColumnChoice choice = columnChoices().at(chosen - 1);
-    return FindScope{choice.table, choice.column};
+    FindScope scope;
+    if (const int chosen = _columns->currentIndex(); chosen > 0) {
+        const ColumnChoice choice = columnChoices().at(chosen - 1);
+        scope.table = choice.table;
+        scope.column = choice.column;
+    }
+    if (_inSelectedRows->isChecked()) {
+        // With no row selected, no row to look in.
+        scope.rows = _selectedRows ? _selectedRows() : std::nullopt;
+        if (!scope.rows)
+            scope.rows = FindScope::Rows{CheckedCell::Table::Settings, 0, 0};
+    }
+    return scope;
+}
+
+void FindBar::selectionChanged() {
+    if (_inSelectedRows->isChecked() && isVisible())
+        _search();
 }
 
 void FindBar::_search() {
-    const QString text = _findField->text();
-    if (text.isEmpty())
+    const FindPattern typed = pattern();
+    const QString error = typed.error();
+    if (!error.isEmpty())
+        _patternError->setText(TranslateExtension::badPattern(error).in(_translate.language()));
+    _patternError->setVisible(!error.isEmpty());
+    // The field tells a screen reader too why nothing is found.
+    _findField->setAccessibleDescription(_patternError->isVisible() ? _patternError->text()
+                                                                    : QString());
+    if (typed.findsNothing())
         _finder.reset();
     else
-        _finder = std::make_unique<CellFinder>(_workbook, text, sensitivity(), scope());
+        _finder = std::make_unique<CellFinder>(_workbook, typed, scope());
     Q_EMIT searchChanged();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,7 +30,15 @@ public:
     const CellFinder *finder() const { return _finder.get(); }
     QString replacement() const;
     Qt::CaseSensitivity sensitivity() const;
+    // The text typed with the options ticked.
+    FindPattern pattern() const;
     FindScope scope() const;
+    // Where the rows selected come from, for "in the selected rows": none while none is.
+    void setSelectedRowsSource(std::function<std::optional<FindScope::Rows>()> source) {
+        _selectedRows = std::move(source);
+    }
+    // The selection changed: a search in the selected rows is made again.
+    void selectionChanged();
     const std::optional<FoundCell> &current() const { return _current; }
     void setCurrent(const std::optional<FoundCell> &cell) { _current = cell; }
     // Whether the keyboard is in one of the bar's fields.
@@ -63,6 +72,12 @@ private:
     QPushButton *_previous = nullptr;
     QPushButton *_next = nullptr;
     QCheckBox *_matchCase = nullptr;
+    QCheckBox *_wholeCell = nullptr;
+    QCheckBox *_regularExpression = nullptr;
+    QCheckBox *_inSelectedRows = nullptr;
+    // Why the regular expression does not compile, under the find field.
+    QLabel *_patternError = nullptr;
+    std::function<std::optional<FindScope::Rows>()> _selectedRows;
     QComboBox *_columns = nullptr;
     QPushButton *_close = nullptr;
     QLabel *_replaceLabel = nullptr;

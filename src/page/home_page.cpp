@@ -137,6 +137,15 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     connect(_findBar, &FindBar::replaceRequested, this, &HomePage::replaceCurrent);
     connect(_findBar, &FindBar::replaceAllRequested, this, &HomePage::replaceAll);
     connect(_findBar, &FindBar::closed, this, &HomePage::_onFindClosed);
+    _findBar->setSelectedRowsSource([this]() -> std::optional<FindScope::Rows> {
+        if (const auto rows = _settingsGrid->selection())
+            return FindScope::Rows{CheckedCell::Table::Settings, rows->top(), rows->count()};
+        if (const auto teas = _teaTable->selection())
+            return FindScope::Rows{CheckedCell::Table::Teas, teas->top(), teas->count()};
+        return std::nullopt;
+    });
+    connect(_settingsGrid, &DataData::selectionChanged, this, &HomePage::_onSelectionChanged);
+    connect(_teaTable, &TeaData::selectionChanged, this, &HomePage::_onSelectionChanged);
     connect(&_workbook, &CsvVm::changed, this, [this] {
         if (_findBar->finder() && _findBar->isVisible())
             _countTimer->start();
@@ -158,6 +167,8 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     });
     connect(qApp, &QApplication::focusChanged, this, &HomePage::_showPlace);
     connect(&_workbook, &CsvVm::changed, this, &HomePage::_showPlace);
+    // Row changes move the selection with them without a word.
+    connect(&_workbook, &CsvVm::changed, this, &HomePage::_showRows);
     _addShortcuts();
 }
 
@@ -347,6 +358,21 @@ void HomePage::_showPlace() {
     _statusLine->setPlace(place);
 }
 
+void HomePage::_onSelectionChanged() {
+    _showRows();
+    _findBar->selectionChanged();
+}
+
+void HomePage::_showRows() {
+    // How many rows are selected, in the table that has a selection.
+    std::optional<LocalizedText> summary;
+    if (const auto rows = _settingsGrid->selection())
+        summary = TranslateExtension::rowsSelected(rows->count());
+    else if (const auto teas = _teaTable->selection())
+        summary = TranslateExtension::rowsSelected(teas->count());
+    _statusLine->setRowsSummary(summary);
+}
+
 void HomePage::_rememberFocus() {
     QWidget *focused = QApplication::focusWidget();
     if (focused && isAncestorOf(focused) && !_goToBar->isAncestorOf(focused) &&
@@ -482,8 +508,7 @@ void HomePage::replaceCurrent() {
     commitTyping();
     const auto &current = _findBar->current();
     if (current && finder->matches(*current))
-        _workbook.replaceInCell(*current, finder->text(), _findBar->replacement(),
-                                _findBar->sensitivity());
+        _workbook.replaceInCell(*current, finder->pattern(), _findBar->replacement());
     findNext(true);
 }
 
@@ -492,8 +517,8 @@ void HomePage::replaceAll() {
     if (!finder)
         return;
     commitTyping();
-    const qint64 replaced = _workbook.replaceAll(finder->text(), _findBar->replacement(),
-                                                 _findBar->sensitivity(), _findBar->scope());
+    const qint64 replaced =
+        _workbook.replaceAll(finder->pattern(), _findBar->replacement(), finder->scope());
     _countMatches();
     _say(TranslateExtension::cellsReplaced(replaced));
 }

@@ -142,6 +142,9 @@ private:
     void _focusFailing(const std::optional<CheckedCell> &from, bool forward);
     // The status line tells where the focused cell is.
     void _showPlace();
+    // The status line tells how many rows are selected (and shown).
+    void _onSelectionChanged();
+    void _showRows();
     void _say(const LocalizedText &message);
     void _onSearchChanged();
     void _countMatches();

@@ -136,6 +136,11 @@ void StatusLine::setSearchSummary(const std::optional<LocalizedText> &summary) {
     _refresh();
 }
 
+void StatusLine::setRowsSummary(const std::optional<LocalizedText> &summary) {
+    _rowsSummary = summary;
+    _refresh();
+}
+
 void StatusLine::setPlace(const std::optional<LocalizedText> &place) {
     _placeText = place;
     _showPlace();
@@ -157,6 +162,8 @@ void StatusLine::_showPlace() {
 void StatusLine::_refresh() {
     const TranslateEnum language = _translate.language();
     QStringList parts;
+    if (_rowsSummary)
+        parts << _rowsSummary->in(language);
     if (_searchSummary)
         parts << _searchSummary->in(language);
     const auto first = _workbook.nextFailing(std::nullopt, true);

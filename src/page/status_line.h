@@ -37,6 +37,9 @@ public:
     QString place() const;
     // How many cells match the text being found; none while nothing is being found.
     void setSearchSummary(const std::optional<LocalizedText> &summary);
+    // Which rows are shown and selected ("Showing 40 of 1,000,000 rows", "3 rows selected");
+    // none while every row is shown and none is selected.
+    void setRowsSummary(const std::optional<LocalizedText> &summary);
 
 Q_SIGNALS:
     void previousRequested();
@@ -67,5 +70,6 @@ private:
     std::array<QString, 3> _toAnnounce;
     std::optional<LocalizedText> _placeText;
     std::optional<LocalizedText> _searchSummary;
+    std::optional<LocalizedText> _rowsSummary;
     TranslateEnum _language = TranslateEnum::zh;
 };

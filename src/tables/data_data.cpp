@@ -277,8 +277,11 @@ void DataData::setFindMatcher(CellMatcher matcher) {
 }
 
 void DataData::setSelection(const std::optional<RowSelection> &selection) {
+    const bool other = selection != _selection;
     _selection = selection;
     _markRows();
+    if (other)
+        Q_EMIT selectionChanged();
 }
 
 void DataData::_markRows() {

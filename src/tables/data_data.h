@@ -50,6 +50,8 @@ Q_SIGNALS:
     void pasteLeftOut(int texts);
     // Something to tell the user in the status line.
     void said(const LocalizedText &message);
+    // The rows selected are others, or none are any more.
+    void selectionChanged();
 
 public:
     QScrollBar *verticalScrollController() const;

@@ -271,8 +271,11 @@ void TeaData::setFindMatcher(CellMatcher matcher) {
 }
 
 void TeaData::setSelection(const std::optional<RowSelection> &selection) {
+    const bool other = selection != _selection;
     _selection = selection;
     _markTeas();
+    if (other)
+        Q_EMIT selectionChanged();
 }
 
 void TeaData::_markTeas() {

@@ -55,22 +55,23 @@ private:
 };
 
 // Goes through the cells of a table from a row and column on (or back), through the row
-// `last`, until `visit` takes one; true when it did. `rowMatches(row)` gives what tells, column
-// by column, whether a cell of the row matches.
+// `last`, until `visit` takes one; true when it did; only the rows and columns given count.
+// `rowMatches(row)` gives what tells, column by column, whether a cell of the row matches.
 template <typename RowMatches, typename Visit>
-bool scanTable(Table table, int rowCount, std::pair<int, int> columns, int row, int column,
-               int last, bool forward, RowMatches rowMatches, Visit visit) {
+bool scanTable(Table table, std::pair<int, int> rows, std::pair<int, int> columns, int row,
+               int column, int last, bool forward, RowMatches rowMatches, Visit visit) {
     const auto [firstColumn, lastColumn] = columns;
-    if (firstColumn > lastColumn || rowCount == 0)
+    const auto [firstRow, lastRow] = rows;
+    if (firstColumn > lastColumn || firstRow > lastRow)
         return false;
-    if (forward && row < 0) {
-        row = 0;
+    if (forward && row < firstRow) {
+        row = firstRow;
         column = firstColumn;
-    } else if (!forward && row >= rowCount) {
-        row = rowCount - 1;
+    } else if (!forward && row > lastRow) {
+        row = lastRow;
         column = lastColumn;
     }
-    last = forward ? std::min(last, rowCount - 1) : std::max(last, 0);
+    last = forward ? std::min(last, lastRow) : std::max(last, firstRow);
     const int step = forward ? 1 : -1;
     for (; forward ? row <= last : row >= last; row += step) {
         const auto matchesAt = rowMatches(row);
@@ -88,7 +89,19 @@ bool scanTable(Table table, int rowCount, std::pair<int, int> columns, int row, 
 
 CellFinder::CellFinder(const CsvVm &workbook, QString text, Qt::CaseSensitivity sensitivity,
                        FindScope scope)
-    : _workbook(&workbook), _text(std::move(text)), _sensitivity(sensitivity), _scope(scope) {}
+    : CellFinder(workbook, FindPattern(std::move(text), {sensitivity}), scope) {}
+
+CellFinder::CellFinder(const CsvVm &workbook, FindPattern pattern, FindScope scope)
+    : _workbook(&workbook), _pattern(std::move(pattern)), _scope(scope) {}
+
+std::pair<int, int> CellFinder::rowsOf(CheckedCell::Table table, int rowCount) const {
+    if (!_scope.rows)
+        return {0, rowCount - 1};
+    if (_scope.rows->table != table)
+        return {0, -1};
+    return {std::max(_scope.rows->first, 0),
+            std::min(_scope.rows->first + _scope.rows->count, rowCount) - 1};
+}
 
 std::pair<int, int> CellFinder::columnsOf(CheckedCell::Table table) const {
     const int columns = table == Table::Teas ? teaFieldCount : settingsFieldCount;
@@ -124,13 +137,14 @@ bool CellFinder::matches(const FoundCell &cell) const {
     const auto [firstColumn, lastColumn] = columnsOf(cell.table);
     if (cell.column < firstColumn || cell.column > lastColumn)
         return false;
-    if (cell.table == Table::Teas) {
-        return cell.position >= 0 && cell.position < _workbook->teaCount() &&
-               textMatches(_workbook->teaText(cell.position, TeaField(cell.column)));
-    }
-    const SettingsRows &rows = _workbook->rows();
-    if (cell.position < 0 || cell.position >= rows.size())
+    const int rowCount =
+        cell.table == Table::Teas ? _workbook->teaCount() : int(_workbook->rows().size());
+    const auto [firstRow, lastRow] = rowsOf(cell.table, rowCount);
+    if (cell.position < firstRow || cell.position > lastRow)
         return false;
+    if (cell.table == Table::Teas)
+        return textMatches(_workbook->teaText(cell.position, TeaField(cell.column)));
+    const SettingsRows &rows = _workbook->rows();
     const SettingsRows::RowId id = rows.rowId(cell.position);
     const CsvVm::PendingEdits &pending = _workbook->modifiedValues();
     if (const auto edits = pending.constFind(id); edits != pending.cend()) {
@@ -160,8 +174,8 @@ bool CellFinder::scanRows(int row, int field, int last, bool forward, Visit visi
             return valueMatches(ids[at]);
         };
     };
-    return scanTable(Table::Settings, int(rows.size()), columnsOf(Table::Settings), row, field,
-                     last, forward, rowMatches, visit);
+    return scanTable(Table::Settings, rowsOf(Table::Settings, int(rows.size())),
+                     columnsOf(Table::Settings), row, field, last, forward, rowMatches, visit);
 }
 
 template <typename Visit>
@@ -171,8 +185,8 @@ bool CellFinder::scanTeas(int tea, int field, int last, bool forward, Visit visi
             return textMatches(_workbook->teaText(position, TeaField(at)));
         };
     };
-    return scanTable(Table::Teas, _workbook->teaCount(), columnsOf(Table::Teas), tea, field, last,
-                     forward, rowMatches, visit);
+    return scanTable(Table::Teas, rowsOf(Table::Teas, _workbook->teaCount()),
+                     columnsOf(Table::Teas), tea, field, last, forward, rowMatches, visit);
 }
 
 std::optional<FoundCell> CellFinder::next(const std::optional<FoundCell> &from,

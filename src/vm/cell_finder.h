@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vm/find_pattern.h"
 #include "vm/validity_registry.h"
 
 #include <QString>
@@ -26,17 +27,26 @@ struct FoundCell {
     friend bool operator!=(const FoundCell &a, const FoundCell &b) { return !(a == b); }
 };
 
-// Which cells a search looks at: every cell, or one column.
+// Which cells a search looks at: every cell, or one column; in every row, or in some rows of
+// one table alone.
 struct FindScope {
     // None: everywhere.
     std::optional<CheckedCell::Table> table;
     // With a table: that column only.
     int column = 0;
+    // The rows, first and count, of the one table they are of: the other table has no match.
+    struct Rows {
+        CheckedCell::Table table;
+        int first = 0;
+        int count = 0;
+    };
+    std::optional<Rows> rows;
 };
 
 // Finds a text in the cells of a workbook as they stand now: a cell matches when its text (its
-// pending edit, else the stored text) contains the text. Cells follow the file's order: the teas
-// first, the index before the name of each, then the settings rows field by field.
+// pending edit, else the stored text) matches the pattern (see FindPattern). Cells follow the
+// file's order: the teas first, the index before the name of each, then the settings rows field by
+// field.
 //
 // A large file repeats a few values in a million rows: each distinct stored value is matched
 // once, and a search goes through the rows' value ids. The finder reads the workbook each time
@@ -45,10 +55,13 @@ class CellFinder {
 public:
     CellFinder(const CsvVm &workbook, QString text, Qt::CaseSensitivity sensitivity,
                FindScope scope = {});
+    CellFinder(const CsvVm &workbook, FindPattern pattern, FindScope scope = {});
 
-    const QString &text() const { return _text; }
-    // An empty text finds nothing.
-    bool isEmpty() const { return _text.isEmpty(); }
+    const QString &text() const { return _pattern.text(); }
+    const FindPattern &pattern() const { return _pattern; }
+    const FindScope &scope() const { return _scope; }
+    // An empty text finds nothing, nor does a regular expression that does not compile.
+    bool isEmpty() const { return _pattern.findsNothing(); }
     // Whether this cell matches now; cheap, for every cell shown.
     bool matches(const FoundCell &cell) const;
     // The match after (or before) `from`, in file order, wrapping round; from none the first
@@ -62,12 +75,11 @@ public:
     void forEachMatch(const std::function<void(const FoundCell &)> &visit) const;
 
 private:
-    bool textMatches(const QString &cellText) const {
-        return cellText.contains(_text, _sensitivity);
-    }
+    bool textMatches(const QString &cellText) const { return _pattern.matches(cellText); }
     // The columns of a table the scope takes in, as a first and last column; empty when
-    // last < first.
+    // last < first. The rows the same, of a table of rowCount rows.
     std::pair<int, int> columnsOf(CheckedCell::Table table) const;
+    std::pair<int, int> rowsOf(CheckedCell::Table table, int rowCount) const;
     // Brings the stored values' matches up to the values there are now.
     void matchNewValues() const;
     bool valueMatches(quint32 valueId) const {
@@ -84,8 +96,7 @@ private:
 
     // A pointer, so that a finder can be assigned another.
     const CsvVm *_workbook;
-    QString _text;
-    Qt::CaseSensitivity _sensitivity;
+    FindPattern _pattern;
     FindScope _scope;
     // A bit per stored settings value, for the import they were matched in.
     mutable std::vector<quint64> _valueMatches;

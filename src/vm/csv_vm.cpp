@@ -556,36 +556,44 @@ int CsvVm::pasteTeas(int tea, TeaField field, const QList<QStringList> &texts) {
 
 bool CsvVm::replaceInCell(const FoundCell &cell, const QString &text, const QString &with,
                           Qt::CaseSensitivity sensitivity) {
-    auto *replace = new WorkbookStep(*this, TranslateExtension::replaceStep());
-    const bool changed = addReplacement(cell, text, with, sensitivity, replace);
-    pushSteps(replace);
-    return changed;
+    return replaceInCell(cell, FindPattern(text, {sensitivity}), with);
 }
 
 qint64 CsvVm::replaceAll(const QString &text, const QString &with, Qt::CaseSensitivity sensitivity,
                          FindScope scope) {
+    return replaceAll(FindPattern(text, {sensitivity}), with, scope);
+}
+
+bool CsvVm::replaceInCell(const FoundCell &cell, const FindPattern &pattern, const QString &with) {
+    auto *replace = new WorkbookStep(*this, TranslateExtension::replaceStep());
+    const bool changed = addReplacement(cell, pattern, with, replace);
+    pushSteps(replace);
+    return changed;
+}
+
+qint64 CsvVm::replaceAll(const FindPattern &pattern, const QString &with, FindScope scope) {
     auto *replace = new WorkbookStep(*this, TranslateExtension::replaceAllStep());
     qint64 changed = 0;
     // The cells are only gathered here: the workbook changes once the step is pushed.
-    CellFinder(*this, text, sensitivity, scope).forEachMatch([&](const FoundCell &cell) {
-        if (addReplacement(cell, text, with, sensitivity, replace))
+    CellFinder(*this, pattern, scope).forEachMatch([&](const FoundCell &cell) {
+        if (addReplacement(cell, pattern, with, replace))
             ++changed;
     });
     pushSteps(replace);
     return changed;
 }
 
-bool CsvVm::addReplacement(const FoundCell &cell, const QString &text, const QString &with,
-                           Qt::CaseSensitivity sensitivity, WorkbookStep *parent) {
+bool CsvVm::addReplacement(const FoundCell &cell, const FindPattern &pattern, const QString &with,
+                           WorkbookStep *parent) {
     // An empty text would be found between every two characters.
-    if (text.isEmpty() || cell.column < 0)
+    if (pattern.findsNothing() || cell.column < 0)
         return false;
     if (cell.table == CheckedCell::Table::Teas) {
         if (cell.position < 0 || cell.position >= teaCount() || cell.column > int(TeaField::Name))
             return false;
         const auto field = TeaField(cell.column);
         const QString before = teaText(cell.position, field);
-        const QString after = QString(before).replace(text, with, sensitivity);
+        const QString after = pattern.replaced(before, with);
         if (after == before)
             return false;
         new TeaCellEdit(*this, _teaOrder[size_t(cell.position)], field, before, after, parent);
@@ -595,7 +603,7 @@ bool CsvVm::addReplacement(const FoundCell &cell, const QString &text, const QSt
         return false;
     const auto field = SettingsField(cell.column);
     const QString before = settingsText(cell.position, field);
-    QString after = QString(before).replace(text, with, sensitivity);
+    QString after = pattern.replaced(before, with);
     if (after == before)
         return false;
     new SettingsCellEdit(*this, _rows.rowId(cell.position), cell.position, field, before,

@@ -194,6 +194,9 @@ public:
     // Replaces in every matching cell of the scope; gives how many cells changed.
     qint64 replaceAll(const QString &text, const QString &with, Qt::CaseSensitivity sensitivity,
                       FindScope scope = {});
+    // The same for a pattern: whole cells, regular expressions (see FindPattern::replaced).
+    bool replaceInCell(const FoundCell &cell, const FindPattern &pattern, const QString &with);
+    qint64 replaceAll(const FindPattern &pattern, const QString &with, FindScope scope = {});
 
     // Structural changes, each one step. Rows and teas are given as a first position and a
     // count; a refusal says why in both languages, and changes nothing.
@@ -348,8 +351,8 @@ private:
     // A cell edit as part of a step of several, done when that step is pushed.
     void addCellEdit(int row, SettingsField field, const QString &text, WorkbookStep *parent);
     // The cell's text with the text replaced, as part of a step; true when it changes.
-    bool addReplacement(const FoundCell &cell, const QString &text, const QString &with,
-                        Qt::CaseSensitivity sensitivity, WorkbookStep *parent);
+    bool addReplacement(const FoundCell &cell, const FindPattern &pattern, const QString &with,
+                        WorkbookStep *parent);
     void pushSteps(WorkbookStep *step);
     // Runs a change of the history and then tells what it changed, once.
     template <typename Step> void inStep(Step step);
