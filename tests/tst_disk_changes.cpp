@@ -3,6 +3,7 @@
 #include "support/loaded_workbook.h"
 #include "support/settings_text.h"
 #include "support/temp_files.h"
+#include "support/throws.h"
 #include "support/workbook_state.h"
 #include "vm/csv_vm.h"
 #include "vm/journal_keeper.h"
@@ -189,7 +190,7 @@ private Q_SLOTS:
         applyScript(book.vm, QStringLiteral("t0=90"));
         const QStringList before = stateOf(book.vm);
         rewrite(book.vm.filePath(), "h\r\n1\r\n");
-        QVERIFY_THROWS_EXCEPTION(UserFacingError, book.vm.mergeFrom(book.vm.filePath()));
+        QVERIFY(throws<UserFacingError>([&] { book.vm.mergeFrom(book.vm.filePath()); }));
         QCOMPARE(stateOf(book.vm), before);
         QCOMPARE(book.vm.diskChange(), DiskChange::Changed);
     }
@@ -213,7 +214,7 @@ private Q_SLOTS:
         const QByteArray theirs = fileOf(QStringLiteral("A B:95"));
         rewrite(path, theirs);
         QCOMPARE(book.vm.diskChange(), DiskChange::Changed);
-        QVERIFY_THROWS_EXCEPTION(TargetChangedOnDisk, book.vm.exportTo(path));
+        QVERIFY(throws<TargetChangedOnDisk>([&] { book.vm.exportTo(path); }));
         QCOMPARE(readTempFile(path), theirs);
         QVERIFY(book.vm.hasPendingEdits());
 

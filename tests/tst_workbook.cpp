@@ -6,6 +6,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/settings_text.h"
 #include "support/temp_files.h"
+#include "support/throws.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 
@@ -508,7 +509,7 @@ private Q_SLOTS:
         book.vm.markModified(0, "waterTemp", "88");
         const QString target = book.dir.filePath("no/such/folder/out.csv");
         book.dialogs.saveAnswers.append(target);
-        QVERIFY_THROWS_EXCEPTION(UserFacingError, book.vm.exportToCsv());
+        QVERIFY(throws<UserFacingError>([&] { book.vm.exportToCsv(); }));
         QVERIFY(book.vm.hasPendingEdits());
         // Once the folder is there, the next export writes the edits.
         QVERIFY(QDir(book.dir.path()).mkpath("no/such/folder"));
