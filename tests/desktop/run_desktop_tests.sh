@@ -19,6 +19,12 @@ for tool in import convert xprop xdpyinfo xclip; do
     fi
 done
 
+# The windows are titled in Chinese, which xdotool matches only under a UTF-8 character type: a
+# new system, or a container, starts in the POSIX locale.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+fi
+
 app="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 sample="$(cd "$here/../../examples" && pwd)/sample-settings.csv"
