@@ -8,6 +8,7 @@
 #include "support/fake_file_dialogs.h"
 #include "vm/csv_vm.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -133,9 +134,22 @@ Expected expectedImport(QByteArray bytes) {
     return out;
 }
 
-// What a settings cell becomes once exported and imported again: settings rows are written
-// without number protection, so a text that reads as a number comes back as its canonical text
-// unless the writer had to quote it anyway.
+// What a settings row becomes once exported and imported again: a number column is written
+// as its text, so a text that reads as a number comes back as its canonical text unless the
+// writer had to quote it anyway (a comma, quote, CR or LF); the species keeps its text.
+DataModel rowAfterExport(DataModel row) {
+    for (int i = 0; i < DataModel::fieldCount; ++i) {
+        QString &text = row.field(i);
+        const bool quoted = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+        });
+        if (SettingsField(i) == SettingsField::TeaSpecies || quoted)
+            continue;
+        if (const auto number = readNumber(text))
+            text = canonicalText(*number);
+    }
+    return row;
+}
 
 QByteArray describeRow(const QStringList &row) {
     QByteArray out;
@@ -326,12 +340,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkSameTeas(*again.vm.teas(), *vm.teas(), "teas after export");
     checkSame(again.vm.titleRow().toList(), vm.titleRow().toList(), "title after export");
     checkSame(again.vm.footerRow().toList(), vm.footerRow().toList(), "footer after export");
-    // A settings text that would read back as another number is written quoted: every row
-    // comes back as it was.
-    checkSameRows(rowList(again.vm.rows()), rowList(vm.rows()), "rows after export");
-    // The canonical form is a fixed point: the export of an export is the same bytes.
-    FUZZ_CHECK(again.vm.settingsFileText() == exported,
-               "the export of \"%s\" is written otherwise again",
-               exported.toPercentEncoding().constData());
+    QList<DataModel> rowsAfterExport;
+    for (const DataModel &row : rowList(vm.rows()))
+        rowsAfterExport.append(rowAfterExport(row));
+    checkSameRows(rowList(again.vm.rows()), rowsAfterExport, "rows after export");
+    // The canonical form is a fixed point once those texts are their numbers: the export of an
+    // export is the same bytes where no row changed, and the next export is where one did.
+    const QByteArray twice = again.vm.settingsFileText();
+    if (rowsAfterExport == rowList(vm.rows())) {
+        FUZZ_CHECK(twice == exported, "the export of \"%s\" is written otherwise again",
+                   exported.toPercentEncoding().constData());
+        return 0;
+    }
+    Workbook third;
+    try {
+        third.import(fuzzPath, twice);
+    } catch (const UserFacingError &error) {
+        FUZZ_CHECK(false, "the export \"%s\" does not import again: %s",
+                   twice.toPercentEncoding().constData(), error.message().en.toUtf8().constData());
+    }
+    FUZZ_CHECK(third.vm.settingsFileText() == twice,
+               "the export of \"%s\" is written otherwise a third time",
+               twice.toPercentEncoding().constData());
     return 0;
 }

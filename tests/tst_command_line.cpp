@@ -256,6 +256,7 @@ private Q_SLOTS:
         QTest::newRow("canonical") << header + "85,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray() << 0;
         QTest::newRow("canonical with failing values") << header + "200,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray() << 0;
         QTest::newRow("a number written otherwise") << header + "85,100,300,25,25,25,25,x\r\n9.50e1,100,300,25,25,25,25,x\r\nf" << 1 << QByteArray("f.csv:6: not in canonical form: an export rewrites it, first at line 6\n") << 0;
+        QTest::newRow("a number column's quoted number") << header + "\"090\",100,\"9.50\",25,25,25,25,\"007\"\r\nf" << 1 << QByteArray("f.csv:5: not in canonical form: an export rewrites it, first at line 5\n") << 0;
         QTest::newRow("a final CR LF") << header + "85,100,300,25,25,25,25,x\r\nf\r\n" << 1 << QByteArray("f.csv:6: not in canonical form: an export rewrites it, first at line 6\n") << 0;
         QTest::newRow("a byte-order mark") << "\xEF\xBB\xBF" + header + "85,100,300,25,25,25,25,x\r\nf" << 1 << QByteArray("f.csv:1: not in canonical form: an export rewrites it, first at line 1\n") << 0;
         QTest::newRow("a broken layout") << QByteArray("h\r\n1\r\nn\r\nt") << 2 << QByteArray() << 2;

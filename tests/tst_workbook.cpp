@@ -475,6 +475,20 @@ private Q_SLOTS:
         QCOMPARE(lines.at(5), QByteArray("90.0,70,1000.0,10,20,30,10,\"a,b\"\r"));
     }
 
+    // A number column writes a typed text as it stands (the next import reads its number); the
+    // species keeps a text that would read back as another one in quotes.
+    void typedTextsAreWrittenAsTheirColumnsWriteThem() {
+        Workbook book;
+        QCOMPARE(book.import(sampleSettingsText()), QString());
+        book.vm.markModified(0, "waterTemp", "090");
+        book.vm.markModified(0, "soakingTime", "0100");
+        book.vm.markModified(0, "teaSpecies", "007");
+        book.vm.markModified(1, "waterTemp", "007");
+        QCOMPARE(book.exportBytes().split('\n').mid(4, 2),
+                 (QList<QByteArray>{"090,0100,300,25,25,25,25,\"007\"\r",
+                                    "007,70,1000.0,10,20,30,10,2\r"}));
+    }
+
     void exportBeforeAnyImportWritesFiveEmptyRows() {
         Workbook book;
         QCOMPARE(book.exportBytes(), QByteArray("\r\n\r\n\r\n\r\n"));

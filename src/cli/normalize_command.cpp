@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/file_findings.h"
 #include "cli/findings_output.h"
+#include "format/number_text.h"
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 
@@ -13,6 +14,23 @@ enum class Mode { Print, Check, InPlace };
 // The canonical text of a file that has been read, handed on piece by piece.
 void writeCanonical(const SettingsFile &file, const std::function<void(QByteArrayView)> &sink) {
     writeSettingsFile(sink, file.headerRow, file.teas, file.titleRow, file.rows, file.footerRow);
+}
+
+// A number column's text that reads as a number otherwise than its canonical text (a quoted
+// 090) is written as it stands, and as its number's canonical text only by the next export:
+// such a file is settled by reading its export once more, so that what normalize writes is
+// canonical. Few texts read so, and a file without any is written at once.
+void settle(SettingsFile &file) {
+    const std::vector<QString> &texts = file.rows.values().texts();
+    const bool settled = std::none_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+        const std::optional<Number> number = readNumber(text);
+        return number && canonicalText(*number) != text;
+    });
+    if (!settled) {
+        file = readSettingsFile(
+            writeSettingsFile(file.headerRow, file.teas, file.titleRow, file.rows, file.footerRow),
+            false);
+    }
 }
 
 // Where the canonical text first differs from the bytes, without holding it whole; none when
@@ -82,9 +100,10 @@ public:
     int print(const QString &path, const std::optional<QString> &output) {
         QByteArray bytes;
         int status = ExitStatus::pass;
-        const std::optional<SettingsFile> file = read(path, bytes, true, status);
+        std::optional<SettingsFile> file = read(path, bytes, true, status);
         if (!file)
             return status;
+        settle(*file);
         if (!output) {
             writeCanonical(*file,
                            [this](QByteArrayView piece) { writeBytes(_streams.out, piece); });
@@ -98,14 +117,16 @@ public:
     int checkOrRewrite(const QString &path, Mode mode) {
         QByteArray bytes;
         int status = ExitStatus::pass;
-        const std::optional<SettingsFile> file = read(path, bytes, false, status);
+        std::optional<SettingsFile> file = read(path, bytes, false, status);
         if (!file)
             return status;
         const std::optional<qsizetype> differs = firstDifference(*file, bytes);
         if (!differs)
             return ExitStatus::pass;
-        if (mode == Mode::InPlace)
+        if (mode == Mode::InPlace) {
+            settle(*file);
             return write(path, *file) ? ExitStatus::pass : ExitStatus::trouble;
+        }
         const qint64 line = lineOf(bytes, *differs);
         printLine(_streams.out, QStringLiteral("%1:%2: %3")
                                     .arg(path)

@@ -303,7 +303,7 @@ private:
                 id = _values.internPlainNumber(cell, plain, SettingsField(_heldCount), facts);
             } else {
                 more = _reader.nextCell(cell);
-                id = _values.intern(cell, facts);
+                id = _values.intern(cell, facts, SettingsField(_heldCount));
             }
             _held[_heldCount++] = id;
         }

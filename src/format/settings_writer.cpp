@@ -11,21 +11,26 @@
 #include <limits>
 #include <map>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
-QByteArray settingsCellBytes(const QString &value) {
+QByteArray settingsCellBytes(const QString &value, SettingsField field) {
     // A row of one empty cell comes back as "", which a cell among others needs not.
     if (value.isEmpty())
         return {};
-    // A text that would read back as a number of another text (a quoted 007, " 5", 1e3) is
-    // quoted, so that a file once written comes back byte for byte; a number's own canonical
-    // text stays bare.
-    const std::optional<Number> number = readNumber(value);
-    const bool readsBackOtherwise = number && canonicalText(*number) != value;
+    // A number column is written as its text, quoted only for a comma, quote, CR or LF: a quoted
+    // 090 is written 090 and read back as the same number, which the machines reading these
+    // files expect bare. The species is a text whose every character counts: one that would read
+    // back as a number of another text (a quoted 007, " 5", 1e3) keeps its quotes.
+    bool quoteNumberLike = false;
+    if (field == SettingsField::TeaSpecies) {
+        const std::optional<Number> number = readNumber(value);
+        quoteNumberLike = number && canonicalText(*number) != value;
+    }
     CsvWriter writer;
     writer.writeRow(std::array<std::reference_wrapper<const QString>, 1>{value},
-                    readsBackOtherwise ? CsvWriter::NumberLikeText::Quoted
-                                       : CsvWriter::NumberLikeText::Bare);
+                    quoteNumberLike ? CsvWriter::NumberLikeText::Quoted
+                                    : CsvWriter::NumberLikeText::Bare);
     return writer.finish();
 }
 
@@ -110,7 +115,9 @@ namespace {
 // bytes: a value that is a stretch of the file is copied from there, as the file holds it; the
 // others are written side by side in one block. A short value is written by copying a fixed 16
 // bytes and moving on by its length, which beats a call per cell for the values of settings
-// files. Ids past the rows' values are the edits' texts, added here.
+// files. Ids past the rows' values are the edits' texts, added here. A text is written as the
+// number columns write it; the few that the species column writes otherwise have those bytes
+// apart.
 class EncodedValues {
 public:
     static constexpr qsizetype copyWidth = 16;
@@ -157,11 +164,30 @@ public:
     qsizetype size(SettingsRows::ValueId id) const {
         return _sources.empty() ? sourceOf(id).size : _sources[id].size;
     }
+    qsizetype speciesSize(SettingsRows::ValueId id) const {
+        return _speciesSpans.empty() ? size(id) : speciesSourceOf(id).size;
+    }
 
     // Writes the value at `at`, writing nothing at or past `limit` but for the fixed copy's
     // slack where the limit lies at least copyWidth bytes on.
     char *write(char *at, SettingsRows::ValueId id, const char *limit) const {
         return write(at, _sources.empty() ? sourceOf(id) : _sources[id], limit);
+    }
+
+    char *writeSpecies(char *at, SettingsRows::ValueId id, const char *limit) const {
+        return _speciesSpans.empty() ? write(at, id, limit) : write(at, speciesSourceOf(id), limit);
+    }
+
+    // Where the species column's bytes of a value are: the same as the number columns' but for
+    // a text such as a quoted 007.
+    Source speciesSourceOf(SettingsRows::ValueId id) const {
+        if (!_speciesSpans.empty() && !(id < _valueCount && _values.isSpan(id))) {
+            if (const auto species = _speciesSpans.find(spanIndex(id));
+                species != _speciesSpans.cend())
+                return {_bytes.constData() + species->second.offset, qint32(species->second.size),
+                        qint32(copyWidth)};
+        }
+        return sourceOf(id);
     }
 
     Source sourceOf(SettingsRows::ValueId id) const {
@@ -192,9 +218,14 @@ private:
     };
 
     void encode(const QString &value) {
-        const QByteArray bytes = settingsCellBytes(value);
+        const QByteArray bytes = settingsCellBytes(value, SettingsField::WaterTemp);
         _spans.push_back(Span{_bytes.size(), bytes.size()});
         _bytes.append(bytes);
+        const QByteArray species = settingsCellBytes(value, SettingsField::TeaSpecies);
+        if (species != bytes) {
+            _speciesSpans.emplace(_spans.size() - 1, Span{_bytes.size(), species.size()});
+            _bytes.append(species);
+        }
     }
     size_t spanIndex(SettingsRows::ValueId id) const {
         return id < _valueCount ? _values.textIndex(id)
@@ -211,6 +242,8 @@ private:
     const SettingsValues &_values;
     SettingsRows::ValueId _valueCount;
     std::vector<Span> _spans;
+    // The species column's bytes of the texts it writes otherwise, by their index in _spans.
+    std::unordered_map<size_t, Span> _speciesSpans;
     QByteArray _bytes;
     std::vector<Source> _sources;
 };
@@ -265,14 +298,19 @@ Q_ALWAYS_INLINE void forEachRow(const SettingsRows &rows, const EditedRows &edit
     }
 }
 
+// The species is the last of a row's values, the number columns before it.
+constexpr int speciesColumn = int(SettingsField::TeaSpecies);
+static_assert(speciesColumn == SettingsRows::fieldCount - 1);
+
 // The rows from `from` up to `to` as the dialect writes them, each opening with CR LF.
 qsizetype rowsBytes(const SettingsRows &rows, const EditedRows &edited,
                     const EncodedValues &encoded, qsizetype from, qsizetype to) {
     constexpr qsizetype separators = 2 + SettingsRows::fieldCount - 1;
     qsizetype bytes = (to - from) * separators;
     forEachRow(rows, edited, from, to, [&](const SettingsRows::ValueId *ids) {
-        for (int field = 0; field < SettingsRows::fieldCount; ++field)
+        for (int field = 0; field < speciesColumn; ++field)
             bytes += encoded.size(ids[field]);
+        bytes += encoded.speciesSize(ids[speciesColumn]);
     });
     return bytes;
 }
@@ -284,10 +322,12 @@ void fillRows(const SettingsRows &rows, const EditedRows &edited, const EncodedV
         *at++ = '\r';
         *at++ = '\n';
         at = encoded.write(at, ids[0], limit);
-        for (int field = 1; field < SettingsRows::fieldCount; ++field) {
+        for (int field = 1; field < speciesColumn; ++field) {
             *at++ = ',';
             at = encoded.write(at, ids[field], limit);
         }
+        *at++ = ',';
+        at = encoded.writeSpecies(at, ids[speciesColumn], limit);
     });
 }
 
@@ -353,7 +393,8 @@ private:
             std::array<EncodedValues::Source, SettingsRows::fieldCount> sources;
             qsizetype bytes = separators;
             for (size_t field = 0; field < sources.size(); ++field) {
-                sources[field] = encoded.sourceOf(ids[field]);
+                sources[field] = int(field) == speciesColumn ? encoded.speciesSourceOf(ids[field])
+                                                             : encoded.sourceOf(ids[field]);
                 bytes += sources[field].size;
             }
             if (limit - at < bytes + EncodedValues::copyWidth) {

@@ -47,7 +47,7 @@ ValueId ValueTable::adopt(ValueTable &&other) {
             }
         } else if (!entry.key.empty()) {
             hash = KeyIndex::hashOf(entry.key);
-            same = _byKey.find(entry.key, hash);
+            same = (entry.speciesKey ? _bySpeciesKey : _byKey).find(entry.key, hash);
         }
         if (same != noValue) {
             records.set(otherId, _values.recordOf(same));
@@ -55,8 +55,9 @@ ValueId ValueTable::adopt(ValueTable &&other) {
         }
         records.set(otherId,
                     SettingsValues::textRecord(_values.addText(other._values.texts()[otherText])));
-        if (!entry.key.empty() && _byKey.size() < maxKeys)
-            _byKey.insert(entry.key, hash, id);
+        KeyIndex &index = entry.speciesKey ? _bySpeciesKey : _byKey;
+        if (!entry.key.empty() && index.size() < maxKeys)
+            index.insert(entry.key, hash, id);
         _entries.push_back(std::move(entry));
     }
     _values.appendRecords(std::move(taken));
@@ -139,7 +140,7 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts, const PlainNum
         return _values.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
     }
     // A quoted text without doubled quotes, which the writer writes quoted too: with a comma or
-    // a line break, or where it would read back as a number of another text.
+    // a line break, or, as a species, where it would read back as a number of another text.
     if (!cell.closedByQuote || raw.size() < 2)
         return noValue;
     const std::string_view inner = raw.substr(0, raw.size() - 1);
@@ -147,7 +148,8 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts, const PlainNum
         return noValue;
     bool canonical = false;
     const std::optional<Number> number = numberOf(inner, canonical);
-    const bool quoted = holdsQuotedByte(inner, true) || (number && !canonical);
+    const bool quoted = holdsQuotedByte(inner, true) ||
+                        (field == SettingsField::TeaSpecies && number && !canonical);
     if (!quoted)
         return noValue;
     facts = CellFacts{number, rangeFailures(number), false, -1};
@@ -156,7 +158,7 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts, const PlainNum
 
 // Once per distinct value: what the rules and the writer make of it, and whether the writer
 // writes it back as the file has it.
-ValueTable::Entry ValueTable::read(const CsvCell &cell) const {
+ValueTable::Entry ValueTable::read(const CsvCell &cell, SettingsField field) const {
     const std::string_view raw = rawOf(_text, cell);
     if (const auto number = cellNumber(_text, cell)) {
         // Most settings cells are plain integers already in canonical form, which the writer
@@ -167,14 +169,14 @@ ValueTable::Entry ValueTable::read(const CsvCell &cell) const {
                          {},
                          {}};
         Entry entry{canonicalText(*number), {number, 0, true, -1}, {}, {}};
-        entry.rewrite = writtenOtherwise(cell, entry.text);
+        entry.rewrite = writtenOtherwise(cell, entry.text, field);
         return entry;
     }
     if (!cell.closedByQuote) {
         Entry entry{cellText(_text, cell), {}, {}, {}};
         // A bare text is written as it stands unless it holds what the writer quotes.
         if (cell.quoted || raw.find_first_of("\"\r\n") != std::string_view::npos)
-            entry.rewrite = writtenOtherwise(cell, entry.text);
+            entry.rewrite = writtenOtherwise(cell, entry.text, field);
         return entry;
     }
     // A quoted text cell, such as "007": the rules read the number of its text. The text
@@ -185,11 +187,11 @@ ValueTable::Entry ValueTable::read(const CsvCell &cell) const {
         {readNumber(std::string_view(bytes.constData(), size_t(bytes.size()))), 0, false, -1},
         {},
         {}};
-    entry.rewrite = writtenOtherwise(cell, entry.text);
+    entry.rewrite = writtenOtherwise(cell, entry.text, field);
     return entry;
 }
 
-std::optional<ExportRewrites::Rewrite> ValueTable::writtenOtherwise(const CsvCell &cell,
-                                                                    const QString &text) const {
-    return rewriteOf(wholeCellOf(_text, cell), settingsCellBytes(text));
+std::optional<ExportRewrites::Rewrite>
+ValueTable::writtenOtherwise(const CsvCell &cell, const QString &text, SettingsField field) const {
+    return rewriteOf(wholeCellOf(_text, cell), settingsCellBytes(text, field));
 }

@@ -160,6 +160,8 @@ public:
         // Where the writer writes the value otherwise than the cell's bytes: both as texts. An id
         // stands for one byte form, so this holds for every cell of that id.
         std::optional<ExportRewrites::Rewrite> rewrite;
+        // Whether the key is a quoted species cell's, looked up apart (see internCell).
+        bool speciesKey = false;
     };
 
     // What is kept of an entry once it is added, the text being among the values: a file of
@@ -169,6 +171,7 @@ public:
         std::string_view key;
         // Few values are written otherwise, so the rewrite lies apart.
         std::unique_ptr<const ExportRewrites::Rewrite> rewrite;
+        bool speciesKey = false;
     };
 
     // The text and where it lies in the file's bytes, which may open with a byte-order mark
@@ -197,8 +200,10 @@ public:
         return id;
     }
 
-    ValueId intern(const CsvCell &cell, CellFacts &facts) {
-        return internCell(cell, facts, nullptr, SettingsField::WaterTemp);
+    // The value of a cell of a row of text, or of the given field of a settings row.
+    ValueId intern(const CsvCell &cell, CellFacts &facts,
+                   SettingsField field = SettingsField::WaterTemp) {
+        return internCell(cell, facts, nullptr, field);
     }
     // The same for a cell of the given field that the reader read as a plain number. The
     // facts of a value that only this cell holds tell of that field's range alone.
@@ -237,6 +242,10 @@ private:
         }
         const bool keyed = raw.size() <= maxKeyBytes;
         const std::string_view key = keyed ? wholeCellOf(_text, cell) : std::string_view();
+        // The species column writes a quoted 007 quoted, a number column bare: the same bytes
+        // are another value there, with a rewrite of its own, and are looked up apart.
+        if (keyed && cell.quoted && field == SettingsField::TeaSpecies)
+            return internSpeciesKeyed(cell, key, facts);
         quint64 hash = 0;
         if (keyed && _lookingUp) {
             hash = KeyIndex::hashOf(key);
@@ -263,7 +272,7 @@ private:
                 return found;
             }
         }
-        Entry entry = read(cell);
+        Entry entry = read(cell, field);
         ValueId id = noValue;
         if (keyed) {
             entry.key = key;
@@ -271,6 +280,24 @@ private:
         } else {
             id = add(std::move(entry));
         }
+        facts = factsOf(id);
+        return id;
+    }
+
+    ValueId internSpeciesKeyed(const CsvCell &cell, std::string_view key, CellFacts &facts) {
+        const quint64 hash = KeyIndex::hashOf(key);
+        if (const ValueId found = _bySpeciesKey.find(key, hash); found != noValue) {
+            facts = factsOf(found);
+            return found;
+        }
+        if (!cell.ascii)
+            requireUtf8(key);
+        Entry entry = read(cell, SettingsField::TeaSpecies);
+        entry.key = key;
+        entry.speciesKey = true;
+        const ValueId id = add(std::move(entry));
+        if (_bySpeciesKey.size() < maxKeys)
+            _bySpeciesKey.insert(key, hash, id);
         facts = factsOf(id);
         return id;
     }
@@ -329,7 +356,8 @@ private:
         _entries.push_back(Kept{entry.facts, entry.key,
                                 entry.rewrite ? std::make_unique<const ExportRewrites::Rewrite>(
                                                     std::move(*entry.rewrite))
-                                              : nullptr});
+                                              : nullptr,
+                                entry.speciesKey});
         _textIds.push_back(id);
         return id;
     }
@@ -371,9 +399,9 @@ private:
 
     // Once per distinct value: what the rules and the writer make of it, and whether the writer
     // writes it back as the file has it.
-    Entry read(const CsvCell &cell) const;
-    std::optional<ExportRewrites::Rewrite> writtenOtherwise(const CsvCell &cell,
-                                                            const QString &text) const;
+    Entry read(const CsvCell &cell, SettingsField field) const;
+    std::optional<ExportRewrites::Rewrite>
+    writtenOtherwise(const CsvCell &cell, const QString &text, SettingsField field) const;
 
     std::string_view _text;
     qsizetype _textOffset;
@@ -386,6 +414,7 @@ private:
     std::vector<ValueId> _naturalIds;
     std::vector<CellFacts> _naturalFacts;
     KeyIndex _byKey;
+    KeyIndex _bySpeciesKey;
     size_t _roomForSpans = 0;
     bool _lookingUp = true;
     int _lookups = 0;

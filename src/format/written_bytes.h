@@ -2,6 +2,7 @@
 
 #include "format/export_rewrites.h"
 #include "model/file_teas.h"
+#include "model/settings_field.h"
 #include "model/text_row.h"
 
 #include <QByteArray>
@@ -15,10 +16,10 @@
 #include <string_view>
 
 // What the writer makes of each part of a settings file, defined with it in
-// settings_writer.cpp: a settings value among the cells of a row, and each row of text without
-// its line end. The reader compares them with the bytes it read, to find what an export
-// would write otherwise.
-QByteArray settingsCellBytes(const QString &value);
+// settings_writer.cpp: a settings value among the cells of a row (a number column's or the
+// tea-species column's), and each row of text without its line end. The reader compares them
+// with the bytes it read, to find what an export would write otherwise.
+QByteArray settingsCellBytes(const QString &value, SettingsField field);
 QByteArray headerRowBytes(const TextRow &row);
 QByteArray teaIndexRowBytes(const FileTeas &teas);
 QByteArray teaNameRowBytes(const FileTeas &teas);
