@@ -21,6 +21,19 @@ bool movesFocusWithinTheWindow(Qt::FocusReason reason) {
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
+// Ctrl+Y, which the window takes as a redo key off the Mac, where the platform's own redo key
+// is another; the line edit knows only the platform's.
+bool isExtraRedoKey(const QKeyEvent &key) {
+#ifdef Q_OS_MACOS
+    Q_UNUSED(key);
+    return false;
+#else
+    return key.key() == Qt::Key_Y &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+           !key.matches(QKeySequence::Redo);
+#endif
+}
+
 // Text from another place: a file is the screen's to import, and the field's own selection
 // dragged within it moves as a line edit moves it.
 bool isForeignText(const QMimeData *data, const QObject *source, const QObject *field) {
@@ -173,10 +186,15 @@ bool CellField::event(QEvent *event) {
     }
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
+        const bool redoKey = key->matches(QKeySequence::Redo) || isExtraRedoKey(*key);
         if ((key->matches(QKeySequence::Undo) && !isUndoAvailable()) ||
-            (key->matches(QKeySequence::Redo) && !isRedoAvailable())) {
+            (redoKey && !isRedoAvailable())) {
             key->ignore();
             return false;
+        }
+        if (redoKey) {
+            key->accept();
+            return true;
         }
     }
     return QLineEdit::event(event);
@@ -222,6 +240,10 @@ void CellField::focusOutEvent(QFocusEvent *event) {
 void CellField::keyPressEvent(QKeyEvent *event) {
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
         pasteText(QGuiApplication::clipboard()->text());
+        return;
+    }
+    if (isExtraRedoKey(*event) && isRedoAvailable()) {
+        redo();
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -309,6 +309,34 @@ scenario_keyboard_only() {
         fail "the exported file differs" || return 1
 }
 
+# Ctrl+Y redoes as Ctrl+Shift+Z does, on a desktop with no settings of its own: the typing in
+# the field being typed in, and a step of the workbook once the field was left.
+scenario_redo_keys() {
+    start_app || return 1
+    import_sample || return 1
+    local redo
+    for redo in ctrl+y ctrl+shift+z; do
+        edit_cell "${water_cell[@]}" 93
+        wait_until 5 title_is "Teabrew - sample-settings.csv*" || fail "the typing is not pending" ||
+            return 1
+        xdotool key --clearmodifiers ctrl+z
+        wait_until 5 title_is "Teabrew - sample-settings.csv" || fail "ctrl+z left the typing" ||
+            return 1
+        xdotool key --clearmodifiers "$redo"
+        wait_until 5 title_is "Teabrew - sample-settings.csv*" ||
+            fail "$redo did not redo the field's typing" || return 1
+        xdotool key Return
+        xdotool key --clearmodifiers ctrl+z
+        wait_until 5 title_is "Teabrew - sample-settings.csv" || fail "ctrl+z took back no step" ||
+            return 1
+        xdotool key --clearmodifiers "$redo"
+        wait_until 5 title_is "Teabrew - sample-settings.csv*" ||
+            fail "$redo did not redo the step" || return 1
+        xdotool key --clearmodifiers ctrl+z
+        wait_until 5 title_is "Teabrew - sample-settings.csv" || return 1
+    done
+}
+
 scenario_refused_export() {
     start_app || return 1
     import_sample || return 1
@@ -847,7 +875,7 @@ passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme spreadsheet_keys screen_reader lf_row_ends save_in_place"
+    dark_theme spreadsheet_keys screen_reader lf_row_ends save_in_place redo_keys"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
