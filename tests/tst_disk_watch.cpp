@@ -194,9 +194,32 @@ private Q_SLOTS:
             h.click("importButton");
             QVERIFY(h.alert());
             h.alert()->dismiss();
-            QVERIFY(h.status().contains(QLatin1String(".set-aside-")));
+            const QStringList setAside = QDir(leftBehind.path())
+                                             .entryList({QStringLiteral("*.journal.set-aside-*")});
+            QCOMPARE(setAside.size(), 1);
+            // Put aside by the user, not found damaged: the status line says so, and where.
+            QCOMPARE(h.status(),
+                     TranslateExtension::journalPutAside(leftBehind.filePath(setAside.first())).zh);
             QVERIFY(JournalStore(leftBehind.path()).findAll().isEmpty());
         }
+    }
+
+    // An editor of a file that another editor holds keeps no journal of it, and says so as it
+    // starts editing.
+    void aSecondEditorSaysItsEditsAreNotKept() {
+        QTemporaryDir folder;
+        const QString path = writeTempFile(folder, QStringLiteral("tea.csv"), rowsFile(3));
+        JournalStore first(folder.filePath(QStringLiteral("journal")));
+        QVERIFY(first.claim(path));
+        WatchFixture f;
+        f.app.keepJournalIn(first.folder());
+        f.dialogs.openAnswers.append(path);
+        f.click("importButton");
+        f.type(0, "9");
+        QCOMPARE(f.status(), TranslateExtension::journalHeldElsewhere().zh);
+        f.app.journalKeeper()->flush();
+        QVERIFY(!QFileInfo::exists(first.journalPathFor(path)));
+        f.workbook().revertAll();
     }
 };
 

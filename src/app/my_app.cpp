@@ -4,6 +4,7 @@
 #include "i18n/translate_enum.h"
 #include "page/home_page.h"
 #include "page/qt_long_work.h"
+#include "page/status_line.h"
 #include "platform/large_pages.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/text_file.h"
@@ -79,10 +80,21 @@ void MyApp::keepJournalIn(const QString &folder) {
     _keeper.reset();
     _journals = std::make_unique<JournalStore>(folder);
     _keeper = std::make_unique<JournalKeeper>(_scope.get<CsvVm>(), *_journals);
-    if (_window) {
-        if (auto *home = qobject_cast<HomePage *>(_window->routerView().page()))
-            home->setJournalStore(_journals.get());
+    _handJournalsToHome();
+}
+
+HomePage *MyApp::_handJournalsToHome() {
+    auto *home = _window ? qobject_cast<HomePage *>(_window->routerView().page()) : nullptr;
+    if (!home)
+        return nullptr;
+    home->setJournalStore(_journals.get());
+    if (_keeper) {
+        QObject::connect(_keeper.get(), &JournalKeeper::heldElsewhere, home, [this, home] {
+            home->statusLine().showMessage(TranslateExtension::journalHeldElsewhere().in(
+                _scope.get<TranslateVm>().language()));
+        });
     }
+    return home;
 }
 
 void MyApp::_initProviders() {
@@ -123,10 +135,8 @@ void MyApp::start(const QString &defaultRoute) {
     if (auto *qtDialogs = dynamic_cast<QtFileDialogs *>(&_dialogs))
         qtDialogs->setParentWindow(_window.get());
     _window->routerView().go(Router::firstLocation(defaultRoute));
-    if (auto *home = qobject_cast<HomePage *>(_window->routerView().page())) {
-        home->setJournalStore(_journals.get());
+    if (HomePage *home = _handJournalsToHome())
         home->offerRestoreAtStart();
-    }
 }
 
 void MyApp::importAtStart(const QString &path) {

@@ -9,6 +9,7 @@
 
 class CsvVm;
 class FileDialogs;
+class HomePage;
 class JournalKeeper;
 class JournalStore;
 class TextFiles;
@@ -68,6 +69,8 @@ public:
 
 private:
     void _initProviders();
+    // The home screen offers the journals kept and tells when this editor keeps none.
+    HomePage *_handJournalsToHome();
 
     std::unique_ptr<QtLongWork> _longWork;
     std::unique_ptr<FileDialogs> _ownDialogs;

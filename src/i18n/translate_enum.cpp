@@ -1044,6 +1044,15 @@ LocalizedText TranslateExtension::journalSetAside(const QString &setAsideAs) {
                      "A journal of edits was damaged or unknown and was set aside as %1",
                      setAsideAs);
 }
+LocalizedText TranslateExtension::journalPutAside(const QString &setAsideAs) {
+    return formatted("尚未匯出的修改已擱置，保留為「%1」，不會再詢問",
+                     "The edits not exported were put aside as %1 and will not be offered again",
+                     setAsideAs);
+}
+LocalizedText TranslateExtension::journalHeldElsewhere() {
+    return both("另一個 Teabrew 正在編輯這個檔案：這裡的修改在當機後不會保留",
+                "Another Teabrew edits this file: edits here are not kept after a crash");
+}
 LocalizedText TranslateExtension::journalFileMissing(const QString &path) {
     return formatted("找到「%1」尚未匯出的修改，但檔案已不在",
                      "Edits not exported were found for %1, but the file is gone", path);

@@ -313,6 +313,8 @@ public:
     static LocalizedText restoreStep();
     static LocalizedText restored(qint64 changes);
     static LocalizedText journalSetAside(const QString &setAsideAs);
+    static LocalizedText journalPutAside(const QString &setAsideAs);
+    static LocalizedText journalHeldElsewhere();
     static LocalizedText journalFileMissing(const QString &path);
 
     // What each rule of a check asks, by the finding's rule id, for formats that list their

@@ -699,7 +699,7 @@ void HomePage::_offerRestore(const JournalContent &journal, const QString &journ
           true}},
         [this, journalPath] {
             // Put off: nothing is lost, and it is not offered at every start.
-            _say(TranslateExtension::journalSetAside(_journals->setAside(journalPath)));
+            _say(TranslateExtension::journalPutAside(_journals->setAside(journalPath)));
         });
 }
 

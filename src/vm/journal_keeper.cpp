@@ -52,6 +52,8 @@ void JournalKeeper::_onChanged() {
         if (_store.claim(_absolutePath)) {
             _held = _absolutePath;
             _written = QFileInfo::exists(_store.journalPathFor(_held));
+        } else {
+            Q_EMIT heldElsewhere();
         }
     }
     if (_held.isEmpty())

@@ -25,6 +25,10 @@ public:
     // Whether a journal of this editor's edits is on disk, or on its way there.
     bool hasJournal() const { return _written; }
 
+Q_SIGNALS:
+    // Editing began in a file whose journal another editor holds: these edits have none.
+    void heldElsewhere();
+
 private:
     void _onChanged();
     void _write();
