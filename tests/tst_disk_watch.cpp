@@ -194,8 +194,8 @@ private Q_SLOTS:
             h.click("importButton");
             QVERIFY(h.alert());
             h.alert()->dismiss();
-            const QStringList setAside = QDir(leftBehind.path())
-                                             .entryList({QStringLiteral("*.journal.set-aside-*")});
+            const QStringList setAside =
+                QDir(leftBehind.path()).entryList({QStringLiteral("*.journal.set-aside-*")});
             QCOMPARE(setAside.size(), 1);
             // Put aside by the user, not found damaged: the status line says so, and where.
             QCOMPARE(h.status(),

@@ -1091,6 +1091,60 @@ private Q_SLOTS:
         QVERIFY(!f.app.window().isWindowModified());
     }
 
+    // Duplicating below or above, each with a second key that window managers leave alone: the
+    // copy is the new row and has the keyboard; the shortcut list and the menu name both keys.
+    void duplicateKeysMarkTheCopy_data() {
+        QTest::addColumn<bool>("teas");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<int>("copy");
+        const auto keys = [](Qt::Key arrow, bool ctrl) {
+            return QKeySequence((ctrl ? Qt::CTRL : Qt::KeyboardModifiers()) | Qt::SHIFT | Qt::ALT |
+                                arrow);
+        };
+        for (const bool teas : {false, true}) {
+            const char *table = teas ? "tea" : "row";
+            QTest::addRow("%s below", table) << teas << keys(Qt::Key_Down, false) << 2;
+            QTest::addRow("%s below, with Ctrl", table) << teas << keys(Qt::Key_Down, true) << 2;
+            QTest::addRow("%s above", table) << teas << keys(Qt::Key_Up, false) << 1;
+            QTest::addRow("%s above, with Ctrl", table) << teas << keys(Qt::Key_Up, true) << 1;
+        }
+    }
+    void duplicateKeysMarkTheCopy() {
+        QFETCH(bool, teas);
+        QFETCH(QKeySequence, key);
+        QFETCH(int, copy);
+        TablesFixture f;
+        f.importBytes(manyRows(4));
+        QLineEdit *cell = teas ? f.teaTable().cell(1, 0) : f.field(1, 7);
+        cell->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(cell, Qt::Key(key[0].key()), key[0].keyboardModifiers());
+        QCOMPARE(teas ? f.workbook().teaCount() : int(f.workbook().rows().size()), teas ? 3 : 5);
+        for (const int position : {1, 2}) {
+            QCOMPARE(teas ? f.workbook().isNewTea(position) : f.workbook().isNewRow(position),
+                     position == copy);
+        }
+        QCOMPARE(teas ? f.teaTable().focusedCell()->first : f.grid().focusedCell()->first, copy);
+
+        const QString keyText = key.toString(QKeySequence::NativeText);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QVERIFY(f.alert());
+        QVERIFY2(f.alert()->content().contains(keyText), qPrintable(f.alert()->content()));
+        f.clickAlertButton(QString::fromUtf8("確定"));
+        QString shownInMenu;
+        QTimer::singleShot(0, [&shownInMenu] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *item : menu->actions())
+                shownInMenu += item->text() + u'\n';
+            menu->close();
+        });
+        QWidget *target = QApplication::focusWidget();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, target->rect().center(),
+                                  target->mapToGlobal(target->rect().center()));
+        QCoreApplication::sendEvent(target, &request);
+        QVERIFY2(shownInMenu.contains(keyText), qPrintable(shownInMenu));
+    }
+
     void selectedRowsAreCopiedFilledAndPastedAsRows() {
         TablesFixture f;
         f.importBytes(manyRows(4));

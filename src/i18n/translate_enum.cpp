@@ -261,6 +261,9 @@ LocalizedText TranslateExtension::deleteRowsAction() {
 LocalizedText TranslateExtension::duplicateBelowAction() {
     return both("複製到下方(&L)", "Dup&licate below");
 }
+LocalizedText TranslateExtension::duplicateAboveAction() {
+    return both("複製到上方(&B)", "Duplicate a&bove");
+}
 LocalizedText TranslateExtension::moveUpAction() {
     return both("上移(&M)", "&Move up");
 }

@@ -85,6 +85,7 @@ public:
     static LocalizedText insertAboveAction();
     static LocalizedText deleteRowsAction();
     static LocalizedText duplicateBelowAction();
+    static LocalizedText duplicateAboveAction();
     static LocalizedText moveUpAction();
     static LocalizedText moveDownAction();
     static LocalizedText fillDownAction();

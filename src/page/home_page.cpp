@@ -250,9 +250,9 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
 QList<HomePage::Shortcut> HomePage::_rowShortcuts() {
     // The tables' own keys, listed here; each table takes them in its cells.
     QList<Shortcut> keys;
-    for (RowAction action :
-         {RowAction::SelectRow, RowAction::InsertAbove, RowAction::Delete,
-          RowAction::DuplicateBelow, RowAction::MoveUp, RowAction::MoveDown, RowAction::FillDown})
+    for (RowAction action : {RowAction::SelectRow, RowAction::InsertAbove, RowAction::Delete,
+                             RowAction::DuplicateBelow, RowAction::DuplicateAbove,
+                             RowAction::MoveUp, RowAction::MoveDown, RowAction::FillDown})
         keys.append({keysOf(action), labelOf(action), {}});
     keys.append({{QKeySequence(Qt::SHIFT | Qt::Key_Up), QKeySequence(Qt::SHIFT | Qt::Key_Down)},
                  labelOf(RowAction::ExtendDown),

@@ -71,7 +71,15 @@ void showCellMenu(CellField &field, const QPoint &globalPosition, TranslateEnum 
     if (!rowItems.isEmpty())
         menu.addSeparator();
     for (const CellMenuItem &rowItem : rowItems) {
-        QAction *item = menu.addAction(rowItem.label.in(language));
+        // A menu shows one key of an item; every key that does it is named.
+        QString text = rowItem.label.in(language);
+        if (rowItem.keys.size() > 1) {
+            QStringList keys;
+            for (const QKeySequence &key : rowItem.keys)
+                keys << key.toString(QKeySequence::NativeText);
+            text += u'\t' + keys.join(QStringLiteral(", "));
+        }
+        QAction *item = menu.addAction(text);
         item->setShortcuts(rowItem.keys);
         item->setEnabled(rowItem.enabled);
         QObject::connect(item, &QAction::triggered, &menu, rowItem.action);

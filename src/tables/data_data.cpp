@@ -331,7 +331,8 @@ void DataData::perform(RowAction action, int rowIndex, SettingsField column) {
         _workbook.removeRows(first, count);
         break;
     case RowAction::DuplicateBelow:
-        _workbook.duplicateRows(first, count);
+    case RowAction::DuplicateAbove:
+        _workbook.duplicateRows(first, count, action == RowAction::DuplicateAbove);
         break;
     case RowAction::MoveUp:
         _workbook.moveRows(first, count, -1);
@@ -377,6 +378,7 @@ QList<CellMenuItem> DataData::_menuItems(int rowIndex, SettingsField column) {
     const int rowCount = int(_workbook.rows().size());
     return {item(RowAction::InsertAbove),
             item(RowAction::DuplicateBelow),
+            item(RowAction::DuplicateAbove),
             item(RowAction::Delete),
             item(RowAction::MoveUp, first > 0),
             item(RowAction::MoveDown, first + count < rowCount),

@@ -23,18 +23,22 @@ std::optional<RowAction> rowActionOf(const QKeyEvent &key, bool rowsSelected) {
         if (modifiers == shift)
             return RowAction::SelectRow;
         break;
+    // Window managers take Shift+Alt with an arrow for themselves (openbox sends the window to
+    // another desktop): with Ctrl as well it reaches the cell, as code editors bind it.
     case Qt::Key_Up:
         if (modifiers == shift)
             return RowAction::ExtendUp;
         if (modifiers == alt)
             return RowAction::MoveUp;
+        if (modifiers == (shift | alt) || modifiers == (ctrl | shift | alt))
+            return RowAction::DuplicateAbove;
         break;
     case Qt::Key_Down:
         if (modifiers == shift)
             return RowAction::ExtendDown;
         if (modifiers == alt)
             return RowAction::MoveDown;
-        if (modifiers == (shift | alt))
+        if (modifiers == (shift | alt) || modifiers == (ctrl | shift | alt))
             return RowAction::DuplicateBelow;
         break;
     case Qt::Key_PageUp:
@@ -124,7 +128,11 @@ QList<QKeySequence> keysOf(RowAction action) {
     case RowAction::Delete:
         return {QKeySequence(Qt::CTRL | Qt::Key_Minus)};
     case RowAction::DuplicateBelow:
-        return {QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Down)};
+        return {QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Down),
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_Down)};
+    case RowAction::DuplicateAbove:
+        return {QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Up),
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_Up)};
     case RowAction::MoveUp:
         return {QKeySequence(Qt::ALT | Qt::Key_Up)};
     case RowAction::MoveDown:
@@ -156,6 +164,8 @@ LocalizedText labelOf(RowAction action) {
         return TranslateExtension::deleteRowsAction();
     case RowAction::DuplicateBelow:
         return TranslateExtension::duplicateBelowAction();
+    case RowAction::DuplicateAbove:
+        return TranslateExtension::duplicateAboveAction();
     case RowAction::MoveUp:
         return TranslateExtension::moveUpAction();
     case RowAction::MoveDown:

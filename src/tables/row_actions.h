@@ -19,6 +19,7 @@ enum class RowAction {
     InsertAbove,
     Delete,
     DuplicateBelow,
+    DuplicateAbove,
     MoveUp,
     MoveDown,
     FillDown,

@@ -325,7 +325,8 @@ void TeaData::perform(RowAction action, int position, TeaField field) {
             Q_EMIT said(*refusal);
         break;
     case RowAction::DuplicateBelow:
-        _workbook.duplicateTeas(first, count);
+    case RowAction::DuplicateAbove:
+        _workbook.duplicateTeas(first, count, action == RowAction::DuplicateAbove);
         break;
     case RowAction::MoveUp:
         _workbook.moveTeas(first, count, -1);
@@ -348,7 +349,9 @@ QList<CellMenuItem> TeaData::_menuItems(int position, TeaField field) {
                             [this, action, position, field] { perform(action, position, field); }};
     };
     const auto [first, count] = _targetTeas(position);
-    return {item(RowAction::InsertAbove), item(RowAction::DuplicateBelow),
+    return {item(RowAction::InsertAbove),
+            item(RowAction::DuplicateBelow),
+            item(RowAction::DuplicateAbove),
             item(RowAction::Delete, count < _workbook.teaCount()),
             item(RowAction::MoveUp, first > 0),
             item(RowAction::MoveDown, first + count < _workbook.teaCount())};

@@ -759,7 +759,7 @@ void CsvVm::insertRowTexts(int row, const QList<QStringList> &texts) {
                                TranslateExtension::insertRowsStep(count)));
 }
 
-void CsvVm::duplicateRows(int first, int count) {
+void CsvVm::duplicateRows(int first, int count, bool above) {
     if (first < 0 || count <= 0 || first + count > _rows.size())
         return;
     std::vector<RowId> ids;
@@ -773,8 +773,8 @@ void CsvVm::duplicateRows(int first, int count) {
         ids.push_back(_rows.addRow(model));
         masks.push_back(_validity.rowMask(row));
     }
-    pushStep(new RowsInsertion(*this, first + count, std::move(ids), std::move(masks),
-                               TranslateExtension::duplicateRowsStep(count)));
+    pushStep(new RowsInsertion(*this, above ? first : first + count, std::move(ids),
+                               std::move(masks), TranslateExtension::duplicateRowsStep(count)));
 }
 
 void CsvVm::removeRows(int first, int count) {
@@ -813,7 +813,7 @@ void CsvVm::insertTea(int tea) {
                                TranslateExtension::insertTeasStep(1)));
 }
 
-void CsvVm::duplicateTeas(int first, int count) {
+void CsvVm::duplicateTeas(int first, int count, bool above) {
     if (first < 0 || count <= 0 || first + count > teaCount())
         return;
     std::vector<TeaId> ids;
@@ -828,8 +828,9 @@ void CsvVm::duplicateTeas(int first, int count) {
         ids.push_back(copy);
         results.push_back(_validity.teaIndexResult(tea) == false ? 1 : 0);
     }
-    pushStep(new TeasInsertion(*this, first + count, std::move(ids), std::move(results),
-                               std::move(edits), TranslateExtension::duplicateTeasStep(count)));
+    pushStep(new TeasInsertion(*this, above ? first : first + count, std::move(ids),
+                               std::move(results), std::move(edits),
+                               TranslateExtension::duplicateTeasStep(count)));
 }
 
 std::optional<LocalizedText> CsvVm::removeTeas(int first, int count) {

@@ -202,8 +202,8 @@ public:
     // count; a refusal says why in both languages, and changes nothing.
     // An empty row above the row given; its checked cells fail until they are filled.
     void insertRow(int row);
-    // Copies of the rows below them, with their texts and results.
-    void duplicateRows(int first, int count);
+    // Copies of the rows below them (or above), with their texts and results.
+    void duplicateRows(int first, int count, bool above = false);
     void removeRows(int first, int count);
     // Up (-1) or down (+1) by one; at the start or the end nothing moves.
     void moveRows(int first, int count, int step);
@@ -213,7 +213,7 @@ public:
     void insertRowTexts(int row, const QList<QStringList> &texts);
     // A tea above the one given: its index one more than the largest, its name empty.
     void insertTea(int tea);
-    void duplicateTeas(int first, int count);
+    void duplicateTeas(int first, int count, bool above = false);
     std::optional<LocalizedText> removeTeas(int first, int count);
     void moveTeas(int first, int count, int step);
     int teaCount() const { return int(_teaOrder.size()); }
