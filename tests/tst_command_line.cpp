@@ -364,6 +364,19 @@ private Q_SLOTS:
 
     // Only what NEW adds: rows are paired by content, so an insert above moves no finding.
     void baselineReportsOnlyWhatIsNew_data() {
+        // A long file as a spreadsheet exports it, each row with a lot number of its own and
+        // every 97th too hot; `skipped` is a row left out.
+        const auto manyRows = [](int rows, int skipped) {
+            QByteArray text = header;
+            for (int row = 0; row < rows; ++row) {
+                if (row == skipped)
+                    continue;
+                text += (row % 97 == 0 ? "200" : QByteArray::number(80 + row % 20)) + ',' +
+                        QByteArray::number(100 + row % 900) + ",300,25,25,25,25,lot " +
+                        QByteArray::number(row) + "\r\n";
+            }
+            return text + "f";
+        };
         // clang-format off
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
@@ -375,6 +388,7 @@ private Q_SLOTS:
         QTest::newRow("a cell that newly fails") << header + "85,100,300,25,25,25,25,x\r\nf" << header + "85,100,30,25,25,25,25,x\r\nf" << 1 << QByteArray("new.csv:5:8: Row 5, cell 3 (Total water injection volume): The total water must be 100 to 5000 cc (is \"30\").\n");
         QTest::newRow("an old finding mended") << header + "200,100,300,25,25,25,25,x\r\nf" << header + "85,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray();
         QTest::newRow("against an empty base") << QByteArray() << header + "200,100,300,25,25,25,25,x\r\nf" << 1 << QByteArray("new.csv:5:1: Row 5, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"200\").\n");
+        QTest::newRow("200,000 rows, one deleted near the top") << manyRows(200000, -1) << manyRows(200000, 3) << 0 << QByteArray();
         QTest::newRow("a layout broken the same way") << QByteArray("h\r\n1,x\r\nn,m\r\nt\r\nf") << QByteArray("h\r\n1,y\r\nn,m\r\nt\r\nf") << 0 << QByteArray();
         // clang-format on
     }

@@ -200,6 +200,7 @@ private Q_SLOTS:
         QTest::newRow("base empty, both added") << "" << "+abc" << "def" << "abc def" << "-/0 0/-" << "";
         QTest::newRow("theirs emptied, mine changed a row") << base << "0abc 1dXf 2ghi" << "" << "dXf" << "-/1" << "E0";
         QTest::newRow("mine emptied, theirs changed a row") << base << "" << "abc dXf ghi" << "" << "" << "D1";
+        QTest::newRow("theirs deleted, changed and inserted rows around mine's edit") << "aaa bbb ccc ddd eee fff" << "0aaa 1bMb 2ccc 3ddd 4eee 5fff" << "Xbb cYc ddZ nnn eee fff" << "XMb cYc ddZ nnn eee fff" << "0..2/1..3 3/- 4/4 5/5" << "";
         QTest::newRow("all empty") << "" << "" << "" << "" << "" << "";
         QTest::newRow("theirs is base: mine as it is") << base << "2ghi +xyz 0aXc" << "abc def ghi" << "ghi xyz aXc" << "2/0 -/1 0/2" << "";
         QTest::newRow("mine is base: theirs as it is") << base << "0abc 1def 2ghi" << "ghi xyz aXc" << "ghi xyz aXc" << "0/2 1/- 2/-" << "";

@@ -8,23 +8,18 @@
 
 namespace {
 
-// Both files' settings rows as ids of one space: NEW's own ids, OLD's mapped into them.
+// Both files' settings rows as ids of one space, so that equal texts are equal ids.
 struct AlignedRows {
     MergeVector<qint64> oldRowOf;
 
     AlignedRows(const SettingsFile &oldFile, const SettingsFile &newFile) {
         ValueSpace space(newFile.rows.values());
-        const std::vector<quint32> mapped = space.idsOf(oldFile.rows.values());
-        MergeRows oldRows;
-        MergeRows newRows;
-        oldRows.cells.reserve(size_t(oldFile.rows.size()) * SettingsRows::fieldCount);
-        for (qsizetype row = 0; row < oldFile.rows.size(); ++row) {
-            for (const SettingsFieldInfo &info : settingsFields())
-                oldRows.cells.push_back(mapped[oldFile.rows.valueId(row, info.field)]);
-        }
-        newRows.cells.reserve(size_t(newFile.rows.size()) * SettingsRows::fieldCount);
-        for (const RowIdBlock &block : newFile.rows.blocks())
-            block.forEachId([&newRows](quint32 id) { newRows.cells.push_back(id); });
+        const std::vector<quint32> newIds = space.idsOf(newFile.rows.values());
+        const std::vector<quint32> oldIds = space.idsOf(oldFile.rows.values());
+        MergeRows oldRows{SettingsRows::fieldCount, {}};
+        MergeRows newRows{SettingsRows::fieldCount, {}};
+        appendSettingsRows(oldRows, oldFile.rows, &oldIds);
+        appendSettingsRows(newRows, newFile.rows, &newIds);
         oldRowOf = alignRows(oldRows, newRows);
     }
 };

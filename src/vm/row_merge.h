@@ -1,51 +1,15 @@
 #pragma once
 
-#include "platform/large_pages.h"
+#include "vm/row_alignment.h"
 
 #include <QtGlobal>
 
 #include <vector>
 
-// The arrays of a merge run to tens of megabytes for a large file: large pages spare the faults
-// of their first touch.
-template <typename T> using MergeVector = std::vector<T, LargePageAllocator<T>>;
-
 // A three-way merge of table rows, cell by cell: base is the file as last read or written, mine
 // the user's version, theirs the file as it is on disk now. Cells are value ids the caller gives
-// equal texts in all three versions, so that comparing cells is comparing ids.
-
-// Rows of `width` ids each.
-struct MergeRows {
-    int width = 8;
-    MergeVector<quint32> cells;
-
-    qsizetype size() const { return width > 0 ? qsizetype(cells.size()) / width : 0; }
-    const quint32 *row(qsizetype r) const { return cells.data() + r * width; }
-};
-
-// The same rows held elsewhere, such as the rows of a file just read, which must outlive the
-// use of the view.
-struct MergeRowsView {
-    int width = 8;
-    const quint32 *cells = nullptr;
-    qsizetype rows = 0;
-
-    MergeRowsView() = default;
-    MergeRowsView(int rowWidth, const quint32 *rowCells, qsizetype rowCount)
-        : width(rowWidth), cells(rowCells), rows(rowCount) {}
-    MergeRowsView(const MergeRows &held) // NOLINT(google-explicit-constructor): a view of it
-        : width(held.width), cells(held.cells.data()), rows(held.size()) {}
-    qsizetype size() const { return rows; }
-    const quint32 *row(qsizetype r) const { return cells + r * width; }
-};
-
-// For each row of theirs, the row of base it is (equal, or the same row with cells changed), or
-// -1 for a row theirs added. Theirs' identities are seen through contents only: a diff of rows
-// anchored on rows unique to both, then a base row left over whose content equals a theirs row
-// left over is that row, moved.
-// Versions that differ in a few scattered places (rows changed, added, deleted, moved) are
-// walked side by side in one pass; others take the whole diff.
-MergeVector<qint64> alignRows(const MergeRowsView &base, const MergeRowsView &theirs);
+// equal texts in all three versions, so that comparing cells is comparing ids. Theirs' rows are
+// paired with base's by alignRows.
 
 // Which of the keys, taken in order, make a longest strictly increasing run (1 for those on it);
 // negative keys take no part. For alignRows' result: the rows that keep base's order, those off

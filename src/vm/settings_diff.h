@@ -15,7 +15,7 @@
 
 // What tells two versions of a settings file apart, part by part, as the `diff` command prints
 // it: cells of the header, title and footer rows position by position; teas and settings rows
-// aligned by a diff of their contents (vm/row_merge's alignRows), so that a row inserted,
+// aligned by a diff of their contents (vm/row_alignment's alignRows), so that a row inserted,
 // deleted or moved is one entry and not a cascade of changed cells.
 
 // The parts of a settings file, in file order.

@@ -1,0 +1,283 @@
+#include "vm/row_alignment.h"
+
+#include "vm/sequence_diff.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using Pos = qsizetype;
+
+// Cells taken two by two, each with a key of its column added, and the two multiplied (the NH
+// hash: a product of different rows rarely agrees, and the products go on side by side), then
+// mixed.
+quint64 rowHash(const quint32 *row, int width) {
+    static constexpr quint32 keys[16] = {
+        0x52e6b438U, 0xf2a74de4U, 0x269e0d37U, 0x6513270eU, 0xa6a3a450U, 0x0c5c7fd0U,
+        0x128b2f33U, 0xd23f0824U, 0x892f902bU, 0x1818e811U, 0x5d9dc9f8U, 0x9531985dU,
+        0x0ed90475U, 0xe8e25d94U, 0x81e74ef5U, 0x36f675ccU,
+    };
+    const auto keyed = [row](int c) {
+        return quint64(quint32(row[c] + keys[c & 15] + quint32(c >> 4) * 0x9e3779b9U));
+    };
+    quint64 h = quint64(width) * 0x9e3779b97f4a7c15ULL;
+    int c = 0;
+    for (; c + 2 <= width; c += 2)
+        h += keyed(c) * keyed(c + 1);
+    if (c < width)
+        h += keyed(c) * 0xc2b2ae3d27d4eb4fULL;
+    h ^= h >> 32U;
+    h *= 0xd6e8feb86659fd93ULL;
+    h ^= h >> 32U;
+    h *= 0xd6e8feb86659fd93ULL;
+    h ^= h >> 32U;
+    return h;
+}
+
+MergeVector<quint64> hashesOf(const MergeRowsView &rows) {
+    MergeVector<quint64> hashes(size_t(rows.size()));
+    for (Pos r = 0; r < rows.size(); ++r)
+        hashes[size_t(r)] = rowHash(rows.row(r), rows.width);
+    return hashes;
+}
+
+// A block of the diff: rows b0 to b1 of base against rows t0 to t1 of theirs.
+struct Block {
+    Pos b0, b1, t0, t1;
+};
+
+// Up to this many pairs of rows, a block is weighed whole; past it, within a band around its
+// diagonal that holds about this many, or a few per row where the rows are more.
+constexpr Pos wholeBlockPairs = Pos(1) << 16;
+constexpr Pos bandPairsPerRow = 8;
+
+class Alignment {
+public:
+    Alignment(const MergeRowsView &base, const MergeRowsView &theirs)
+        : _width(base.width), _base(base), _theirs(theirs), _origin(size_t(theirs.size()), -1),
+          _basePaired(size_t(base.size()), 0) {}
+
+    MergeVector<qint64> run() {
+        std::vector<CommonRun> runs;
+        {
+            const MergeVector<quint64> baseHashes = hashesOf(_base);
+            const MergeVector<quint64> theirsHashes = hashesOf(_theirs);
+            runs =
+                diffSequences(baseHashes.data(), _base.size(), theirsHashes.data(), _theirs.size(),
+                              [this](qsizetype b, qsizetype t) { return same(b, t); });
+            for (const CommonRun &run : runs) {
+                for (Pos k = 0; k < run.length; ++k)
+                    pair(run.first + k, run.second + k);
+            }
+            recogniseMoves(baseHashes, theirsHashes);
+        }
+        // The blocks between the runs, the first before the first run, the last after the last.
+        Pos b = 0;
+        Pos t = 0;
+        for (const CommonRun &run : runs) {
+            pairAlike({b, run.first, t, run.second});
+            b = run.first + run.length;
+            t = run.second + run.length;
+        }
+        pairAlike({b, _base.size(), t, _theirs.size()});
+        return std::move(_origin);
+    }
+
+private:
+    bool same(Pos b, Pos t) const { return sameCells(_base.row(b), _theirs.row(t), _width); }
+    int equalCells(Pos b, Pos t) const {
+        const quint32 *was = _base.row(b);
+        const quint32 *is = _theirs.row(t);
+        int equal = 0;
+        for (int c = 0; c < _width; ++c)
+            equal += was[c] == is[c] ? 1 : 0;
+        return equal;
+    }
+    // Rows that share at least half their cells may pair, weighed by the cells they share.
+    int weight(Pos b, Pos t) const {
+        const int equal = equalCells(b, t);
+        return equal > 0 && 2 * equal >= _width ? equal : 0;
+    }
+    void pair(Pos b, Pos t) {
+        _origin[size_t(t)] = b;
+        _basePaired[size_t(b)] = 1;
+    }
+
+    // A base row left over whose content equals a theirs row left over is that row, moved:
+    // equal contents pair in order.
+    void recogniseMoves(const MergeVector<quint64> &baseHashes,
+                        const MergeVector<quint64> &theirsHashes) {
+        MergeVector<std::pair<quint64, Pos>> baseLeft;
+        for (Pos b = 0; b < _base.size(); ++b) {
+            if (!_basePaired[size_t(b)])
+                baseLeft.emplace_back(baseHashes[size_t(b)], b);
+        }
+        if (baseLeft.empty())
+            return;
+        // By hash, then content, then position: rows of one content stand together.
+        const auto before = [this](quint64 hashA, const quint32 *a, quint64 hashB,
+                                   const quint32 *b) {
+            if (hashA != hashB)
+                return hashA < hashB;
+            return std::lexicographical_compare(a, a + _width, b, b + _width);
+        };
+        std::sort(baseLeft.begin(), baseLeft.end(), [&](const auto &x, const auto &y) {
+            if (before(x.first, _base.row(x.second), y.first, _base.row(y.second)))
+                return true;
+            if (before(y.first, _base.row(y.second), x.first, _base.row(x.second)))
+                return false;
+            return x.second < y.second;
+        });
+        // Per group of equal contents, at its first entry: the next one not yet taken.
+        MergeVector<size_t> next(baseLeft.size());
+        for (size_t i = 0; i < next.size(); ++i)
+            next[i] = i;
+        for (Pos t = 0; t < _theirs.size(); ++t) {
+            if (_origin[size_t(t)] >= 0)
+                continue;
+            const quint64 hash = theirsHashes[size_t(t)];
+            const quint32 *row = _theirs.row(t);
+            const auto first = std::lower_bound(
+                baseLeft.begin(), baseLeft.end(), hash, [&](const auto &entry, quint64 value) {
+                    return before(entry.first, _base.row(entry.second), value, row);
+                });
+            const auto group = size_t(first - baseLeft.begin());
+            if (group == baseLeft.size())
+                continue;
+            size_t &taken = next[group];
+            if (taken < baseLeft.size() && baseLeft[taken].first == hash &&
+                same(baseLeft[taken].second, t))
+                pair(baseLeft[taken++].second, t);
+        }
+    }
+
+    // Which rows of theirs row i of a block's base rows is weighed against: those within
+    // `band` of the place i takes on the block's diagonal.
+    struct Band {
+        Pos rows;
+        Pos columns;
+        Pos band;
+        Pos low(Pos i) const { return std::max<Pos>(0, i * columns / rows - band); }
+        Pos high(Pos i) const { return std::min(columns, (i * columns + rows - 1) / rows + band); }
+    };
+
+    // The rows of a block not paired yet pair by the cells they share: the pairs in order with
+    // the most cells in all, within a band around the block's diagonal (all of the block where
+    // it has few rows).
+    void pairAlike(const Block &block) {
+        _left.clear();
+        _right.clear();
+        for (Pos b = block.b0; b < block.b1; ++b) {
+            if (!_basePaired[size_t(b)])
+                _left.push_back(b);
+        }
+        for (Pos t = block.t0; t < block.t1; ++t) {
+            if (_origin[size_t(t)] < 0)
+                _right.push_back(t);
+        }
+        const auto rows = Pos(_left.size());
+        const auto columns = Pos(_right.size());
+        if (rows == 0 || columns == 0)
+            return;
+        Band band{rows, columns, columns};
+        if (rows * columns > wholeBlockPairs) {
+            const Pos longer = std::max(rows, columns);
+            const Pos pairs = std::max(wholeBlockPairs, bandPairsPerRow * (rows + columns));
+            // Wide enough that each row's columns meet the next row's.
+            band.band = std::max(pairs / (2 * longer), (columns + rows - 1) / rows / 2 + 1);
+        }
+        weigh(band);
+        takePairs(band);
+    }
+
+    // The best total per cell of the table, a row at a time, and at each cell the step that
+    // gave it: 0 from above (base row i-1 unpaired), 1 from the left (theirs row j-1 unpaired),
+    // 2 the pair of both.
+    void weigh(const Band &band) {
+        constexpr int none = -1;
+        _steps.clear();
+        _rowStart.assign(size_t(band.rows) + 1, 0);
+        _above.clear();
+        Pos aboveLow = 0;
+        for (Pos i = 0; i <= band.rows; ++i) {
+            const Pos lo = band.low(i);
+            const Pos hi = band.high(i);
+            _current.assign(size_t(hi - lo + 1), none);
+            _rowStart[size_t(i)] = Pos(_steps.size());
+            const auto fromAbove = [&](Pos j) {
+                return i > 0 && j >= aboveLow && j - aboveLow < Pos(_above.size())
+                           ? _above[size_t(j - aboveLow)]
+                           : none;
+            };
+            for (Pos j = lo; j <= hi; ++j) {
+                int best = i == 0 && j == 0 ? 0 : fromAbove(j);
+                quint8 step = 0;
+                const int left = j > lo ? _current[size_t(j - 1 - lo)] : none;
+                if (left > best) {
+                    best = left;
+                    step = 1;
+                }
+                const int diagonal = j > 0 ? fromAbove(j - 1) : none;
+                const int w =
+                    diagonal == none ? 0 : weight(_left[size_t(i - 1)], _right[size_t(j - 1)]);
+                if (w > 0 && diagonal + w >= best) {
+                    best = diagonal + w;
+                    step = 2;
+                }
+                _current[size_t(j - lo)] = best;
+                _steps.push_back(step);
+            }
+            _above.swap(_current);
+            aboveLow = lo;
+        }
+    }
+
+    // The pairs of the best total, and between two of them (or a pair and the block's end) as
+    // many rows left on each side: those stand in each other's place, the same rows rewritten.
+    void takePairs(const Band &band) {
+        _pairs.clear();
+        for (Pos i = band.rows, j = band.columns; i > 0 || j > 0;) {
+            const quint8 step = _steps[size_t(_rowStart[size_t(i)] + j - band.low(i))];
+            if (step == 2)
+                _pairs.emplace_back(i - 1, j - 1);
+            i -= step == 1 ? 0 : 1;
+            j -= step == 0 ? 0 : 1;
+        }
+        std::reverse(_pairs.begin(), _pairs.end());
+        _pairs.emplace_back(band.rows, band.columns);
+        Pos i = 0;
+        Pos j = 0;
+        for (const auto &[pi, pj] : _pairs) {
+            if (pi - i == pj - j) {
+                for (; i < pi; ++i, ++j)
+                    pair(_left[size_t(i)], _right[size_t(j)]);
+            }
+            if (pi < band.rows)
+                pair(_left[size_t(pi)], _right[size_t(pj)]);
+            i = pi + 1;
+            j = pj + 1;
+        }
+    }
+
+    int _width;
+    MergeRowsView _base;
+    MergeRowsView _theirs;
+    MergeVector<qint64> _origin;
+    MergeVector<quint8> _basePaired;
+    MergeVector<Pos> _left;
+    MergeVector<Pos> _right;
+    MergeVector<quint8> _steps;
+    MergeVector<Pos> _rowStart;
+    MergeVector<std::pair<Pos, Pos>> _pairs;
+    std::vector<int> _above;
+    std::vector<int> _current;
+};
+
+} // namespace
+
+MergeVector<qint64> alignRows(const MergeRowsView &base, const MergeRowsView &theirs) {
+    Q_ASSERT(base.width == theirs.width);
+    Q_ASSERT(base.size() < (qsizetype(1) << 31) && theirs.size() < (qsizetype(1) << 31));
+    return Alignment(base, theirs).run();
+}
