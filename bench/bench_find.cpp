@@ -117,7 +117,7 @@ int replaces(const QString &path) {
         {"species",
          QString::fromUtf8("茶"),
          QStringLiteral("tea"),
-         {CheckedCell::Table::Settings, int(SettingsField::TeaSpecies)}},
+         {CheckedCell::Table::Settings, int(SettingsField::TeaSpecies), {}}},
     };
     for (const Replace &replace : replaces) {
         std::vector<double> replaceMs;

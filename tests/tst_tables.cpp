@@ -1131,14 +1131,14 @@ private Q_SLOTS:
         QVERIFY2(f.alert()->content().contains(keyText), qPrintable(f.alert()->content()));
         f.clickAlertButton(QString::fromUtf8("確定"));
         QString shownInMenu;
-        QTimer::singleShot(0, [&shownInMenu] {
+        QWidget *target = QApplication::focusWidget();
+        QTimer::singleShot(0, target, [&shownInMenu] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             QVERIFY(menu);
             for (QAction *item : menu->actions())
                 shownInMenu += item->text() + u'\n';
             menu->close();
         });
-        QWidget *target = QApplication::focusWidget();
         QContextMenuEvent request(QContextMenuEvent::Mouse, target->rect().center(),
                                   target->mapToGlobal(target->rect().center()));
         QCoreApplication::sendEvent(target, &request);
