@@ -204,6 +204,52 @@ private Q_SLOTS:
         }
     }
 
+    // A file deleted after a crash: its edits are offered back into a new file, through the save
+    // dialog in the folder the file was in, on the copy of the file they were made to.
+    void editsOfADeletedFileGoIntoANewFile() {
+        QTemporaryDir folder;
+        QTemporaryDir journals;
+        const QString path = writeTempFile(folder, QStringLiteral("tea.csv"), rowsFile(3));
+        {
+            WatchFixture f;
+            f.app.keepJournalIn(journals.filePath(QStringLiteral("kept")));
+            f.dialogs.openAnswers.append(path);
+            f.click("importButton");
+            f.type(0, "90");
+            f.app.journalKeeper()->flush();
+            // What a crash leaves: the journal and its copy, no editor holding them.
+            QDir kept(journals.filePath(QStringLiteral("kept")));
+            QDir().mkpath(journals.filePath(QStringLiteral("left")));
+            for (const QString &name :
+                 kept.entryList({QStringLiteral("*.journal"), QStringLiteral("*.base")})) {
+                QVERIFY(QFile::copy(kept.filePath(name),
+                                    journals.filePath(QStringLiteral("left/") + name)));
+            }
+            f.workbook().revertAll();
+        }
+        QVERIFY(QFile::remove(path));
+        WatchFixture g;
+        const QString left = journals.filePath(QStringLiteral("left"));
+        g.app.keepJournalIn(left);
+        const QString newPath = folder.filePath(QStringLiteral("tea again.csv"));
+        g.dialogs.saveAnswers.append(newPath);
+        g.home().offerRestoreAtStart();
+        AlertOverlay *offer = g.alert();
+        QVERIFY(offer);
+        QCOMPARE(offer->title(), TranslateExtension::restoreTitle().zh);
+        QTest::keyClick(offer, Qt::Key_Return);
+        QCOMPARE(g.dialogs.saveRequests, QStringList({QStringLiteral("tea.csv")}));
+        QCOMPARE(g.dialogs.saveFolders, QStringList({folder.path()}));
+        QCOMPARE(g.workbook().filePath(), newPath);
+        QCOMPARE(readTempFile(newPath), rowsFile(3));
+        QCOMPARE(g.workbook().settingsText(0, SettingsField::WaterTemp), QStringLiteral("90"));
+        QVERIFY(g.workbook().isModified());
+        QCOMPARE(g.status(), TranslateExtension::restored(1).zh);
+        // Nothing is left to offer for the file that is gone.
+        QVERIFY(!QFileInfo::exists(JournalStore(left).journalPathFor(path)));
+        g.workbook().revertAll();
+    }
+
     // An editor of a file that another editor holds keeps no journal of it, and says so as it
     // starts editing.
     void aSecondEditorSaysItsEditsAreNotKept() {

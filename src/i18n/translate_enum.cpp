@@ -1035,6 +1035,18 @@ LocalizedText TranslateExtension::restoreOffer(const QString &path, const QStrin
 LocalizedText TranslateExtension::restoreChoice() {
     return both("還原", "Restore");
 }
+LocalizedText TranslateExtension::restoreGoneOffer(const QString &path, const QString &when) {
+    return LocalizedText{
+        QString::fromUtf8(
+            "上次結束時，「%1」有尚未匯出的修改（%2），但檔案已不在。要把它們還原到新檔案嗎？")
+            .arg(path, when),
+        QStringLiteral("%1 had edits that were not exported when Teabrew last stopped (%2), but "
+                       "the file is gone. Restore them into a new file?")
+            .arg(path, when)};
+}
+LocalizedText TranslateExtension::restoreIntoNewFileChoice() {
+    return both("還原到新檔案…", "Restore into a new file…");
+}
 LocalizedText TranslateExtension::restoreStep() {
     return both("還原尚未匯出的修改", "Restore edits not exported");
 }

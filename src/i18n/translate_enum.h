@@ -311,6 +311,9 @@ public:
     static LocalizedText restoreTitle();
     static LocalizedText restoreOffer(const QString &path, const QString &when);
     static LocalizedText restoreChoice();
+    // The file of a journal is gone: its edits go into a new file.
+    static LocalizedText restoreGoneOffer(const QString &path, const QString &when);
+    static LocalizedText restoreIntoNewFileChoice();
     static LocalizedText restoreStep();
     static LocalizedText restored(qint64 changes);
     static LocalizedText journalSetAside(const QString &setAsideAs);

@@ -683,33 +683,54 @@ void HomePage::_offerRestore(const JournalContent &journal, const QString &journ
     }
     const TranslateEnum language = _translate.language();
     const QString &path = journal.filePath;
-    if (!QFileInfo::exists(path)) {
-        // Kept for whoever finds the file again.
-        _say(TranslateExtension::journalFileMissing(path));
-        return;
+    // A file gone since: its edits go into a new file, made from the copy they were made to.
+    std::optional<QString> intoNewFileFrom;
+    const bool gone = !QFileInfo::exists(path);
+    if (gone) {
+        intoNewFileFrom = _journals->baseCopyFor(path, journal.base);
+        if (!intoNewFileFrom) {
+            // Kept for whoever finds the file again.
+            _say(TranslateExtension::journalFileMissing(path));
+            return;
+        }
     }
     const QString when =
         QLocale(language == TranslateEnum::zh ? QLocale::Chinese : QLocale::English)
             .toString(QDateTime::fromMSecsSinceEpoch(journal.savedAtMs), QLocale::ShortFormat);
     AlertOverlay::open(
         this, TranslateExtension::restoreTitle().in(language),
-        TranslateExtension::restoreOffer(path, when).in(language),
+        (gone ? TranslateExtension::restoreGoneOffer(path, when)
+              : TranslateExtension::restoreOffer(path, when))
+            .in(language),
         {{TranslateExtension::discard().in(language), [this, path] { _journals->remove(path); }},
-         {TranslateExtension::restoreChoice().in(language), [this, journal] { _restore(journal); },
-          true}},
+         {(gone ? TranslateExtension::restoreIntoNewFileChoice()
+                : TranslateExtension::restoreChoice())
+              .in(language),
+          [this, journal, intoNewFileFrom] { _restore(journal, intoNewFileFrom); }, true}},
         [this, journalPath] {
             // Put off: nothing is lost, and it is not offered at every start.
             _say(TranslateExtension::journalPutAside(_journals->setAside(journalPath)));
         });
 }
 
-void HomePage::_restore(const JournalContent &journal) {
+void HomePage::_restore(const JournalContent &journal,
+                        const std::optional<QString> &intoNewFileFrom) {
     const TranslateEnum language = _translate.language();
     const quint64 generationBefore = _workbook.importGeneration();
     CsvVm::MergeSummary summary;
     try {
-        summary = _workbook.restoreFrom(journal.filePath, journal,
-                                        _journals->baseCopyFor(journal.filePath, journal.base));
+        if (!intoNewFileFrom) {
+            summary = _workbook.restoreFrom(journal.filePath, journal,
+                                            _journals->baseCopyFor(journal.filePath, journal.base));
+        } else if (const auto restored = _workbook.restoreIntoNewFile(journal, *intoNewFileFrom)) {
+            summary = *restored;
+            // The edits are the new file's now, and its journal keeps them.
+            _journals->remove(journal.filePath);
+        } else {
+            // No file chosen: the journal waits for the next start.
+            _say(TranslateExtension::journalFileMissing(journal.filePath));
+            return;
+        }
     } catch (const UserFacingError &error) {
         _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
         return;

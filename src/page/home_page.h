@@ -121,7 +121,8 @@ private:
     // Offers the journal found for a file: Restore (the default), Discard; put off, it is set
     // aside.
     void _offerRestore(const JournalContent &journal, const QString &journalPath);
-    void _restore(const JournalContent &journal);
+    // Into a new file made from the copy given, where the journal's file is gone.
+    void _restore(const JournalContent &journal, const std::optional<QString> &intoNewFileFrom);
     // Follows the file the workbook was last read from or written to.
     void _followFile();
     void _relabel();

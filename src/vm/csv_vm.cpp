@@ -193,13 +193,18 @@ void CsvVm::acceptDiskVersion() {
         _diskFingerprint = now;
 }
 
+std::optional<QString> CsvVm::askSavePath(const QString &proposedName, const QString &folder) {
+    auto path = _dialogs.saveFile(proposedName, folder);
+    // A name typed without an extension is a settings file all the same.
+    if (path && QFileInfo(*path).suffix().isEmpty() && !QFileInfo(*path).fileName().isEmpty())
+        *path += QStringLiteral(".csv");
+    return path;
+}
+
 bool CsvVm::exportToCsv() {
-    auto path = _dialogs.saveFile(QStringLiteral("pralo.csv"), dialogFolder());
+    const auto path = askSavePath(QStringLiteral("pralo.csv"), dialogFolder());
     if (!path)
         return false;
-    // A name typed without an extension is a settings file all the same.
-    if (QFileInfo(*path).suffix().isEmpty() && !QFileInfo(*path).fileName().isEmpty())
-        *path += QStringLiteral(".csv");
     try {
         exportTo(*path);
     } catch (const WorkCancelled &) {

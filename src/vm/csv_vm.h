@@ -121,6 +121,8 @@ public:
     // The folder the dialogs start in: that of the file last imported or exported, else the
     // working directory.
     QString dialogFolder() const;
+    // The save dialog's answer, with .csv added to a name typed without an extension.
+    std::optional<QString> askSavePath(const QString &proposedName, const QString &folder);
 
     // What the file held when it was last read or written, or when its change on disk was
     // last answered.
@@ -265,6 +267,12 @@ public:
     // for it). Throws as an import does.
     MergeSummary restoreFrom(const QString &path, const JournalContent &journal,
                              const std::optional<QString> &baseCopy);
+    // For a journal whose file is gone: asks the save dialog for a new file (proposed where the
+    // old one was, under its name), writes the copy of the file the edits were made to there and
+    // restores the journal onto it. None when the dialog was cancelled; throws as an import or
+    // a write does.
+    std::optional<MergeSummary> restoreIntoNewFile(const JournalContent &journal,
+                                                   const QString &baseCopy);
 
     // The other program's text of a cell where a merge kept the workbook's.
     std::optional<QString> settingsConflictWith(int row, SettingsField field) const;

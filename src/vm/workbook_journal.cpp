@@ -8,6 +8,7 @@
 #include "vm/workbook_history.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <numeric>
@@ -94,6 +95,19 @@ void CsvVm::journalTeas(JournalContent &journal) const {
                 journal.teaCells.push_back({qint64(tea), int(field), teaText(int(tea), field)});
         }
     }
+}
+
+std::optional<CsvVm::MergeSummary> CsvVm::restoreIntoNewFile(const JournalContent &journal,
+                                                             const QString &baseCopy) {
+    const QFileInfo gone(journal.filePath);
+    // Where the file was, unless its folder went with it.
+    const auto path = askSavePath(gone.fileName(), gone.absoluteDir().exists() ? gone.absolutePath()
+                                                                               : dialogFolder());
+    if (!path)
+        return std::nullopt;
+    // The file as the edits were made to it, so that they come back as they were made.
+    _files.writeAtomically(*path, _files.readAll(baseCopy));
+    return restoreFrom(*path, journal, baseCopy);
 }
 
 CsvVm::MergeSummary CsvVm::restoreFrom(const QString &path, const JournalContent &journal,
