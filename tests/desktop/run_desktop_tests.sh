@@ -337,6 +337,32 @@ scenario_redo_keys() {
     done
 }
 
+# Typing after a bar closed with Escape replaces the cell's selected text, as it would have
+# before the bar opened.
+scenario_bars_give_the_cell_back() {
+    start_app || return 1
+    import_sample || return 1
+    xdotool windowfocus --sync "$win"
+    sleep 0.3
+    local bar
+    for bar in ctrl+f ctrl+g ctrl+h ctrl+shift+r; do
+        # The first cell has the focus, its text selected.
+        xdotool key --clearmodifiers ctrl+a
+        xdotool key --clearmodifiers "$bar"
+        sleep 0.3
+        xdotool type --delay 10 zzz
+        xdotool key Escape
+        sleep 0.3
+        xdotool type --delay 10 81
+    done
+    click "${export_spot[@]}"
+    answer_dialog "Save As" "$work/out/bars.csv" || return 1
+    wait_until 10 test -s "$work/out/bars.csv" || fail "nothing was written" || return 1
+    local first
+    first="$(sed -n 5p "$work/out/bars.csv" | cut -d, -f1)"
+    [ "$first" = 81 ] || fail "the first water temperature is $first, not 81"
+}
+
 scenario_refused_export() {
     start_app || return 1
     import_sample || return 1
@@ -789,7 +815,11 @@ atspi_python() {
 bus_pid=""
 start_session_bus() {
     rm -f "$runs/bus" "$runs/bus.pid"
-    env -u DISPLAY dbus-run-session -- sh -c 'echo $$ >"$1.pid"; echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.new";
+    # The accessibility bus puts its socket in the runtime folder, else in one folder for the
+    # whole user, where another run's bus would take its place.
+    mkdir -p "$runs/bus-runtime"
+    chmod 700 "$runs/bus-runtime"
+    env -u DISPLAY XDG_RUNTIME_DIR="$runs/bus-runtime" dbus-run-session -- sh -c 'echo $$ >"$1.pid"; echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.new";
         mv "$1.new" "$1"; exec sleep 600' sh "$runs/bus" >/dev/null 2>&1 &
     bus_pid=$!
     wait_until 10 test -s "$runs/bus" || fail "no session bus started"
@@ -875,7 +905,8 @@ passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme spreadsheet_keys screen_reader lf_row_ends save_in_place redo_keys"
+    dark_theme spreadsheet_keys screen_reader lf_row_ends save_in_place redo_keys
+    bars_give_the_cell_back"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
