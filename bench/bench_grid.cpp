@@ -9,6 +9,7 @@
 //                             opened with its key, from the key to the repaint
 //   bench_grid find FILE      a text of the last row found from the first, from typing it to
 //                             the count shown, and from F3 to the match shown
+//   bench_grid arrange FILE   every row sorted by a column, from the call to the repaint
 //
 // Memory is what the import adds to a process that has already imported the file cut to 100
 // settings rows, resident once each has settled: the editor gives the memory a finished
@@ -490,13 +491,54 @@ int findAcross(const QString &path) {
     return 0;
 }
 
+// Every row sorted by a column of numbers, ascending, and by the texts of the tea species,
+// descending, from the call until processEvents() has repainted the grid; the sort undone,
+// unmeasured, between; seven times each. The file written after the undo is the file read.
+int arranging(const QString &path) {
+    ShownFile shown(path);
+    CsvVm &workbook = shown.workbook();
+    const int rows = int(workbook.rows().size());
+    const QByteArray fileBefore = digestOf(workbook.exportText());
+    shown.grid().focusCell(0, SettingsField::WaterTemp);
+    QCoreApplication::processEvents();
+    struct Sort {
+        const char *name;
+        SettingsField field;
+        bool descending;
+    };
+    const Sort sorts[] = {{"sort_numbers_ms", SettingsField::SoakingTime, false},
+                          {"sort_texts_ms", SettingsField::TeaSpecies, true}};
+    bool everyStep = true;
+    for (int repetition = -1; repetition < 7; ++repetition) {
+        for (const Sort &sort : sorts) {
+            const int stepsBefore = workbook.history().index();
+            const double ms = elapsedMs([&] {
+                workbook.sortRows(0, rows, sort.field, sort.descending);
+                QCoreApplication::processEvents();
+            });
+            const bool stepped = workbook.history().index() == stepsBefore + 1;
+            if (repetition >= 0) {
+                print(sort.name, ms);
+                everyStep = everyStep && stepped;
+            }
+            if (stepped)
+                workbook.undo();
+            QCoreApplication::processEvents();
+        }
+    }
+    print("sort_stepped", everyStep ? 1 : 0);
+    print("sort_file_unchanged", digestOf(workbook.exportText()) == fileBefore ? 1 : 0);
+    return 0;
+}
+
 } // namespace
 
 // A benchmark that throws stops there, which is what it should do.
 int main(int argc, char **argv) { // NOLINT(bugprone-exception-escape)
     const QByteArray mode = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (mode != "ui" && mode != "workbook" && mode != "ops" && mode != "review" && mode != "find") {
-        std::fprintf(stderr, "usage: %s ui|workbook|ops|review|find FILE\n", argv[0]);
+    if (mode != "ui" && mode != "workbook" && mode != "ops" && mode != "review" && mode != "find" &&
+        mode != "arrange") {
+        std::fprintf(stderr, "usage: %s ui|workbook|ops|review|find|arrange FILE\n", argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[2]);
@@ -512,5 +554,7 @@ int main(int argc, char **argv) { // NOLINT(bugprone-exception-escape)
         return reviewOpening(path);
     if (mode == "find")
         return findAcross(path);
+    if (mode == "arrange")
+        return arranging(path);
     return homeScreen(path);
 }

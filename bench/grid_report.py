@@ -154,6 +154,20 @@ for rows in sorted({rows for rows, mode, _ in values if mode == "find"}):
             min(values[(rows, "find", "find_reached_last")]) >= 1,
             f"count {statistics.median(counted):.1f} ms, next {statistics.median(reached):.1f} ms")
 
+# Every row sorted and filtered at 10^6 rows, from the call to the repaint.
+for mode, what in (("arrange", "rows of few values"), ("arrange_distinct", "distinct values")):
+    for rows in sorted({rows for rows, m, _ in values if m == mode}):
+        numbers = values[(rows, mode, "sort_numbers_ms")]
+        texts = values[(rows, mode, "sort_texts_ms")]
+        print(f"\nsort of {rows} rows, {what}: by numbers {spread_of(numbers)}; "
+              f"by texts, descending {spread_of(texts)}")
+        sane = all(min(values[(rows, mode, key)]) >= 1
+                   for key in ("sort_stepped", "sort_file_unchanged"))
+        verdict(f"sort of {rows} rows ({what}) within 500 ms, one step, undone to the file",
+                max(statistics.median(numbers), statistics.median(texts)) <= 500 and sane,
+                f"numbers {statistics.median(numbers):.1f} ms, texts "
+                f"{statistics.median(texts):.1f} ms")
+
 # The editor holding a file of values that never repeat: the same growth as the table's UI +MiB,
 # against the file's size.
 for rows in sorted({rows for rows, mode, _ in values if mode == "distinct"}):

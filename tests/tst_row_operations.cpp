@@ -137,7 +137,7 @@ public:
             &RandomSession::paste,      &RandomSession::insertTea, &RandomSession::duplicateTeas,
             &RandomSession::removeTeas, &RandomSession::moveTeas,  &RandomSession::undo,
             &RandomSession::undo,       &RandomSession::undo,      &RandomSession::redo,
-            &RandomSession::redo,
+            &RandomSession::redo,       &RandomSession::sortRows,  &RandomSession::sortRows,
         };
         _after = _model.cells();
         _changed = false;
@@ -330,6 +330,49 @@ private:
             _fault = QStringLiteral("the paste left out another count than %1").arg(leftOut);
         return QStringLiteral("paste %1 lines at row %2 field %3").arg(_count).arg(row).arg(field);
     }
+    QString sortRows() {
+        // From a row to the end, or a few rows.
+        const int first = int(_random.bounded(std::max(rows(), 1)));
+        const int count =
+            _random.bounded(2) ? rows() - first : std::min(_count + 1, rows() - first);
+        const auto field = SettingsField(_random.bounded(settingsFieldCount));
+        const bool descending = _random.bounded(2) == 1;
+        _book.vm.sortRows(first, count, field, descending);
+        if (count > 1) {
+            const QList<QStringList> before = _after.rows;
+            std::stable_sort(_after.rows.begin() + first, _after.rows.begin() + first + count,
+                             [&](const QStringList &a, const QStringList &b) {
+                                 return plainOrder(a.at(int(field)), b.at(int(field)), descending) <
+                                        0;
+                             });
+            _changed = _after.rows != before;
+        }
+        return QStringLiteral("sort %1 rows at %2 by field %3%4")
+            .arg(count)
+            .arg(first)
+            .arg(int(field))
+            .arg(descending ? QStringLiteral(" descending") : QString());
+    }
+    // Numbers by value, then texts regardless of case and then by case, empty texts last;
+    // descending turns the numbers and the texts round among themselves.
+    static int plainOrder(const QString &a, const QString &b, bool descending) {
+        const auto kind = [](const QString &text) {
+            return text.trimmed().isEmpty() ? 2 : readNumber(text) ? 0 : 1;
+        };
+        if (kind(a) != kind(b))
+            return kind(a) - kind(b);
+        int order = 0;
+        if (kind(a) == 0) {
+            const double x = readNumber(a)->toDouble();
+            const double y = readNumber(b)->toDouble();
+            order = x < y ? -1 : x > y ? 1 : 0;
+        } else if (kind(a) == 1) {
+            order = a.compare(b, Qt::CaseInsensitive);
+            if (order == 0)
+                order = a.compare(b);
+        }
+        return descending ? -order : order;
+    }
     QString insertTea() {
         _book.vm.insertTea(_first);
         if (_first >= 0 && _first <= teas()) {
@@ -467,6 +510,13 @@ private Q_SLOTS:
         QTest::newRow("fill down a failing value") << Operation([](CsvVm &vm) { vm.fillDown(2, 2, F::WaterTemp); }) << "A B C D/waterTemp=200" << "a b c" << 6 << 1;
         QTest::newRow("fill down over pending edits") << Operation([](CsvVm &vm) { vm.fillDown(1, 3, F::WaterTemp); }) << "A B C/waterTemp=90 D/waterTemp=90" << "a b c" << 4 << 1;
         QTest::newRow("fill down what is there does nothing") << Operation([](CsvVm &vm) { vm.fillDown(0, 2, F::RestTime2); }) << "A B C D" << "a b c" << 5 << 0;
+        QTest::newRow("sort by a column, pending edits as they stand") << Operation([](CsvVm &vm) { vm.sortRows(0, 4, F::WaterTemp, false); }) << "D A B C" << "a b c" << 5 << 1;
+        QTest::newRow("sort descending") << Operation([](CsvVm &vm) { vm.sortRows(0, 4, F::WaterTemp, true); }) << "C B A D" << "a b c" << 5 << 1;
+        QTest::newRow("sort keeps the order of equal rows") << Operation([](CsvVm &vm) { vm.sortRows(0, 4, F::RestTime2, false); }) << "D A B C" << "a b c" << 5 << 1;
+        QTest::newRow("sort the selected rows only") << Operation([](CsvVm &vm) { vm.sortRows(0, 3, F::TotalWater, true); }) << "C B A D" << "a b c" << 5 << 1;
+        QTest::newRow("sort by texts") << Operation([](CsvVm &vm) { vm.sortRows(0, 4, F::TeaSpecies, true); }) << "D C B A" << "a b c" << 5 << 1;
+        QTest::newRow("sort in order does nothing") << Operation([](CsvVm &vm) { vm.sortRows(0, 4, F::SoakingTime, false); }) << "A B C D" << "a b c" << 5 << 0;
+        QTest::newRow("sort one row does nothing") << Operation([](CsvVm &vm) { vm.sortRows(3, 1, F::WaterTemp, true); }) << "A B C D" << "a b c" << 5 << 0;
         QTest::newRow("insert tea at the start") << Operation([](CsvVm &vm) { vm.insertTea(0); }) << "A B C D" << "_31 a b c" << 5 << 1;
         QTest::newRow("insert tea in the middle") << Operation([](CsvVm &vm) { vm.insertTea(1); }) << "A B C D" << "a _31 b c" << 5 << 1;
         QTest::newRow("insert tea at the end") << Operation([](CsvVm &vm) { vm.insertTea(3); }) << "A B C D" << "a b c _31" << 5 << 1;

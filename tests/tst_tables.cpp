@@ -917,6 +917,47 @@ private Q_SLOTS:
         QCOMPARE(f.field(1, 1)->text(), QStringLiteral("7"));
     }
 
+    // The cell's menu, opened by the Menu key, sorts every row by the cell's column, or the
+    // rows selected, which stay selected; each sort is one step.
+    void cellsMenuSortsRows() {
+        TablesFixture f;
+        f.importBytes(manyRows(5));
+        const auto species = [&f] {
+            QStringList texts;
+            for (int row = 0; row < 5; ++row)
+                texts << f.workbook().settingsText(row, SettingsField::TeaSpecies);
+            return texts.join(u' ');
+        };
+        const auto sortFromMenu = [](QLineEdit *cell, const QString &label) {
+            QTimer::singleShot(0, cell, [label] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                const QList<QAction *> items = menu->actions();
+                const auto sort = std::find_if(items.begin(), items.end(), [&](QAction *item) {
+                    return item->text().startsWith(label);
+                });
+                QVERIFY2(sort != items.end(), qPrintable(label));
+                (*sort)->trigger();
+                menu->close();
+            });
+            // As the Menu key asks for it.
+            cell->setFocus(Qt::OtherFocusReason);
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, cell->rect().center(),
+                                      cell->mapToGlobal(cell->rect().center()));
+            QCoreApplication::sendEvent(cell, &request);
+            QCoreApplication::processEvents();
+        };
+        sortFromMenu(f.field(0, 7), TranslateExtension::sortDescending().zh);
+        QCOMPARE(species(), QStringLiteral("4 3 2 1 0"));
+        QCOMPARE(f.workbook().undoLabel()->en, QStringLiteral("Sort 5 rows"));
+        f.grid().setSelection(RowSelection{1, 3});
+        sortFromMenu(f.field(2, 7), TranslateExtension::sortAscending().zh);
+        QCOMPARE(species(), QStringLiteral("4 1 2 3 0"));
+        QCOMPARE(f.grid().selection(), std::optional<RowSelection>(RowSelection{1, 3}));
+        f.home().undo();
+        QCOMPARE(species(), QStringLiteral("4 3 2 1 0"));
+    }
+
     // Every way of pasting a block takes the one path: the cells around fill, as one step.
     void everyPasteRouteFillsTheBlock_data() {
         QTest::addColumn<QString>("route");

@@ -372,6 +372,10 @@ LocalizedText TranslateExtension::sortRowsStep(qint64 rows) {
     return formatted("排序 %1 列", rows == 1 ? "Sort %1 row" : "Sort %1 rows",
                      QLocale(QLocale::English).toString(rows));
 }
+LocalizedText TranslateExtension::cellMenuLabel() {
+    return both("儲存格選單：依此欄排序、篩選、列的操作",
+                "The cell's menu: sort by its column, filter, the row actions");
+}
 LocalizedText TranslateExtension::filterBarLabel() {
     return both("篩選列", "Filter rows");
 }

@@ -118,6 +118,7 @@ public:
     static LocalizedText sortAscending();
     static LocalizedText sortDescending();
     static LocalizedText sortRowsStep(qint64 rows);
+    static LocalizedText cellMenuLabel();
     // The filter bar: what it shows, and how many rows it shows.
     static LocalizedText filterBarLabel();
     static LocalizedText filterFailing();

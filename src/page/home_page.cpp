@@ -261,6 +261,7 @@ QList<HomePage::Shortcut> HomePage::_rowShortcuts() {
     keys.append(
         {{QKeySequence(Qt::SHIFT | Qt::Key_Return)}, TranslateExtension::commitUpLabel(), {}});
     keys.append({{QKeySequence(Qt::Key_Escape)}, TranslateExtension::takeBackTypingLabel(), {}});
+    keys.append({{QKeySequence(Qt::Key_Menu)}, TranslateExtension::cellMenuLabel(), {}});
     return keys;
 }
 

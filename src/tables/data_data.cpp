@@ -376,6 +376,22 @@ QList<CellMenuItem> DataData::_menuItems(int rowIndex, SettingsField column) {
     };
     const auto [first, count] = _targetRows(rowIndex);
     const int rowCount = int(_workbook.rows().size());
+    // Sorting takes the rows selected, as a spreadsheet does, and every row where none are.
+    const bool inSelection = count > 1;
+    const auto sort = [this, column, inSelection, first = first, count = count,
+                       rowCount](bool descending) {
+        return CellMenuItem{
+            descending ? TranslateExtension::sortDescending() : TranslateExtension::sortAscending(),
+            {},
+            (inSelection ? count : rowCount) > 1,
+            [this, column, descending, inSelection, first, count, rowCount] {
+                _workbook.sortRows(inSelection ? first : 0, inSelection ? count : rowCount, column,
+                                   descending);
+                // The rows sorted stay selected, to be sorted again.
+                if (inSelection)
+                    setSelection(RowSelection{first, first + count - 1});
+            }};
+    };
     return {item(RowAction::InsertAbove),
             item(RowAction::DuplicateBelow),
             item(RowAction::DuplicateAbove),
@@ -383,7 +399,9 @@ QList<CellMenuItem> DataData::_menuItems(int rowIndex, SettingsField column) {
             item(RowAction::MoveUp, first > 0),
             item(RowAction::MoveDown, first + count < rowCount),
             item(RowAction::FillDown, count > 1),
-            item(RowAction::InsertCopiedAbove, !clipboardRows().isEmpty())};
+            item(RowAction::InsertCopiedAbove, !clipboardRows().isEmpty()),
+            sort(false),
+            sort(true)};
 }
 
 QWidget *DataData::createRow(QWidget *parent) {

@@ -211,6 +211,9 @@ public:
     void moveRows(int first, int count, int step);
     // The field's text of the first row into the same field of the others.
     void fillDown(int first, int count, SettingsField field);
+    // The rows put in order by the field's text as it stands (see CellOrderKey), rows that
+    // stand together keeping their order, as one step; none where the order stays.
+    void sortRows(int first, int count, SettingsField field, bool descending);
     // Rows of texts, field by field, inserted as new rows above the row given.
     void insertRowTexts(int row, const QList<QStringList> &texts);
     // A tea above the one given: its index one more than the largest, its name empty.
@@ -307,6 +310,7 @@ private:
     friend class RowsInsertion;
     friend class RowsRemoval;
     friend class RowsMove;
+    friend class RowsSort;
     friend class TeasInsertion;
     friend class TeasRemoval;
     friend class TeasMove;
@@ -323,6 +327,9 @@ private:
                  bool reveal);
     std::vector<FieldMask> takeRows(int row, int count, bool reveal);
     void shiftRows(int first, int count, int to, bool reveal);
+    // The rows from `first` on put in another order: the row at first + k comes from
+    // first + from[k]. Their results go with them; notifies as a reload.
+    void arrangeRows(int first, const std::vector<int> &from);
     // Teas taken out take their pending edits with them, into the step that holds them: an
     // export applies only the teas in the order, and edits of teas out of it are not pending.
     void putTeas(int tea, const std::vector<TeaId> &ids, const std::vector<quint8> &results,
