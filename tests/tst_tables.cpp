@@ -1,6 +1,7 @@
 #include "page/review_panel.h"
 #include "page/status_line.h"
 #include "support/app_fixture.h"
+#include "tables/budget_gauge.h"
 #include "tables/data_data.h"
 #include "tables/editors/brewing_editors.h"
 #include "tables/row_actions.h"
@@ -849,6 +850,47 @@ private Q_SLOTS:
         press(Qt::Key_Down);
         QVERIFY(f.teaTable().cell(1, 1)->hasFocus());
         QCOMPARE(f.workbook().teaText(0, TeaField::Name), QStringLiteral("a!"));
+    }
+
+    // Each row's time budget is told in words to a screen reader and in its tooltip, in the
+    // display language, follows each keystroke, and sits after the slots.
+    void budgetGaugeSaysTheBudget_data() {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("zh");
+        QTest::addColumn<QString>("en");
+        // With the rest time 1 typed as 1000.
+        QTest::addColumn<QString>("typed");
+        // clang-format off
+        QTest::newRow("within") << QByteArray("90,120,300,10,20,30,40,x") << "用了 100 秒，共 120 秒" << "uses 100 of 120 s" << "uses 1090 of 120 s";
+        QTest::newRow("over") << QByteArray("90,120,300,40,40,30,30,x") << "用了 140 秒，共 120 秒" << "uses 140 of 120 s" << "uses 1100 of 120 s";
+        QTest::newRow("fractions") << QByteArray("90,90,300,0,1.5,0,0,x") << "用了 1.5 秒，共 90 秒" << "uses 1.5 of 90 s" << "uses 1001.5 of 90 s";
+        QTest::newRow("no number") << QByteArray("90,x,300,1,0,0,0,x") << "時間無法計算" << "the times cannot be added up" << "the times cannot be added up";
+        // clang-format on
+    }
+    void budgetGaugeSaysTheBudget() {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, zh);
+        QFETCH(QString, en);
+        QFETCH(QString, typed);
+        TablesFixture f;
+        f.importBytes("h\r\n1\r\na\r\nt\r\n" + row + "\r\nf");
+        BudgetGauge *gauge = f.grid().budgetGauge(0);
+        QVERIFY(gauge);
+        QAccessibleInterface *said = QAccessible::queryAccessibleInterface(gauge);
+        QCOMPARE(said->text(QAccessible::Description), zh);
+        QCOMPARE(said->text(QAccessible::Name), QString::fromUtf8("時間預算"));
+        QCOMPARE(gauge->toolTip(), zh);
+        f.click("translateToggle");
+        QCOMPARE(said->text(QAccessible::Description), en);
+        QCOMPARE(gauge->toolTip(), en);
+        // Keystrokes in a time field.
+        f.clear(f.field(0, 3));
+        QTest::keyClicks(f.field(0, 3), "1000");
+        QCOMPARE(said->text(QAccessible::Description), typed);
+        // After the eighth slot, which keeps its place.
+        const QRect lastSlot = f.grid().editor(0, 7)->geometry();
+        QCOMPARE(lastSlot.left(), 700);
+        QVERIFY(gauge->geometry().left() > lastSlot.right());
     }
 
     void assistiveTechnologyFindsNamedButtonsAndFields() {

@@ -415,6 +415,9 @@ LocalizedText TranslateExtension::showingRows(qint64 shown, qint64 total) {
 LocalizedText TranslateExtension::budgetUse(const QString &used, const QString &soaking) {
     return formatted("用了 %1 秒，共 %2 秒", "uses %1 of %2 s", used, soaking);
 }
+LocalizedText TranslateExtension::budgetName() {
+    return both("時間預算", "Time budget");
+}
 LocalizedText TranslateExtension::budgetUnknown() {
     return both("時間無法計算", "the times cannot be added up");
 }

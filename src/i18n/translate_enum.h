@@ -134,6 +134,7 @@ public:
     // A settings row's time budget: the four times against the soaking time, in seconds.
     static LocalizedText budgetUse(const QString &used, const QString &soaking);
     static LocalizedText budgetUnknown();
+    static LocalizedText budgetName();
     // The keys of a cell, for the shortcut list.
     static LocalizedText commitDownLabel();
     static LocalizedText commitUpLabel();

@@ -2,6 +2,7 @@
 
 #include "format/row_clipboard.h"
 #include "model/data_model.h"
+#include "tables/budget_gauge.h"
 #include "tables/cell_field.h"
 #include "tables/cell_menu.h"
 #include "tables/editors/brewing_editors.h"
@@ -42,9 +43,15 @@ public:
             x += info.width;
             editors[size_t(info.field)] = editor;
         }
+        // The budget after the slots, above the marks' words.
+        gauge = new BudgetGauge(this);
+        gauge->move(x + gaugeInset, gaugeTop);
     }
 
+    static constexpr int gaugeInset = 12;
+    static constexpr int gaugeTop = 6;
     int rowIndex = -1;
+    BudgetGauge *gauge = nullptr;
     quint64 importGeneration = 0;
     std::array<CellEditor *, DataModel::fieldCount> editors{};
     // Shown beside the slots, never over them: a bar and words, not a colour alone.
@@ -73,7 +80,9 @@ protected:
             words << QStringLiteral("\u271A ") + newMark;
         }
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRect(slotsEnd + 12, 0, width() - slotsEnd - 12, height()),
+        const int wordsTop = gaugeTop + BudgetGauge::gaugeSize.height();
+        painter.drawText(QRect(slotsEnd + gaugeInset, wordsTop, width() - slotsEnd - gaugeInset,
+                               height() - wordsTop),
                          Qt::AlignLeft | Qt::AlignVCenter, words.join(QStringLiteral("  ")));
     }
 };
@@ -209,6 +218,12 @@ void DataData::_onWorkbookChanged() {
         for (const SettingsCellRef &cell : change.settingsCells) {
             if (CellEditor *shown = editor(cell.row, int(cell.field)))
                 _showCell(shown, cell.row, change.reveal);
+            // The soaking time and the four times make the budget.
+            if (cell.field != SettingsField::WaterTemp && cell.field != SettingsField::TotalWater &&
+                cell.field != SettingsField::TeaSpecies) {
+                if (BudgetGauge *gauge = budgetGauge(cell.row))
+                    _showBudget(gauge, cell.row);
+            }
         }
         if (change.reveal && !change.settingsCells.isEmpty())
             revealCell(change.settingsCells.first().row, change.settingsCells.first().field);
@@ -450,6 +465,22 @@ void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
     }
     for (CellEditor *cellEditor : dataRow->editors)
         _showCell(cellEditor, rowIndex, fresh);
+    _showBudget(dataRow->gauge, rowIndex);
+}
+
+void DataData::_showBudget(BudgetGauge *gauge, int rowIndex) {
+    using F = SettingsField;
+    gauge->showTimes(_workbook.settingsText(rowIndex, F::SoakingTime),
+                     {_workbook.settingsText(rowIndex, F::RestTime1),
+                      _workbook.settingsText(rowIndex, F::StirringTime1),
+                      _workbook.settingsText(rowIndex, F::RestTime2),
+                      _workbook.settingsText(rowIndex, F::StirringTime2)},
+                     _translate.language());
+}
+
+BudgetGauge *DataData::budgetGauge(int rowIndex) const {
+    auto *row = static_cast<DataRow *>(_list->rowWidget(rowIndex));
+    return row ? row->gauge : nullptr;
 }
 
 void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {

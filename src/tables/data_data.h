@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+class BudgetGauge;
 class CsvVm;
 class CellEditor;
 class QScrollArea;
@@ -60,6 +61,8 @@ public:
     QList<TitleCell *> titleCells() const { return _titleCells; }
     // The editor of a row in view, slot 0 to 7.
     CellEditor *editor(int rowIndex, int slot) const;
+    // The time budget of a row in view.
+    BudgetGauge *budgetGauge(int rowIndex) const;
     // The row an editor of this grid shows now; -1 for one kept spare.
     int rowOf(const CellEditor &cellEditor) const;
     // A column's title as the grid says it in the language shown, on one line.
@@ -104,6 +107,7 @@ private:
     void _markRows();
     void _onRowEntered(int rowIndex, Qt::FocusReason reason);
     void _showCell(CellEditor *editor, int rowIndex, bool fresh);
+    void _showBudget(BudgetGauge *gauge, int rowIndex);
     void _buildTitleRow();
     void _retitle();
     TitleCell *_buildTitle(const QString &shownTitle);
