@@ -185,6 +185,8 @@ private Q_SLOTS:
         QTest::newRow("diff in an unknown format") << QStringList{"diff", "--format", "sarif", "a.csv", "b.csv"};
         QTest::newRow("git's arguments short") << QStringList{"diff", "--git", "p", "a.csv", "1", "100644", "b.csv"};
         QTest::newRow("show of two files") << QStringList{"show", "a.csv", "b.csv"};
+        QTest::newRow("merge of two files") << QStringList{"merge", "a.csv", "b.csv"};
+        QTest::newRow("git's merge arguments short") << QStringList{"merge", "--git", "o.csv", "a.csv", "b.csv"};
         QTest::newRow("Qt's option beside an unknown one") << QStringList{"-style", "fusion", "--frobnicate"};
         QTest::newRow("Qt's option beside two files") << QStringList{"-reverse", "a.csv", "b.csv"};
         QTest::newRow("a mistyped command") << QStringList{"chekc"};
@@ -234,6 +236,7 @@ private Q_SLOTS:
         QTest::newRow("normalize") << "normalize" << "--in-place";
         QTest::newRow("diff") << "diff" << "--exact";
         QTest::newRow("show") << "show" << "--lang";
+        QTest::newRow("merge") << "merge" << "--git";
         // clang-format on
     }
     void everyCommandHasItsHelp() {
@@ -412,6 +415,52 @@ private Q_SLOTS:
         const Run run = teabrew({"chekc"}, dir.path());
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.startsWith("teabrew: unknown command chekc\n"), run.err);
+    }
+
+    // Three versions merged cell by cell, as the editor merges: the result on standard output,
+    // each conflict on the error stream with its place in OURS.
+    void mergeThreeVersions_data() {
+        // clang-format off
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<QByteArray>("ours");
+        QTest::addColumn<QByteArray>("theirs");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray a = "85,100,300,25,25,25,25,a\r\n";
+        const QByteArray b = "90,200,400,10,10,10,10,b\r\n";
+        const QByteArray c = "80,150,500,20,20,20,20,c\r\n";
+        QTest::newRow("different cells of one row") << header + a + b + "f" << header + a + "90,200,1777,10,10,10,10,b\r\n" + "f" << header + a + "91,200,400,10,10,10,10,b\r\n" + "f" << 0 << header + a + "91,200,1777,10,10,10,10,b\r\n" + "f" << QByteArray();
+        QTest::newRow("theirs deleted, changed and added rows around ours' edit") << header + a + b + c + "f" << header + a + "90,200,1777,10,10,10,10,b\r\n" + c + "f" << header + "90,201,400,10,10,10,10,b\r\n80,150,500,20,20,20,21,c\r\n88,100,300,25,25,25,25,n\r\n" + "f" << 0 << header + "90,201,1777,10,10,10,10,b\r\n80,150,500,20,20,20,21,c\r\n88,100,300,25,25,25,25,n\r\n" + "f" << QByteArray();
+        QTest::newRow("one cell changed otherwise on both") << header + a + b + "f" << header + a + "90,200,999,10,10,10,10,b\r\n" + "f" << header + a + "90,200,777,10,10,10,10,b\r\n" + "f" << 1 << header + a + "90,200,999,10,10,10,10,b\r\n" + "f" << QByteArray("ours.csv:6:8: conflict: ours 999, theirs 777, base 400\n");
+        QTest::newRow("a row ours changed and theirs deleted") << header + a + b + "f" << header + a + "90,200,999,10,10,10,10,b\r\n" + "f" << header + a + "f" << 1 << header + a + "90,200,999,10,10,10,10,b\r\n" + "f" << QByteArray("ours.csv:6:1: conflict: ours changed this row, theirs deleted it\n");
+        QTest::newRow("header and a tea") << "h,v1\r\n1,2\r\nn,m\r\nt\r\n" + a + "f" << "h,v2\r\n1,2\r\nn,m\r\nt\r\n" + a + "f" << "h,v1\r\n1,2\r\nn,Sencha\r\nt\r\n" + a + "f" << 0 << "h,v2\r\n1,2\r\nn,Sencha\r\nt\r\n" + a + "f" << QByteArray();
+        // clang-format on
+    }
+    void mergeThreeVersions() {
+        QFETCH(QByteArray, base);
+        QFETCH(QByteArray, ours);
+        QFETCH(QByteArray, theirs);
+        QTemporaryDir dir;
+        writeTempFile(dir, "base.csv", base);
+        writeTempFile(dir, "ours.csv", ours);
+        writeTempFile(dir, "theirs.csv", theirs);
+        const Run run = teabrew({"merge", "base.csv", "ours.csv", "theirs.csv"}, dir.path());
+        QTEST(run.err, "err");
+        QTEST(run.out, "out");
+        QTEST(run.status, "status");
+        // Into a file, and as git's driver into ours' file, the same text.
+        QCOMPARE(
+            teabrew({"merge", "base.csv", "ours.csv", "theirs.csv", "-o", "out.csv"}, dir.path())
+                .status,
+            run.status);
+        QCOMPARE(readTempFile(dir.filePath("out.csv")), run.out);
+        QCOMPARE(teabrew({"merge", "--git", "base.csv", "ours.csv", "theirs.csv", "brew.csv"},
+                         dir.path())
+                     .status,
+                 run.status);
+        QCOMPARE(readTempFile(dir.filePath("ours.csv")), run.out);
+        QCOMPARE(teabrew({"merge", "missing.csv", "ours.csv", "theirs.csv"}, dir.path()).status, 2);
     }
 
     void helpAndVersion() {

@@ -21,6 +21,7 @@ constexpr NamedCommand commands[] = {
     {"check", runCheck},
     {"normalize", runNormalize},
     {"diff", runDiff},
+    {"merge", runMerge},
     {"show", runShow},
 };
 

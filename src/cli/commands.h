@@ -8,4 +8,5 @@
 int runCheck(const QStringList &arguments, CommandStreams streams);
 int runNormalize(const QStringList &arguments, CommandStreams streams);
 int runDiff(const QStringList &arguments, CommandStreams streams);
+int runMerge(const QStringList &arguments, CommandStreams streams);
 int runShow(const QStringList &arguments, CommandStreams streams);

@@ -661,6 +661,8 @@ LocalizedText TranslateExtension::commandLineUsage() {
         "  teabrew normalize --check|--in-place 檔案...\n"
         "                                  確認或改寫為標準格式\n"
         "  teabrew diff 舊檔 新檔          逐格比較兩個檔案，並說明新值是否符合規則\n"
+        "  teabrew merge 原本 我方 對方 [-o 輸出]\n"
+        "                                  逐格三方合併，亦可作為 git 的合併驅動程式\n"
         "  teabrew show 檔案               每格一行，供 git 的 textconv 使用\n"
         "  teabrew --help | --version\n"
         "各命令的說明：teabrew 命令 --help\n"
@@ -677,6 +679,9 @@ LocalizedText TranslateExtension::commandLineUsage() {
         "                                  rewrite them so\n"
         "  teabrew diff OLD NEW            compare two files cell by cell, with what the\n"
         "                                  rules say of each new value\n"
+        "  teabrew merge BASE OURS THEIRS [-o OUT]\n"
+        "                                  merge three versions cell by cell; also git's\n"
+        "                                  merge driver\n"
         "  teabrew show FILE               one line per cell, for git's textconv\n"
         "  teabrew --help | --version\n"
         "Each command's options: teabrew COMMAND --help\n"
@@ -745,6 +750,38 @@ LocalizedText TranslateExtension::diffDescription() {
                 "Compares two settings files row by row and cell by cell: rows and teas inserted, "
                 "deleted and moved, cells changed (numbers by value), and what the rules say of "
                 "each new value. Exit status: 0 equal, 1 they differ, 2 a usage or read error.");
+}
+LocalizedText TranslateExtension::mergeSynopsis() {
+    return both("teabrew merge [選項] 原本 我方 對方 [-o 輸出]\n"
+                "       teabrew merge --git 原本 我方 對方 路徑",
+                "teabrew merge [options] BASE OURS THEIRS [-o OUT]\n"
+                "       teabrew merge --git BASE OURS THEIRS PATH");
+}
+LocalizedText TranslateExtension::mergeDescription() {
+    return both("逐格三方合併設定檔，規則與編輯器的合併相同：只有一方改的格取那一方，"
+                "兩方改得不同的格保留我方並列為衝突。結束碼：0 無衝突，1 有衝突，2 用法錯誤或"
+                "無法讀寫。",
+                "Merges three versions of a settings file cell by cell, as the editor's Merge "
+                "does: a cell one side changed takes that side, a cell both changed otherwise "
+                "keeps ours and is a conflict. Exit status: 0 no conflict, 1 conflicts, 2 a "
+                "usage, read or write error.");
+}
+LocalizedText TranslateExtension::mergeGitOption() {
+    return both("作為 git 的合併驅動程式（%O %A %B %P），結果寫入 %A",
+                "Runs as git's merge driver (%O %A %B %P), writing the result into %A");
+}
+LocalizedText TranslateExtension::mergeCellConflict(const QString &ours, const QString &theirs,
+                                                    const QString &base) {
+    return formatted("衝突：我方 %1，對方 %2，原本 %3", "conflict: ours %1, theirs %2, base %3",
+                     ours, theirs, base);
+}
+LocalizedText TranslateExtension::mergeEditedRowDeleted() {
+    return both("衝突：我方改了這一列，對方刪除了它",
+                "conflict: ours changed this row, theirs deleted it");
+}
+LocalizedText TranslateExtension::mergeDeletedRowEdited() {
+    return both("衝突：對方改了這一列，我方刪除了它",
+                "conflict: theirs changed this row, ours deleted it");
 }
 LocalizedText TranslateExtension::showSynopsis() {
     return both("teabrew show [選項] 檔案", "teabrew show [options] FILE");

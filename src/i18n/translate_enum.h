@@ -214,6 +214,14 @@ public:
     static LocalizedText normalizeDescription();
     static LocalizedText diffSynopsis();
     static LocalizedText diffDescription();
+    static LocalizedText mergeSynopsis();
+    static LocalizedText mergeDescription();
+    static LocalizedText mergeGitOption();
+    // A conflict of `teabrew merge`: "conflict: ours X, theirs Y, base Z", and those of rows.
+    static LocalizedText mergeCellConflict(const QString &ours, const QString &theirs,
+                                           const QString &base);
+    static LocalizedText mergeEditedRowDeleted();
+    static LocalizedText mergeDeletedRowEdited();
     static LocalizedText showSynopsis();
     static LocalizedText showDescription();
     static LocalizedText languageOption();

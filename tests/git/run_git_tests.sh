@@ -90,6 +90,43 @@ fi
 cmp -s "$repo/brew.csv" "$work/clone/brew.csv" && pass "the clone is byte for byte" ||
     fail "the clone differs from the committed file"
 
+# The merge driver: two branches change different cells of the same row (and one adds a row
+# above it), which git's line merge stops on; the driver merges them cell by cell.
+merging="$work/merging"
+mkdir -p "$merging" && cd "$merging"
+git init -q
+printf '*.csv merge=teabrew -text\n' >.gitattributes
+git config merge.teabrew.driver "teabrew merge --git %O %A %B %P"
+settings "85,100,300,25,25,25,25,Oolong" "90,120,500,30,30,30,30,Sencha" >brew.csv
+git add .gitattributes brew.csv
+git commit -qm "base"
+git checkout -qb water
+settings "85,100,300,25,25,25,25,Oolong" "90,120,800,30,30,30,30,Sencha" >brew.csv
+git commit -qam "more water"
+git checkout -q main
+settings "86,100,300,25,25,25,25,Oolong" "95,120,500,30,30,30,30,Sencha" "88,60,300,10,10,10,10,Puer" >brew.csv
+git commit -qam "warmer, and a row"
+if git merge -q --no-edit water >"$work/merge.txt" 2>&1; then
+    settings "86,100,300,25,25,25,25,Oolong" "95,120,800,30,30,30,30,Sencha" "88,60,300,10,10,10,10,Puer" >"$work/expected.csv"
+    cmp -s brew.csv "$work/expected.csv" && pass "the merge driver merges two branches' cells of one row" ||
+        { fail "the merge driver's result differs:"; cat brew.csv >&2; }
+else
+    fail "the merge driver stopped on cells of one row:"
+    cat "$work/merge.txt" >&2
+fi
+# Both branches change one cell otherwise: a conflict, named with its place, ours kept.
+git checkout -qb other HEAD~1
+settings "85,100,300,25,25,25,25,Oolong" "90,120,900,30,30,30,30,Sencha" >brew.csv
+git commit -qam "much more water"
+git checkout -q water
+if git merge -q --no-edit other >"$work/conflict.txt" 2>&1; then
+    fail "a cell both branches changed merged without a conflict"
+else
+    expect_in "the merge driver names the conflict" "brew.csv:6:8: conflict: ours 800, theirs 900, base 500" "$work/conflict.txt"
+    git merge --abort
+fi
+cd "$repo"
+
 # The hooks of .pre-commit-hooks.yaml, tried from this source tree.
 if command -v pre-commit >/dev/null 2>&1 && [ -d "$source_root/.git" -o -f "$source_root/.git" ]; then
     hooks="$work/hooks"
