@@ -18,11 +18,8 @@ struct NamedCommand {
 };
 
 constexpr NamedCommand commands[] = {
-    {"check", runCheck},
-    {"normalize", runNormalize},
-    {"diff", runDiff},
-    {"merge", runMerge},
-    {"show", runShow},
+    {"check", runCheck}, {"normalize", runNormalize}, {"diff", runDiff},
+    {"merge", runMerge}, {"show", runShow},
 };
 
 Command commandNamed(const QString &name) {
