@@ -44,6 +44,7 @@ private Q_SLOTS:
         QTest::newRow("bad byte after a finding") << "h\r\nx\r\na\r\n,t\r\n" + row + row + "\xff\r\nend";
         QTest::newRow("bad byte in the second half") << lead + row + row + row + "85,100,300,25,25,25,25,\xc3\r\nend";
         QTest::newRow("too few rows") << QByteArray("h\r\n1\r\na\r\n");
+        QTest::newRow("quoted numbers in both kinds of column") << lead + "\"090\",100,300,25,25,25,25,\"090\"\r\n" + row + "\"090\",1,1,1,1,1,1,\"007\"\r\n85,\"090\",300,25,25,25,25,\"090\"\r\nend";
         QTest::newRow("written otherwise") << "\xEF\xBB\xBF\"h\"\r\n007,2\r\na,b,c\r\n,t\r\n" + row + "\"85\",9.50,0x100,+5,0,0,0,x\"y,more,\"cells\"\r\n" + row + "\"85\",9.50,1,1,1,1,1,\"\"\r\n\"end\"\r\n";
         // clang-format on
     }
