@@ -14,6 +14,16 @@
 #include <unordered_map>
 #include <vector>
 
+namespace {
+
+// Whether the text reads as a number whose canonical text is another (a quoted 007, " 5", 1e3).
+bool readsAsAnotherNumber(const QString &value) {
+    const std::optional<Number> number = readNumber(value);
+    return number && canonicalText(*number) != value;
+}
+
+} // namespace
+
 QByteArray settingsCellBytes(const QString &value, SettingsField field) {
     // A row of one empty cell comes back as "", which a cell among others needs not.
     if (value.isEmpty())
@@ -22,11 +32,7 @@ QByteArray settingsCellBytes(const QString &value, SettingsField field) {
     // 090 is written 090 and read back as the same number, which the machines reading these
     // files expect bare. The species is a text whose every character counts: one that would read
     // back as a number of another text (a quoted 007, " 5", 1e3) keeps its quotes.
-    bool quoteNumberLike = false;
-    if (field == SettingsField::TeaSpecies) {
-        const std::optional<Number> number = readNumber(value);
-        quoteNumberLike = number && canonicalText(*number) != value;
-    }
+    const bool quoteNumberLike = field == SettingsField::TeaSpecies && readsAsAnotherNumber(value);
     CsvWriter writer;
     writer.writeRow(std::array<std::reference_wrapper<const QString>, 1>{value},
                     quoteNumberLike ? CsvWriter::NumberLikeText::Quoted
@@ -149,6 +155,13 @@ public:
             _sources.push_back(_values.isSpan(id) ? fileSource(id) : blockSource(spanIndex(id)));
         for (size_t edit = _values.texts().size(); edit < _spans.size(); ++edit)
             _sources.push_back(blockSource(edit));
+        // The species column's list, where it writes some text otherwise.
+        if (!_speciesSpans.empty()) {
+            std::vector<Source> species = _sources;
+            for (SettingsRows::ValueId id = 0; id < SettingsRows::ValueId(species.size()); ++id)
+                species[id] = speciesSourceOf(id);
+            _speciesSources = std::move(species);
+        }
     }
 
     // A value's bytes, and up to what size a fixed copy may read on past them.
@@ -165,7 +178,9 @@ public:
         return _sources.empty() ? sourceOf(id).size : _sources[id].size;
     }
     qsizetype speciesSize(SettingsRows::ValueId id) const {
-        return _speciesSpans.empty() ? size(id) : speciesSourceOf(id).size;
+        if (_speciesSpans.empty())
+            return size(id);
+        return _speciesSources.empty() ? speciesSourceOf(id).size : _speciesSources[id].size;
     }
 
     // Writes the value at `at`, writing nothing at or past `limit` but for the fixed copy's
@@ -175,7 +190,10 @@ public:
     }
 
     char *writeSpecies(char *at, SettingsRows::ValueId id, const char *limit) const {
-        return _speciesSpans.empty() ? write(at, id, limit) : write(at, speciesSourceOf(id), limit);
+        if (_speciesSpans.empty())
+            return write(at, id, limit);
+        return write(at, _speciesSources.empty() ? speciesSourceOf(id) : _speciesSources[id],
+                     limit);
     }
 
     // Where the species column's bytes of a value are: the same as the number columns' but for
@@ -221,8 +239,9 @@ private:
         const QByteArray bytes = settingsCellBytes(value, SettingsField::WaterTemp);
         _spans.push_back(Span{_bytes.size(), bytes.size()});
         _bytes.append(bytes);
-        const QByteArray species = settingsCellBytes(value, SettingsField::TeaSpecies);
-        if (species != bytes) {
+        // Only a bare text that reads as another number is written otherwise as a species.
+        if (!bytes.startsWith('"') && readsAsAnotherNumber(value)) {
+            const QByteArray species = settingsCellBytes(value, SettingsField::TeaSpecies);
             _speciesSpans.emplace(_spans.size() - 1, Span{_bytes.size(), species.size()});
             _bytes.append(species);
         }
@@ -246,6 +265,7 @@ private:
     std::unordered_map<size_t, Span> _speciesSpans;
     QByteArray _bytes;
     std::vector<Source> _sources;
+    std::vector<Source> _speciesSources;
 };
 
 using RowIds = SettingsRows::RowIds;

@@ -56,7 +56,7 @@ ValueId ValueTable::adopt(ValueTable &&other) {
         records.set(otherId,
                     SettingsValues::textRecord(_values.addText(other._values.texts()[otherText])));
         KeyIndex &index = entry.speciesKey ? _bySpeciesKey : _byKey;
-        if (!entry.key.empty() && index.size() < maxKeys)
+        if (!entry.key.empty() && !keysFull())
             index.insert(entry.key, hash, id);
         _entries.push_back(std::move(entry));
     }

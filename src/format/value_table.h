@@ -210,7 +210,7 @@ public:
     ValueId internPlainNumber(const CsvCell &cell, const PlainNumber &number, SettingsField field,
                               CellFacts &facts) {
         // Once values are no longer looked up, most cells of such a file: straight to a stretch.
-        if (!_lookingUp && _roomForSpans == 0 && _byKey.size() >= maxKeys) {
+        if (!_lookingUp && _roomForSpans == 0 && keysFull()) {
             if (const ValueId id = plainSpanOf(cell, number, field, facts); id != noValue)
                 return id;
         }
@@ -244,12 +244,13 @@ private:
         const std::string_view key = keyed ? wholeCellOf(_text, cell) : std::string_view();
         // The species column writes a quoted 007 quoted, a number column bare: the same bytes
         // are another value there, with a rewrite of its own, and are looked up apart.
-        if (keyed && cell.quoted && field == SettingsField::TeaSpecies)
-            return internSpeciesKeyed(cell, key, facts);
+        const bool speciesKey = keyed && cell.quoted && field == SettingsField::TeaSpecies;
+        KeyIndex &index = speciesKey ? _bySpeciesKey : _byKey;
         quint64 hash = 0;
         if (keyed && _lookingUp) {
             hash = KeyIndex::hashOf(key);
-            if (const ValueId found = find(key, hash); found != noValue) {
+            const ValueId found = speciesKey ? index.find(key, hash) : find(key, hash);
+            if (found != noValue) {
                 facts = factsOf(found);
                 return found;
             }
@@ -259,7 +260,7 @@ private:
         // tells of most cells already that they are ASCII.
         if (!cell.ascii)
             requireUtf8(raw);
-        if (!keyed || _byKey.size() >= maxKeys) {
+        if (!keyed || keysFull()) {
             if (const ValueId id = spanOf(cell, facts, plain, field); id != noValue)
                 return id;
         }
@@ -267,7 +268,7 @@ private:
         // for all its cells.
         if (keyed && !_lookingUp) {
             hash = KeyIndex::hashOf(key);
-            if (const ValueId found = _byKey.find(key, hash); found != noValue) {
+            if (const ValueId found = index.find(key, hash); found != noValue) {
                 facts = factsOf(found);
                 return found;
             }
@@ -276,7 +277,8 @@ private:
         ValueId id = noValue;
         if (keyed) {
             entry.key = key;
-            id = addKeyed(std::move(entry), hash);
+            entry.speciesKey = speciesKey;
+            id = addKeyed(std::move(entry), index, hash);
         } else {
             id = add(std::move(entry));
         }
@@ -284,29 +286,12 @@ private:
         return id;
     }
 
-    ValueId internSpeciesKeyed(const CsvCell &cell, std::string_view key, CellFacts &facts) {
-        const quint64 hash = KeyIndex::hashOf(key);
-        if (const ValueId found = _bySpeciesKey.find(key, hash); found != noValue) {
-            facts = factsOf(found);
-            return found;
-        }
-        if (!cell.ascii)
-            requireUtf8(key);
-        Entry entry = read(cell, SettingsField::TeaSpecies);
-        entry.key = key;
-        entry.speciesKey = true;
-        const ValueId id = add(std::move(entry));
-        if (_bySpeciesKey.size() < maxKeys)
-            _bySpeciesKey.insert(key, hash, id);
-        facts = factsOf(id);
-        return id;
-    }
-
     static constexpr int naturalCount = 10000;
     static constexpr size_t maxKeyBytes = 64;
-    // Values that repeat are few: past this many distinct ones, a value is rather a stretch of
-    // the file than looked up.
+    // Values that repeat are few: past this many distinct ones, in both indexes, a value is
+    // rather a stretch of the file than looked up.
     static constexpr size_t maxKeys = 4096;
+    bool keysFull() const { return _byKey.size() + _bySpeciesKey.size() >= maxKeys; }
 
     // How many lookups of a full index tell whether looking up still pays.
     static constexpr int lookupsPerVerdict = 16384;
@@ -316,7 +301,7 @@ private:
     // values are stretches of the file.
     ValueId find(std::string_view key, quint64 hash) {
         const ValueId found = _byKey.find(key, hash);
-        if (_byKey.size() >= maxKeys) {
+        if (keysFull()) {
             _hits += found != noValue ? 1 : 0;
             if (++_lookups == lookupsPerVerdict) {
                 _lookingUp = _hits * 8 >= _lookups;
@@ -362,13 +347,13 @@ private:
         return id;
     }
 
-    // Adds an entry that has a key; it is found by that key from then on while the index has
-    // room.
-    ValueId addKeyed(Entry entry, quint64 hash) {
+    // Adds an entry that has a key; it is found by that key in `index` from then on while the
+    // index has room.
+    ValueId addKeyed(Entry entry, KeyIndex &index, quint64 hash) {
         const std::string_view key = entry.key;
         const ValueId id = add(std::move(entry));
-        if (_byKey.size() < maxKeys)
-            _byKey.insert(key, hash, id);
+        if (!keysFull())
+            index.insert(key, hash, id);
         return id;
     }
 
