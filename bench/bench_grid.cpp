@@ -9,7 +9,8 @@
 //                             opened with its key, from the key to the repaint
 //   bench_grid find FILE      a text of the last row found from the first, from typing it to
 //                             the count shown, and from F3 to the match shown
-//   bench_grid arrange FILE   every row sorted by a column, from the call to the repaint
+//   bench_grid arrange FILE   every row sorted by a column, and filters applied, from the call
+//                             to the repaint; a keystroke inside a filter and without one
 //
 // Memory is what the import adds to a process that has already imported the file cut to 100
 // settings rows, resident once each has settled: the editor gives the memory a finished
@@ -19,6 +20,7 @@
 
 #include "app/my_app.h"
 #include "measuring.h"
+#include "page/filter_bar.h"
 #include "page/find_bar.h"
 #include "page/home_page.h"
 #include "page/review_panel.h"
@@ -30,6 +32,7 @@
 #include "vm/csv_vm.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -528,6 +531,68 @@ int arranging(const QString &path) {
     }
     print("sort_stepped", everyStep ? 1 : 0);
     print("sort_file_unchanged", digestOf(workbook.exportText()) == fileBefore ? 1 : 0);
+
+    // Forty rows edited, spread over the file, for the filter of changed rows.
+    for (int edited = 0; edited < 40; ++edited)
+        workbook.editSettingsCell(edited * (rows / 40), SettingsField::TeaSpecies,
+                                  QStringLiteral("edited"), workbook.importGeneration());
+    // Each filter applied from the bar until the grid has repainted, then every row shown
+    // again, unmeasured; and a keystroke in the first row shown, against one with every row
+    // shown, from the key to the repaint.
+    HomePage &home = shown.home();
+    FilterBar &bar = home.filterBar();
+    struct Filter {
+        const char *name;
+        int kind;
+        SettingsField column;
+        const char *value;
+        const char *upTo;
+    };
+    const Filter filters[] = {
+        {"filter_failing", 0, SettingsField::WaterTemp, "", ""},
+        {"filter_changed", 1, SettingsField::WaterTemp, "", ""},
+        {"filter_equals", 3, SettingsField::SoakingTime, "180", ""},
+        {"filter_between", 4, SettingsField::WaterTemp, "85", "90"},
+    };
+    const auto keystroke = [&](int row) {
+        shown.grid().focusCell(row, SettingsField::TotalWater);
+        QCoreApplication::processEvents();
+        QWidget *field = QApplication::focusWidget();
+        return elapsedMs([&] {
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClick(field, Qt::Key_5);
+            QCoreApplication::processEvents();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QCoreApplication::processEvents();
+        });
+    };
+    for (int repetition = -1; repetition < 7; ++repetition) {
+        for (const Filter &filter : filters) {
+            bar.openFor(filter.column, QString::fromLatin1(filter.value));
+            bar.kindChoice()->setCurrentIndex(filter.kind);
+            bar.upToField()->setText(QString::fromLatin1(filter.upTo));
+            QCoreApplication::processEvents();
+            const double ms = elapsedMs([&] {
+                home.applyFilter();
+                QCoreApplication::processEvents();
+            });
+            const auto &kept = shown.grid().shownRows();
+            const int first = kept && !kept->empty() ? kept->front() : -1;
+            const double inside = first >= 0 ? keystroke(first) : 0;
+            home.showAllRows();
+            QCoreApplication::processEvents();
+            const double outside = first >= 0 ? keystroke(first) : 0;
+            if (repetition >= 0) {
+                print((std::string(filter.name) + "_ms").c_str(), ms);
+                print((std::string(filter.name) + "_rows").c_str(),
+                      kept ? double(kept->size()) : -1);
+                if (first >= 0) {
+                    print("filter_key_inside_ms", inside);
+                    print("filter_key_outside_ms", outside);
+                }
+            }
+        }
+    }
     return 0;
 }
 

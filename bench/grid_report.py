@@ -167,6 +167,23 @@ for mode, what in (("arrange", "rows of few values"), ("arrange_distinct", "dist
                 max(statistics.median(numbers), statistics.median(texts)) <= 500 and sane,
                 f"numbers {statistics.median(numbers):.1f} ms, texts "
                 f"{statistics.median(texts):.1f} ms")
+        filters = ("failing", "changed", "equals", "between")
+        for name in filters:
+            applied = values[(rows, mode, f"filter_{name}_ms")]
+            kept = statistics.median(values[(rows, mode, f"filter_{name}_rows")])
+            print(f"filter of {rows} rows, {what}, {name}: {kept:.0f} rows kept, "
+                  f"applied {spread_of(applied)}")
+        slowest = max(statistics.median(values[(rows, mode, f"filter_{name}_ms")])
+                      for name in filters)
+        verdict(f"each filter of {rows} rows ({what}) applied within 100 ms", slowest <= 100,
+                f"slowest {slowest:.1f} ms")
+        inside = values[(rows, mode, "filter_key_inside_ms")]
+        outside = values[(rows, mode, "filter_key_outside_ms")]
+        print(f"a keystroke and its undo by Backspace: inside a filter {spread_of(inside)}; "
+              f"every row shown {spread_of(outside)}")
+        verdict(f"keys inside a filter of {rows} rows ({what}) as fast as without (within 1.5x)",
+                statistics.median(inside) <= 1.5 * statistics.median(outside),
+                f"{statistics.median(inside) / statistics.median(outside):.2f}x")
 
 # The editor holding a file of values that never repeat: the same growth as the table's UI +MiB,
 # against the file's size.

@@ -1,3 +1,4 @@
+#include "format/number_text.h"
 #include "i18n/translate_enum.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
@@ -5,6 +6,7 @@
 #include "support/temp_files.h"
 #include "vm/cell_finder.h"
 #include "vm/csv_vm.h"
+#include "vm/row_filter.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -152,9 +154,63 @@ void edit(Workbook &book, int row, SettingsField field, const QString &text) {
     book.vm.editSettingsCell(row, field, text, book.vm.importGeneration());
 }
 
+// Numbers by value, texts regardless of case, empty texts last: where a text stands against
+// another, by a plain reading of each.
+int plainOrder(const QString &a, const QString &b) {
+    const auto kind = [](const QString &text) {
+        return text.trimmed().isEmpty() ? 2 : readNumber(text) ? 0 : 1;
+    };
+    if (kind(a) != kind(b))
+        return kind(a) - kind(b);
+    if (kind(a) == 0) {
+        const double x = readNumber(a)->toDouble();
+        const double y = readNumber(b)->toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return kind(a) == 1 ? a.compare(b, Qt::CaseInsensitive) : 0;
+}
+
+// The rows a filter keeps, cell by cell through the workbook's public reading.
+QString plainRowsKept(const CsvVm &vm, const RowFilter &filter, const CellFinder &finder) {
+    QStringList kept;
+    for (int row = 0; row < int(vm.rows().size()); ++row) {
+        bool keeps = false;
+        for (const SettingsFieldInfo &info : settingsFields()) {
+            const QString text = vm.settingsText(row, info.field);
+            switch (filter.kind) {
+            case RowFilter::Kind::Failing:
+                keeps |= vm.validity(info.validityKey, row) == false;
+                break;
+            case RowFilter::Kind::Changed:
+                keeps |= vm.settingsChangedFrom(row, info.field) || vm.isNewRow(row) ||
+                         vm.settingsConflictWith(row, info.field);
+                break;
+            case RowFilter::Kind::FindMatch:
+                keeps |= finder.matches({Table::Settings, row, int(info.field)});
+                break;
+            case RowFilter::Kind::ColumnEquals:
+                keeps |= info.field == filter.column && plainOrder(text, filter.value) == 0;
+                break;
+            case RowFilter::Kind::ColumnBetween: {
+                const bool upward = plainOrder(filter.value, filter.upTo) <= 0;
+                const QString &low = upward ? filter.value : filter.upTo;
+                const QString &high = upward ? filter.upTo : filter.value;
+                keeps |= info.field == filter.column && plainOrder(text, low) >= 0 &&
+                         plainOrder(text, high) <= 0;
+                break;
+            }
+            }
+        }
+        if (keeps)
+            kept << QString::number(row);
+    }
+    return kept.join(u' ');
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(RowFilter)
 
 class TestFind : public QObject {
     Q_OBJECT
@@ -311,6 +367,43 @@ private Q_SLOTS:
                  qPrintable(pattern.error()));
         // Taken as it stands, the same text is no pattern and always compiles.
         QVERIFY(FindPattern(text, {Qt::CaseInsensitive, wholeCell, false}).isValid());
+    }
+
+    // Which rows each filter keeps, against a plain scan of every cell. Before each: row 1's
+    // water temperature is 120 (fails), a new empty row stands at 2 (fails), the last row's
+    // species is Oolong; "oolong" is being found.
+    void filtersKeepTheRowsAPlainScanKeeps_data() {
+        QTest::addColumn<RowFilter>("filter");
+        QTest::addColumn<QString>("kept");
+        using K = RowFilter::Kind;
+        using F = SettingsField;
+        // clang-format off
+        QTest::newRow("failing") << RowFilter{K::Failing, F::WaterTemp, {}, {}} << "1 2";
+        QTest::newRow("changed: edits and new rows") << RowFilter{K::Changed, F::WaterTemp, {}, {}} << "1 2 4";
+        QTest::newRow("find match") << RowFilter{K::FindMatch, F::WaterTemp, {}, {}} << "0 3 4";
+        QTest::newRow("equals a text, any case") << RowFilter{K::ColumnEquals, F::TeaSpecies, "OOLONG", {}} << "0 4";
+        QTest::newRow("equals a number by value") << RowFilter{K::ColumnEquals, F::WaterTemp, "85.0", {}} << "0";
+        QTest::newRow("equals empty") << RowFilter{K::ColumnEquals, F::WaterTemp, "", {}} << "2";
+        QTest::newRow("between, bounds either way") << RowFilter{K::ColumnBetween, F::WaterTemp, "90", "80"} << "0 4";
+        QTest::newRow("between numbers and texts") << RowFilter{K::ColumnBetween, F::SoakingTime, "150", "x"} << "1 3 4";
+        QTest::newRow("between texts") << RowFilter{K::ColumnBetween, F::TeaSpecies, "green", "OOLONG"} << "0 1 4";
+        QTest::newRow("nothing between") << RowFilter{K::ColumnBetween, F::TotalWater, "1", "2"} << "";
+        // clang-format on
+    }
+    void filtersKeepTheRowsAPlainScanKeeps() {
+        QFETCH(RowFilter, filter);
+        QFETCH(QString, kept);
+        Workbook book;
+        book.load(fourRows);
+        edit(book, 1, SettingsField::WaterTemp, "120");
+        edit(book, 3, SettingsField::TeaSpecies, "Oolong");
+        book.vm.insertRow(2);
+        const CellFinder finder(book.vm, "oolong", Qt::CaseInsensitive);
+        QStringList found;
+        for (const int row : rowsKept(book.vm, filter, &finder))
+            found << QString::number(row);
+        QCOMPARE(found.join(u' '), kept);
+        QCOMPARE(plainRowsKept(book.vm, filter, finder), kept);
     }
 
     void replaceInCell_data() {

@@ -1,3 +1,4 @@
+#include "page/filter_bar.h"
 #include "page/review_panel.h"
 #include "page/status_line.h"
 #include "support/app_fixture.h"
@@ -11,6 +12,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -998,6 +1000,59 @@ private Q_SLOTS:
         QCOMPARE(f.grid().selection(), std::optional<RowSelection>(RowSelection{1, 3}));
         f.home().undo();
         QCOMPARE(species(), QStringLiteral("4 3 2 1 0"));
+    }
+
+    // The filter bar shows the rows that matter; editing, F8, row keys and undo work inside
+    // it; a row that stops matching stays until it is applied again; Escape shows every row
+    // with the cell being typed in kept.
+    void filterBarShowsTheRowsThatMatter() {
+        TablesFixture f;
+        f.importBytes(manyRows(10, {2, 5, 7}));
+        const auto shown = [&f] {
+            QStringList rows;
+            for (const int row : f.grid().shownRows().value_or(std::vector<int>()))
+                rows << QString::number(row);
+            return rows.join(u' ');
+        };
+        f.field(0, 0)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(f.field(0, 0), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        FilterBar &bar = f.home().filterBar();
+        QVERIFY(bar.isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shown(), QStringLiteral("2 5 7"));
+        QVERIFY2(f.home().statusLine().text().contains(QString::fromUtf8("顯示 3 列，共 10 列")),
+                 qPrintable(f.home().statusLine().text()));
+        // F8 goes among the rows shown; a row mended stays shown until the filter is applied.
+        f.home().goToFailing(true);
+        QCOMPARE(f.grid().focusedCell()->first, 2);
+        f.clear(f.field(2, 0));
+        QTest::keyClicks(f.field(2, 0), "90");
+        QCOMPARE(shown(), QStringLiteral("2 5 7"));
+        QVERIFY(!f.grid().editor(3, 0));
+        // A row duplicated inside the filter is shown too; undo takes it back.
+        QTest::keyClick(f.field(2, 0), Qt::Key_Down, Qt::ShiftModifier | Qt::AltModifier);
+        QCOMPARE(shown(), QStringLiteral("2 3 6 8"));
+        f.home().undo();
+        QCOMPARE(shown(), QStringLiteral("2 5 7"));
+        bar.open();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shown(), QStringLiteral("5 7"));
+        // A column between two values, from the cell's own value.
+        f.field(5, 7)->setFocus(Qt::MouseFocusReason);
+        bar.openFor(SettingsField::TeaSpecies, QStringLiteral("4"));
+        bar.kindChoice()->setCurrentIndex(4);
+        bar.upToField()->setText(QStringLiteral("6"));
+        QTest::keyClick(bar.upToField(), Qt::Key_Return);
+        QCOMPARE(shown(), QStringLiteral("4 5 6"));
+        // Escape in the bar shows every row; the cell that had the keyboard keeps it.
+        f.field(6, 3)->setFocus(Qt::MouseFocusReason);
+        f.home().openFilter();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!bar.isVisible());
+        QVERIFY(!f.grid().shownRows());
+        QCOMPARE(f.grid().focusedCell(),
+                 std::optional(std::make_pair(6, SettingsField::RestTime1)));
+        QVERIFY(!f.home().statusLine().text().contains(QString::fromUtf8("顯示")));
     }
 
     // Every way of pasting a block takes the one path: the cells around fill, as one step.

@@ -4,6 +4,7 @@
 #include "i18n/user_facing_error.h"
 #include "page/alert_overlay.h"
 #include "page/disk_change_bar.h"
+#include "page/filter_bar.h"
 #include "page/find_bar.h"
 #include "page/go_to_bar.h"
 #include "page/review_panel.h"
@@ -15,6 +16,7 @@
 #include "tables/tea_data.h"
 #include "vm/csv_vm.h"
 #include "vm/recovery_journal.h"
+#include "vm/row_filter.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
 #include "vm/workbook_review.h"
@@ -79,6 +81,7 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     _statusLine = new StatusLine(_workbook, _translate, this);
     _goToBar = new GoToBar(_translate, this);
     _findBar = new FindBar(_workbook, _translate, this);
+    _filterBar = new FilterBar(_translate, this);
     _reviewPanel = new ReviewPanel(_workbook, _translate, this);
     _diskBar = new DiskChangeBar(_translate, this);
     _fileWatch = new FileWatch(this);
@@ -90,6 +93,7 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     settingsColumn->addWidget(_diskBar);
     settingsColumn->addWidget(_reviewPanel);
     settingsColumn->addWidget(_findBar);
+    settingsColumn->addWidget(_filterBar);
     settingsColumn->addWidget(_goToBar);
     settingsColumn->addWidget(_statusLine);
     body->addWidget(_teaTable, 1);
@@ -145,6 +149,14 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
         return std::nullopt;
     });
     connect(_settingsGrid, &DataData::selectionChanged, this, &HomePage::_onSelectionChanged);
+    connect(_settingsGrid, &DataData::shownRowsChanged, this, &HomePage::_showRows);
+    connect(_settingsGrid, &DataData::filterRequested, this,
+            [this](SettingsField column, const QString &value) {
+                _rememberFocus();
+                _filterBar->openFor(column, value);
+            });
+    connect(_filterBar, &FilterBar::applyRequested, this, &HomePage::applyFilter);
+    connect(_filterBar, &FilterBar::showAllRequested, this, &HomePage::showAllRows);
     connect(_teaTable, &TeaData::selectionChanged, this, &HomePage::_onSelectionChanged);
     connect(&_workbook, &CsvVm::changed, this, [this] {
         if (_findBar->finder() && _findBar->isVisible())
@@ -228,6 +240,9 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
         {{QKeySequence(Qt::CTRL | Qt::Key_G)},
          TranslateExtension::goToRow(),
          &HomePage::openGoToRow},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+         TranslateExtension::filterBarLabel(),
+         &HomePage::openFilter},
         {standard({QKeySequence::Find}), TranslateExtension::findLabel(),
          [](HomePage &home) { home.openFind(false); }},
         {{QKeySequence(Qt::CTRL | Qt::Key_H)},
@@ -324,7 +339,15 @@ void HomePage::goToFailing(bool forward) {
 }
 
 void HomePage::_focusFailing(const std::optional<CheckedCell> &from, bool forward) {
-    const auto target = _workbook.nextFailing(from, forward);
+    auto target = _workbook.nextFailing(from, forward);
+    // Inside a filter, the failing cells of the rows shown.
+    const auto first = target;
+    while (target && target->table == CheckedCell::Table::Settings &&
+           !_settingsGrid->isShown(target->position)) {
+        target = _workbook.nextFailing(target, forward);
+        if (target == first)
+            return;
+    }
     if (!target)
         return;
     // Past the last one the search starts again from the first, and says so.
@@ -365,20 +388,60 @@ void HomePage::_onSelectionChanged() {
 }
 
 void HomePage::_showRows() {
-    // How many rows are selected, in the table that has a selection.
+    // How many rows a filter shows, and how many are selected, in the table that has a
+    // selection.
+    QStringList parts[2];
+    for (const TranslateEnum language : {TranslateEnum::zh, TranslateEnum::en}) {
+        QStringList &said = parts[int(language)];
+        if (const auto &shown = _settingsGrid->shownRows())
+            said << TranslateExtension::showingRows(qint64(shown->size()), _workbook.rows().size())
+                        .in(language);
+        if (const auto rows = _settingsGrid->selection())
+            said << TranslateExtension::rowsSelected(rows->count()).in(language);
+        else if (const auto teas = _teaTable->selection())
+            said << TranslateExtension::rowsSelected(teas->count()).in(language);
+    }
     std::optional<LocalizedText> summary;
-    if (const auto rows = _settingsGrid->selection())
-        summary = TranslateExtension::rowsSelected(rows->count());
-    else if (const auto teas = _teaTable->selection())
-        summary = TranslateExtension::rowsSelected(teas->count());
+    if (!parts[0].isEmpty())
+        summary = LocalizedText{parts[0].join(QStringLiteral("  ·  ")),
+                                parts[1].join(QStringLiteral("  ·  "))};
     _statusLine->setRowsSummary(summary);
+}
+
+void HomePage::openFilter() {
+    // A cell the keyboard was in; the bar's own widgets are not remembered.
+    _rememberFocus();
+    _filterBar->open();
+}
+
+void HomePage::applyFilter() {
+    commitTyping();
+    // Found cells are those of the text in the find bar, as the tables mark them.
+    _settingsGrid->setShownRows(rowsKept(_workbook, _filterBar->filter(), _findBar->finder()));
+    const auto &shown = _settingsGrid->shownRows();
+    if (shown && !shown->empty() && !_settingsGrid->focusedCell() && !_filterBar->hasFocus() &&
+        !_filterBar->isAncestorOf(QApplication::focusWidget()))
+        _settingsGrid->focusCell(shown->front(), _columnBeforeBar);
+}
+
+void HomePage::showAllRows() {
+    // The cell being typed in, or the one the bar took the keyboard from, stays focused.
+    std::optional<std::pair<int, SettingsField>> cell = _settingsGrid->focusedCell();
+    if (!cell && _focusBeforeBar && _settingsGrid->isAncestorOf(_focusBeforeBar))
+        cell = _settingsGrid->cellOf(_focusBeforeBar);
+    _filterBar->hide();
+    _settingsGrid->setShownRows(std::nullopt);
+    if (cell)
+        _settingsGrid->focusCell(cell->first, cell->second);
+    else
+        _restoreFocus();
 }
 
 void HomePage::_rememberFocus() {
     QWidget *focused = QApplication::focusWidget();
     if (focused && isAncestorOf(focused) && !_goToBar->isAncestorOf(focused) &&
         !_findBar->isAncestorOf(focused) && !_reviewPanel->isAncestorOf(focused) &&
-        !_diskBar->isAncestorOf(focused)) {
+        !_diskBar->isAncestorOf(focused) && !_filterBar->isAncestorOf(focused)) {
         _focusBeforeBar = focused;
         if (const auto cell = _settingsGrid->focusedCell())
             _columnBeforeBar = cell->second;
@@ -484,7 +547,17 @@ void HomePage::findNext(bool forward) {
         from = FoundCell{CheckedCell::Table::Settings, cell->first, int(cell->second)};
     else if (const auto tea = _teaTable->focusedCell())
         from = FoundCell{CheckedCell::Table::Teas, tea->first, int(tea->second)};
-    const auto target = finder->next(from, forward);
+    auto target = finder->next(from, forward);
+    // Inside a filter, the matches of the rows shown.
+    const auto first = target;
+    while (target && target->table == CheckedCell::Table::Settings &&
+           !_settingsGrid->isShown(target->position)) {
+        target = finder->next(target, forward);
+        if (target == first) {
+            target.reset();
+            break;
+        }
+    }
     _findBar->setCurrent(target);
     _onSearchChanged();
     if (!target)

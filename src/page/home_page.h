@@ -22,6 +22,7 @@ class FileWatch;
 class JournalStore;
 class LfRowEndsRefused;
 struct JournalContent;
+class FilterBar;
 class FindBar;
 class GoToBar;
 class QTimer;
@@ -80,6 +81,12 @@ public:
     // while a value fails, asking first where another program changed the file. With no such
     // file, Export's dialog asks where. True once written.
     bool saveInPlace();
+    // The filter bar: opened, its filter applied to the settings rows, every row shown again
+    // with the focused cell kept.
+    void openFilter();
+    void applyFilter();
+    void showAllRows();
+    FilterBar &filterBar() const { return *_filterBar; }
 
     // The file may have changed on disk: with nothing pending it is loaded again where the user
     // was; with edits pending the bar asks whether to merge, keep them or discard them.
@@ -166,6 +173,7 @@ private:
     StatusLine *_statusLine = nullptr;
     GoToBar *_goToBar = nullptr;
     FindBar *_findBar = nullptr;
+    FilterBar *_filterBar = nullptr;
     ReviewPanel *_reviewPanel = nullptr;
     DiskChangeBar *_diskBar = nullptr;
     FileWatch *_fileWatch = nullptr;

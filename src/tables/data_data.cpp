@@ -25,6 +25,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 constexpr int titleHeight = 60;
@@ -209,6 +212,11 @@ void DataData::_onWorkbookChanged() {
             _buildTitleRow();
         }
         _selection.reset();
+        // Another file, or the rows in another order: every row is shown again.
+        if (_shown) {
+            _shown.reset();
+            Q_EMIT shownRowsChanged();
+        }
         _list->setRowCount(int(_workbook.rows().size()));
         _list->rebuildFresh();
         break;
@@ -246,6 +254,10 @@ void DataData::_onWorkbookChanged() {
 void DataData::_onRowsChanged(const WorkbookChange &change) {
     const auto focused = focusedCell();
     const SettingsField column = focused ? focused->second : SettingsField::WaterTemp;
+    if (_shown) {
+        _onRowsChangedFiltered(change, focused);
+        return;
+    }
     // The widgets in view go with their rows; nothing else is built.
     int focusRow = change.position;
     switch (change.kind) {
@@ -273,10 +285,94 @@ void DataData::_onRowsChanged(const WorkbookChange &change) {
         focusCell(focusRow, column);
 }
 
+void DataData::_onRowsChangedFiltered(const WorkbookChange &change,
+                                      const std::optional<std::pair<int, SettingsField>> &focused) {
+    // The rows shown follow their rows; rows that come in are shown, since the user just made
+    // them; rows that go are no longer shown.
+    std::vector<int> &shown = *_shown;
+    const int at = change.position;
+    const int count = change.count;
+    int focusRow = at;
+    switch (change.kind) {
+    case WorkbookChange::Kind::RowsInserted: {
+        auto from = std::lower_bound(shown.begin(), shown.end(), at);
+        for (auto later = from; later != shown.end(); ++later)
+            *later += count;
+        std::vector<int> added(static_cast<size_t>(count));
+        std::iota(added.begin(), added.end(), at);
+        shown.insert(from, added.cbegin(), added.cend());
+        break;
+    }
+    case WorkbookChange::Kind::RowsRemoved: {
+        shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                   [&](int row) { return row >= at && row < at + count; }),
+                    shown.end());
+        for (int &row : shown) {
+            if (row >= at + count)
+                row -= count;
+        }
+        // The keyboard goes to the next row shown, or the one before where none follows.
+        const auto next = std::lower_bound(shown.cbegin(), shown.cend(), at);
+        focusRow = next != shown.cend() ? *next : shown.empty() ? -1 : shown.back();
+        break;
+    }
+    default: {
+        // Rows from `at` moved to stand from the destination on, counted without them.
+        const auto moved = [&](int row) {
+            if (row >= at && row < at + count)
+                return row - at + change.destination;
+            const int without = row >= at + count ? row - count : row;
+            return without >= change.destination ? without + count : without;
+        };
+        for (int &row : shown)
+            row = moved(row);
+        std::sort(shown.begin(), shown.end());
+        focusRow = focused ? moved(focused->first) : change.destination;
+        break;
+    }
+    }
+    _selection.reset();
+    _list->setRowCount(int(shown.size()));
+    _list->rebuild();
+    Q_EMIT shownRowsChanged();
+    if (focusRow >= 0 && isShown(focusRow) && (focused || change.reveal || !focusedCell()))
+        focusCell(focusRow, focused ? focused->second : SettingsField::WaterTemp);
+}
+
+void DataData::setShownRows(std::optional<std::vector<int>> rows) {
+    const auto focused = focusedCell();
+    _shown = std::move(rows);
+    _selection.reset();
+    _list->setRowCount(_shown ? int(_shown->size()) : int(_workbook.rows().size()));
+    _list->rebuildFresh();
+    Q_EMIT shownRowsChanged();
+    // The cell being typed in keeps the keyboard where it is still shown.
+    if (focused && isShown(focused->first))
+        focusCell(focused->first, focused->second);
+}
+
+bool DataData::isShown(int rowIndex) const {
+    if (rowIndex < 0 || rowIndex >= _workbook.rows().size())
+        return false;
+    return !_shown || std::binary_search(_shown->cbegin(), _shown->cend(), rowIndex);
+}
+
+int DataData::_positionAt(int listRow) const {
+    return _shown ? (*_shown)[size_t(listRow)] : listRow;
+}
+
+int DataData::_listRowOf(int rowIndex) const {
+    if (!_shown)
+        return rowIndex;
+    const auto at = std::lower_bound(_shown->cbegin(), _shown->cend(), rowIndex);
+    return at != _shown->cend() && *at == rowIndex ? int(at - _shown->cbegin()) : -1;
+}
+
 void DataData::_onRowEntered(int rowIndex, Qt::FocusReason reason) {
+    // Inside a filter a range would take in rows not shown: Shift and a click select nothing.
     const auto selection =
-        selectionOnEntering(_selection, rowIndex, _lastRow, _list->rowCount(),
-                            reason == Qt::MouseFocusReason &&
+        selectionOnEntering(_selection, rowIndex, _lastRow, int(_workbook.rows().size()),
+                            !_shown && reason == Qt::MouseFocusReason &&
                                 (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
     if (selection != _selection)
         setSelection(selection);
@@ -287,7 +383,7 @@ void DataData::setFindMatcher(CellMatcher matcher) {
     _findMatcher = std::move(matcher);
     for (int row : _list->liveRows()) {
         for (CellEditor *cellEditor : static_cast<DataRow *>(_list->rowWidget(row))->editors)
-            _showCell(cellEditor, row, false);
+            _showCell(cellEditor, _positionAt(row), false);
     }
 }
 
@@ -303,14 +399,14 @@ void DataData::_markRows() {
     // Only the rows in view have widgets.
     for (int row : _list->liveRows()) {
         auto *shown = static_cast<DataRow *>(_list->rowWidget(row));
-        const QString mark = _selection && _selection->contains(row)
+        const QString mark = _selection && _selection->contains(shown->rowIndex)
                                  ? TranslateExtension::selectedRow().in(_translate.language())
                                  : QString();
         if (mark == shown->selectedMark)
             continue;
         shown->selectedMark = mark;
         for (CellEditor *cellEditor : shown->editors)
-            _showCell(cellEditor, row, false);
+            _showCell(cellEditor, shown->rowIndex, false);
         shown->update();
     }
 }
@@ -323,6 +419,10 @@ std::pair<int, int> DataData::_targetRows(int rowIndex) const {
 }
 
 void DataData::perform(RowAction action, int rowIndex, SettingsField column) {
+    // Inside a filter a selection is one row: a range would take in rows not shown.
+    if (_shown && (action == RowAction::ExtendUp || action == RowAction::ExtendDown ||
+                   action == RowAction::ExtendPageUp || action == RowAction::ExtendPageDown))
+        return;
     const int page = qMax(1, _list->viewport()->height() / LazyList::rowHeight - 1);
     if (const auto selected =
             selectionAfter(action, _selection, rowIndex, int(_workbook.rows().size()), page)) {
@@ -416,7 +516,14 @@ QList<CellMenuItem> DataData::_menuItems(int rowIndex, SettingsField column) {
             item(RowAction::FillDown, count > 1),
             item(RowAction::InsertCopiedAbove, !clipboardRows().isEmpty()),
             sort(false),
-            sort(true)};
+            sort(true),
+            CellMenuItem{TranslateExtension::filterBarLabel(),
+                         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+                         true,
+                         [this, rowIndex, column] {
+                             Q_EMIT filterRequested(column,
+                                                    _workbook.settingsText(rowIndex, column));
+                         }}};
 }
 
 QWidget *DataData::createRow(QWidget *parent) {
@@ -448,8 +555,9 @@ void DataData::releaseRow(QWidget *row) {
     static_cast<DataRow *>(row)->rowIndex = -1;
 }
 
-void DataData::bindRow(QWidget *row, int rowIndex, bool fresh) {
+void DataData::bindRow(QWidget *row, int listRow, bool fresh) {
     auto *dataRow = static_cast<DataRow *>(row);
+    const int rowIndex = _positionAt(listRow);
     dataRow->rowIndex = rowIndex;
     dataRow->importGeneration = _workbook.importGeneration();
     const QString mark = _selection && _selection->contains(rowIndex)
@@ -479,7 +587,8 @@ void DataData::_showBudget(BudgetGauge *gauge, int rowIndex) {
 }
 
 BudgetGauge *DataData::budgetGauge(int rowIndex) const {
-    auto *row = static_cast<DataRow *>(_list->rowWidget(rowIndex));
+    const int listRow = _listRowOf(rowIndex);
+    auto *row = listRow >= 0 ? static_cast<DataRow *>(_list->rowWidget(listRow)) : nullptr;
     return row ? row->gauge : nullptr;
 }
 
@@ -518,7 +627,8 @@ void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
 }
 
 CellEditor *DataData::editor(int rowIndex, int slot) const {
-    auto *row = static_cast<DataRow *>(_list->rowWidget(rowIndex));
+    const int listRow = _listRowOf(rowIndex);
+    auto *row = listRow >= 0 ? static_cast<DataRow *>(_list->rowWidget(listRow)) : nullptr;
     return row ? row->editors.at(size_t(slot)) : nullptr;
 }
 
@@ -531,17 +641,25 @@ QString DataData::columnName(SettingsField column) const {
 }
 
 std::optional<std::pair<int, SettingsField>> DataData::focusedCell() const {
-    for (QWidget *at = window()->focusWidget(); at && at != this; at = at->parentWidget()) {
-        auto *cellEditor = qobject_cast<CellEditor *>(at);
+    return cellOf(window()->focusWidget());
+}
+
+std::optional<std::pair<int, SettingsField>> DataData::cellOf(const QWidget *widget) const {
+    for (const QWidget *at = widget; at && at != this; at = at->parentWidget()) {
+        const auto *cellEditor = qobject_cast<const CellEditor *>(at);
         if (cellEditor && isAncestorOf(cellEditor))
-            return std::make_pair(static_cast<DataRow *>(cellEditor->parentWidget())->rowIndex,
-                                  cellEditor->column());
+            return std::make_pair(
+                static_cast<const DataRow *>(cellEditor->parentWidget())->rowIndex,
+                cellEditor->column());
     }
     return std::nullopt;
 }
 
 void DataData::focusCell(int rowIndex, SettingsField column) {
-    if (!_list->ensureRowVisible(rowIndex))
+    // A row the filter does not show is reached by showing every row.
+    if (_shown && !isShown(rowIndex) && rowIndex >= 0 && rowIndex < _workbook.rows().size())
+        setShownRows(std::nullopt);
+    if (!_list->ensureRowVisible(_listRowOf(rowIndex)))
         return;
     CellEditor *cellEditor = editor(rowIndex, int(column));
     _sideways->ensureWidgetVisible(cellEditor, 0, 0);
@@ -550,7 +668,9 @@ void DataData::focusCell(int rowIndex, SettingsField column) {
 }
 
 void DataData::scrollToCell(int rowIndex, SettingsField column) {
-    if (_list->ensureRowVisible(rowIndex))
+    if (_shown && !isShown(rowIndex) && rowIndex >= 0 && rowIndex < _workbook.rows().size())
+        setShownRows(std::nullopt);
+    if (_list->ensureRowVisible(_listRowOf(rowIndex)))
         _sideways->ensureWidgetVisible(editor(rowIndex, int(column)), 0, 0);
 }
 

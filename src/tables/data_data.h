@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class BudgetGauge;
 class CsvVm;
@@ -53,6 +54,10 @@ Q_SIGNALS:
     void said(const LocalizedText &message);
     // The rows selected are others, or none are any more.
     void selectionChanged();
+    // The rows shown are others: a filter came, went or followed its rows.
+    void shownRowsChanged();
+    // The cell's menu asked for the rows whose column holds this text.
+    void filterRequested(SettingsField column, const QString &value);
 
 public:
     QScrollBar *verticalScrollController() const;
@@ -67,6 +72,8 @@ public:
     int rowOf(const CellEditor &cellEditor) const;
     // A column's title as the grid says it in the language shown, on one line.
     QString columnName(SettingsField column) const;
+    // The row and column of a widget of a cell of this grid.
+    std::optional<std::pair<int, SettingsField>> cellOf(const QWidget *widget) const;
     // The row and column of the editor being typed in, if it is one of this grid's.
     std::optional<std::pair<int, SettingsField>> focusedCell() const;
     // Brings the cell into view, sideways too, focuses its field and selects its text.
@@ -90,6 +97,12 @@ public:
     // nothing is being found.
     using CellMatcher = std::function<FoundMark(int rowIndex, int column)>;
     void setFindMatcher(CellMatcher matcher);
+    // Shows only these rows, positions in order, or every row. Rows inserted while they are
+    // shown are shown too; a row that stops matching stays until the filter is applied again.
+    // The cell being typed in keeps the keyboard where its row is still shown.
+    void setShownRows(std::optional<std::vector<int>> rows);
+    const std::optional<std::vector<int>> &shownRows() const { return _shown; }
+    bool isShown(int rowIndex) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -101,6 +114,11 @@ private:
 
     void _onWorkbookChanged();
     void _onRowsChanged(const WorkbookChange &change);
+    void _onRowsChangedFiltered(const WorkbookChange &change,
+                                const std::optional<std::pair<int, SettingsField>> &focused);
+    // A row of the list and the position of the row it shows, -1 for a row not shown.
+    int _positionAt(int listRow) const;
+    int _listRowOf(int rowIndex) const;
     QList<CellMenuItem> _menuItems(int rowIndex, SettingsField column);
     // The rows an action works on: the selection, or the row given.
     std::pair<int, int> _targetRows(int rowIndex) const;
@@ -129,4 +147,6 @@ private:
     // The row a cell was last entered in.
     int _lastRow = -1;
     CellMatcher _findMatcher;
+    // The rows a filter shows, in order; none while every row is.
+    std::optional<std::vector<int>> _shown;
 };

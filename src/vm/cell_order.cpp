@@ -13,16 +13,22 @@ bool isNaN(const Number &number) {
 
 } // namespace
 
+void CellOrderKey::setNumber(const Number &number) {
+    _kind = isNaN(number) ? Kind::NotANumber : Kind::Number;
+    _number = number;
+    _nearest = number.toDouble();
+}
+
 CellOrderKey CellOrderKey::of(const QString &text) {
     CellOrderKey key;
     if (text.trimmed().isEmpty())
         return key;
     if (const auto number = readNumber(text)) {
-        key._kind = isNaN(*number) ? Kind::NotANumber : Kind::Number;
-        key._number = *number;
+        key.setNumber(*number);
         return key;
     }
     key._kind = Kind::Text;
+    key._folded = text.toCaseFolded();
     key._text = text;
     return key;
 }
@@ -30,23 +36,27 @@ CellOrderKey CellOrderKey::of(const QString &text) {
 CellOrderKey CellOrderKey::ofUtf8(std::string_view utf8) {
     if (const auto number = readNumber(utf8)) {
         CellOrderKey key;
-        key._kind = isNaN(*number) ? Kind::NotANumber : Kind::Number;
-        key._number = *number;
+        key.setNumber(*number);
         return key;
     }
     return of(decodedCellText(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
 }
 
-int CellOrderKey::compare(const CellOrderKey &other, bool descending) const {
+int CellOrderKey::compare(const CellOrderKey &other, bool descending,
+                          Qt::CaseSensitivity caseMatters) const {
     if (_kind != other._kind)
         return int(_kind) - int(other._kind);
     int order = 0;
     if (_kind == Kind::Number) {
-        order = compareNumbers(_number, other._number).value_or(0);
+        // Rounding to the nearest double keeps the order; only equal doubles need more.
+        if (_nearest != other._nearest)
+            order = _nearest < other._nearest ? -1 : 1;
+        else
+            order = compareNumbers(_number, other._number).value_or(0);
     } else if (_kind == Kind::Text) {
-        order = _text.compare(other._text, Qt::CaseInsensitive);
-        if (order == 0)
-            order = _text.compare(other._text, Qt::CaseSensitive);
+        order = _folded.compare(other._folded);
+        if (order == 0 && caseMatters == Qt::CaseSensitive)
+            order = _text.compare(other._text);
     }
     return descending ? -order : order;
 }

@@ -17,12 +17,21 @@ public:
     // Below zero where this one comes first, zero where the two stand together, above zero
     // where the other comes first. Descending turns numbers and texts round among themselves;
     // numbers still come before texts and empty cells last.
-    int compare(const CellOrderKey &other, bool descending = false) const;
+    // Texts that differ only in case stand together where case does not matter.
+    int compare(const CellOrderKey &other, bool descending = false,
+                Qt::CaseSensitivity caseMatters = Qt::CaseSensitive) const;
 
 private:
     enum class Kind { Number, NotANumber, Text, Empty };
 
+    void setNumber(const Number &number);
+
     Kind _kind = Kind::Empty;
+    // A number's nearest double orders it wherever two of them differ; the exact value only
+    // where they do not.
+    double _nearest = 0;
     Number _number;
+    // A text folded to one case, compared unit by unit, and the text as it stands.
+    QString _folded;
     QString _text;
 };

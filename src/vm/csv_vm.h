@@ -277,6 +277,8 @@ public:
     std::optional<MergeSummary> restoreIntoNewFile(const JournalContent &journal,
                                                    const QString &baseCopy);
 
+    // Cells where a merge kept the workbook's text over the file's: identity, key, the file's.
+    const PendingEdits &conflicts() const { return _conflicts; }
     // The other program's text of a cell where a merge kept the workbook's.
     std::optional<QString> settingsConflictWith(int row, SettingsField field) const;
     std::optional<QString> teaConflictWith(int tea, TeaField field) const;
