@@ -578,14 +578,14 @@ int arranging(const QString &path) {
             });
             const auto &kept = shown.grid().shownRows();
             const int first = kept && !kept->empty() ? kept->front() : -1;
+            const double keptRows = kept ? double(kept->size()) : -1;
             const double inside = first >= 0 ? keystroke(first) : 0;
             home.showAllRows();
             QCoreApplication::processEvents();
             const double outside = first >= 0 ? keystroke(first) : 0;
             if (repetition >= 0) {
                 print((std::string(filter.name) + "_ms").c_str(), ms);
-                print((std::string(filter.name) + "_rows").c_str(),
-                      kept ? double(kept->size()) : -1);
+                print((std::string(filter.name) + "_rows").c_str(), keptRows);
                 if (first >= 0) {
                     print("filter_key_inside_ms", inside);
                     print("filter_key_outside_ms", outside);
