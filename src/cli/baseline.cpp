@@ -1,27 +1,18 @@
 #include "cli/baseline.h"
 
 #include "cli/file_findings.h"
-#include "vm/row_merge.h"
-#include "vm/value_space.h"
+#include "vm/settings_row_texts.h"
 
 #include <algorithm>
 
 namespace {
 
-// Both files' settings rows as ids of one space, so that equal texts are equal ids.
+// NEW's settings rows paired with OLD's by their cells' texts.
 struct AlignedRows {
     MergeVector<qint64> oldRowOf;
 
-    AlignedRows(const SettingsFile &oldFile, const SettingsFile &newFile) {
-        ValueSpace space(newFile.rows.values());
-        const std::vector<quint32> newIds = space.idsOf(newFile.rows.values());
-        const std::vector<quint32> oldIds = space.idsOf(oldFile.rows.values());
-        MergeRows oldRows{SettingsRows::fieldCount, {}};
-        MergeRows newRows{SettingsRows::fieldCount, {}};
-        appendSettingsRows(oldRows, oldFile.rows, &oldIds);
-        appendSettingsRows(newRows, newFile.rows, &newIds);
-        oldRowOf = alignRows(oldRows, newRows);
-    }
+    AlignedRows(const SettingsFile &oldFile, const SettingsFile &newFile)
+        : oldRowOf(SettingsRowTexts(oldFile.rows, newFile.rows).align()) {}
 };
 
 bool failedBefore(const Finding &finding, const SettingsFile &oldFile, const AlignedRows &rows) {

@@ -53,7 +53,6 @@ Reading readSides(Side &oldSide, Side &newSide, bool forGit, CommandStreams stre
             auto files = readSettingsFilesAtOnce(oldSide.bytes, newSide.bytes);
             oldSide.file = std::move(files.first);
             newSide.file = std::move(files.second);
-            shareValuesWith(oldSide.file, newSide.file);
         } else if (!oldMissing) {
             oldSide.file = readSettingsFile(oldSide.bytes);
         } else if (!newMissing) {

@@ -52,26 +52,73 @@ struct Block {
 constexpr Pos wholeBlockPairs = Pos(1) << 16;
 constexpr Pos bandPairsPerRow = 8;
 
-class Alignment {
+// Rows of ids of one space: equal ids are equal cells.
+class IdRows {
 public:
-    Alignment(const MergeRowsView &base, const MergeRowsView &theirs)
-        : _width(base.width), _base(base), _theirs(theirs), _origin(size_t(theirs.size()), -1),
-          _basePaired(size_t(base.size()), 0) {}
+    IdRows(const MergeRowsView &base, const MergeRowsView &theirs)
+        : _base(base), _theirs(theirs), _baseHashes(hashesOf(base)),
+          _theirsHashes(hashesOf(theirs)) {}
+    int width() const { return _base.width; }
+    Pos baseRows() const { return _base.size(); }
+    Pos theirsRows() const { return _theirs.size(); }
+    const quint64 *baseHashes() const { return _baseHashes.data(); }
+    const quint64 *theirsHashes() const { return _theirsHashes.data(); }
+    bool sameRow(Pos b, Pos t) const {
+        return sameCells(_base.row(b), _theirs.row(t), _base.width);
+    }
+    int equalCells(Pos b, Pos t) const {
+        const quint32 *was = _base.row(b);
+        const quint32 *is = _theirs.row(t);
+        int equal = 0;
+        for (int c = 0; c < _base.width; ++c)
+            equal += was[c] == is[c] ? 1 : 0;
+        return equal;
+    }
+
+private:
+    MergeRowsView _base;
+    MergeRowsView _theirs;
+    MergeVector<quint64> _baseHashes;
+    MergeVector<quint64> _theirsHashes;
+};
+
+// Rows the caller compares, with a hash of each.
+class GivenRows {
+public:
+    explicit GivenRows(const RowsToAlign &rows) : _rows(rows) {}
+    int width() const { return _rows.width; }
+    Pos baseRows() const { return _rows.baseRows; }
+    Pos theirsRows() const { return _rows.theirsRows; }
+    const quint64 *baseHashes() const { return _rows.baseHashes; }
+    const quint64 *theirsHashes() const { return _rows.theirsHashes; }
+    bool sameRow(Pos b, Pos t) const { return _rows.sameRow(b, t); }
+    int equalCells(Pos b, Pos t) const {
+        int equal = 0;
+        for (int c = 0; c < _rows.width; ++c)
+            equal += _rows.sameCell(b, t, c) ? 1 : 0;
+        return equal;
+    }
+
+private:
+    const RowsToAlign &_rows;
+};
+
+template <typename Rows> class Alignment {
+public:
+    explicit Alignment(const Rows &rows)
+        : _width(rows.width()), _rows(rows), _baseRows(rows.baseRows()),
+          _theirsRows(rows.theirsRows()), _origin(size_t(_theirsRows), -1),
+          _basePaired(size_t(_baseRows), 0) {}
 
     MergeVector<qint64> run() {
-        std::vector<CommonRun> runs;
-        {
-            const MergeVector<quint64> baseHashes = hashesOf(_base);
-            const MergeVector<quint64> theirsHashes = hashesOf(_theirs);
-            runs =
-                diffSequences(baseHashes.data(), _base.size(), theirsHashes.data(), _theirs.size(),
-                              [this](qsizetype b, qsizetype t) { return same(b, t); });
-            for (const CommonRun &run : runs) {
-                for (Pos k = 0; k < run.length; ++k)
-                    pair(run.first + k, run.second + k);
-            }
-            recogniseMoves(baseHashes, theirsHashes);
+        const std::vector<CommonRun> runs =
+            diffSequences(_rows.baseHashes(), _baseRows, _rows.theirsHashes(), _theirsRows,
+                          [this](qsizetype b, qsizetype t) { return same(b, t); });
+        for (const CommonRun &run : runs) {
+            for (Pos k = 0; k < run.length; ++k)
+                pair(run.first + k, run.second + k);
         }
+        recogniseMoves();
         // The blocks between the runs, the first before the first run, the last after the last.
         Pos b = 0;
         Pos t = 0;
@@ -80,20 +127,13 @@ public:
             b = run.first + run.length;
             t = run.second + run.length;
         }
-        pairAlike({b, _base.size(), t, _theirs.size()});
+        pairAlike({b, _baseRows, t, _theirsRows});
         return std::move(_origin);
     }
 
 private:
-    bool same(Pos b, Pos t) const { return sameCells(_base.row(b), _theirs.row(t), _width); }
-    int equalCells(Pos b, Pos t) const {
-        const quint32 *was = _base.row(b);
-        const quint32 *is = _theirs.row(t);
-        int equal = 0;
-        for (int c = 0; c < _width; ++c)
-            equal += was[c] == is[c] ? 1 : 0;
-        return equal;
-    }
+    bool same(Pos b, Pos t) const { return _rows.sameRow(b, t); }
+    int equalCells(Pos b, Pos t) const { return _rows.equalCells(b, t); }
     // Rows that share at least half their cells may pair, weighed by the cells they share.
     int weight(Pos b, Pos t) const {
         const int equal = equalCells(b, t);
@@ -106,49 +146,44 @@ private:
 
     // A base row left over whose content equals a theirs row left over is that row, moved:
     // equal contents pair in order.
-    void recogniseMoves(const MergeVector<quint64> &baseHashes,
-                        const MergeVector<quint64> &theirsHashes) {
+    void recogniseMoves() {
+        const quint64 *baseHashes = _rows.baseHashes();
+        const quint64 *theirsHashes = _rows.theirsHashes();
         MergeVector<std::pair<quint64, Pos>> baseLeft;
-        for (Pos b = 0; b < _base.size(); ++b) {
+        for (Pos b = 0; b < _baseRows; ++b) {
             if (!_basePaired[size_t(b)])
-                baseLeft.emplace_back(baseHashes[size_t(b)], b);
+                baseLeft.emplace_back(baseHashes[b], b);
         }
         if (baseLeft.empty())
             return;
-        // By hash, then content, then position: rows of one content stand together.
-        const auto before = [this](quint64 hashA, const quint32 *a, quint64 hashB,
-                                   const quint32 *b) {
-            if (hashA != hashB)
-                return hashA < hashB;
-            return std::lexicographical_compare(a, a + _width, b, b + _width);
-        };
-        std::sort(baseLeft.begin(), baseLeft.end(), [&](const auto &x, const auto &y) {
-            if (before(x.first, _base.row(x.second), y.first, _base.row(y.second)))
-                return true;
-            if (before(y.first, _base.row(y.second), x.first, _base.row(x.second)))
-                return false;
-            return x.second < y.second;
-        });
-        // Per group of equal contents, at its first entry: the next one not yet taken.
+        // By hash, then position: rows of one content stand together, in order.
+        std::sort(baseLeft.begin(), baseLeft.end());
+        // Per group of one hash, at its first entry: the first not yet taken.
         MergeVector<size_t> next(baseLeft.size());
         for (size_t i = 0; i < next.size(); ++i)
             next[i] = i;
-        for (Pos t = 0; t < _theirs.size(); ++t) {
+        for (Pos t = 0; t < _theirsRows; ++t) {
             if (_origin[size_t(t)] >= 0)
                 continue;
-            const quint64 hash = theirsHashes[size_t(t)];
-            const quint32 *row = _theirs.row(t);
-            const auto first = std::lower_bound(
-                baseLeft.begin(), baseLeft.end(), hash, [&](const auto &entry, quint64 value) {
-                    return before(entry.first, _base.row(entry.second), value, row);
-                });
+            const quint64 hash = theirsHashes[t];
+            const auto first =
+                std::lower_bound(baseLeft.begin(), baseLeft.end(), std::make_pair(hash, Pos(0)));
             const auto group = size_t(first - baseLeft.begin());
-            if (group == baseLeft.size())
+            if (group == baseLeft.size() || first->first != hash)
                 continue;
-            size_t &taken = next[group];
-            if (taken < baseLeft.size() && baseLeft[taken].first == hash &&
-                same(baseLeft[taken].second, t))
-                pair(baseLeft[taken++].second, t);
+            // Rows of one hash are one content but where hashes collide: the first free one of
+            // the same content is taken.
+            size_t &from = next[group];
+            while (from < baseLeft.size() && baseLeft[from].first == hash &&
+                   _basePaired[size_t(baseLeft[from].second)])
+                ++from;
+            for (size_t at = from; at < baseLeft.size() && baseLeft[at].first == hash; ++at) {
+                const Pos b = baseLeft[at].second;
+                if (!_basePaired[size_t(b)] && same(b, t)) {
+                    pair(b, t);
+                    break;
+                }
+            }
         }
     }
 
@@ -261,8 +296,9 @@ private:
     }
 
     int _width;
-    MergeRowsView _base;
-    MergeRowsView _theirs;
+    const Rows &_rows;
+    Pos _baseRows;
+    Pos _theirsRows;
     MergeVector<qint64> _origin;
     MergeVector<quint8> _basePaired;
     MergeVector<Pos> _left;
@@ -279,5 +315,10 @@ private:
 MergeVector<qint64> alignRows(const MergeRowsView &base, const MergeRowsView &theirs) {
     Q_ASSERT(base.width == theirs.width);
     Q_ASSERT(base.size() < (qsizetype(1) << 31) && theirs.size() < (qsizetype(1) << 31));
-    return Alignment(base, theirs).run();
+    return Alignment<IdRows>(IdRows(base, theirs)).run();
+}
+
+MergeVector<qint64> alignRows(const RowsToAlign &rows) {
+    Q_ASSERT(rows.baseRows < (qsizetype(1) << 31) && rows.theirsRows < (qsizetype(1) << 31));
+    return Alignment<GivenRows>(GivenRows(rows)).run();
 }

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 // The arrays of an alignment or a merge run to tens of megabytes for a large file: large pages
@@ -64,3 +65,16 @@ inline bool sameCells(const quint32 *a, const quint32 *b, int width) {
 // hundred rows a side is paired within a band around its diagonal, so that the cost stays
 // linear in its rows.
 MergeVector<qint64> alignRows(const MergeRowsView &base, const MergeRowsView &theirs);
+
+// Rows whose cells are not ids of one space, such as two files' rows compared by the texts of
+// their values: a hash of each row's cells (equal rows, equal hashes) and the tests of equality.
+struct RowsToAlign {
+    int width = 8;
+    const quint64 *baseHashes = nullptr;
+    qsizetype baseRows = 0;
+    const quint64 *theirsHashes = nullptr;
+    qsizetype theirsRows = 0;
+    std::function<bool(qsizetype b, qsizetype t)> sameRow;
+    std::function<bool(qsizetype b, qsizetype t, int cell)> sameCell;
+};
+MergeVector<qint64> alignRows(const RowsToAlign &rows);

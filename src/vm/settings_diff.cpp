@@ -3,6 +3,7 @@
 #include "format/csv_dialect.h"
 #include "format/number_text.h"
 #include "vm/row_merge.h"
+#include "vm/settings_row_texts.h"
 #include "vm/value_space.h"
 
 #include <algorithm>
@@ -151,22 +152,6 @@ struct Alignment {
     MergeVector<quint8> still;
     MergeVector<quint8> oldState;
 };
-
-// Whether the cells hold only ids that the map keeps as they are. A text under two ids (a
-// header's quoted "2024" and a soaking time of 2024) is mostly one the rows never use.
-bool usesOwnIds(const RowIdBlock &cells, const std::vector<quint32> &ids) {
-    std::vector<quint8> moved(ids.size(), 0);
-    bool any = false;
-    for (size_t id = 0; id < ids.size(); ++id) {
-        moved[id] = ids[id] != id ? 1 : 0;
-        any = any || moved[id];
-    }
-    if (!any)
-        return true;
-    bool own = true;
-    cells.forEachId([&](ValueId id) { own = own && !moved[id]; });
-    return own;
-}
 
 class Differ {
 public:
@@ -355,8 +340,8 @@ private:
 
     // The cells of an aligned pair of rows that differ by value, or as written in an exact diff
     // (reading the old row there on the first cell equal by value).
-    void changedCells(Pos o, Pos t, const quint32 *wasIds, const quint32 *isIds,
-                      std::vector<CsvCell> &oldCells, const std::vector<CsvCell> &newCells) {
+    void changedCells(Pos o, Pos t, const SettingsRowTexts &texts, std::vector<CsvCell> &oldCells,
+                      const std::vector<CsvCell> &newCells) {
         const SettingsRows &oldRows = _old.rows;
         const SettingsRows &newRows = _new.rows;
         const std::string_view oldText = exact() ? _oldWritten->text() : std::string_view();
@@ -366,7 +351,7 @@ private:
         bool readOld = false;
         for (int field = 0; field < rowWidth; ++field) {
             const bool equal =
-                wasIds[field] == isIds[field] ||
+                texts.sameCell(o, t, field) ||
                 equalByValue(oldRows.values().text(was[field]), newRows.values().text(is[field]));
             if (equal && !exact())
                 continue;
@@ -401,37 +386,10 @@ private:
     void settings() {
         const SettingsRows &oldRows = _old.rows;
         const SettingsRows &newRows = _new.rows;
-        // The new file's ids are the space's own; a text under two ids takes one.
-        ValueSpace space(newRows.values());
-        const std::vector<quint32> newIds = space.idsOf(newRows.values());
-        const std::vector<quint32> oldIds = space.idsOf(oldRows.values());
-        // The rows as ids of the space stay for the walk, which compares them row by row. Old
-        // rows already in the new file's table (shareValuesWith) are not copied.
-        MergeRows was{rowWidth, {}};
-        MergeRowsView oldView;
-        if (oldRows.inFileOrder() && oldRows.size() == oldRows.fileRowCount() &&
-            oldRows.blocks().size() == 1 && oldRows.blocks().front().plain() &&
-            usesOwnIds(oldRows.blocks().front(), oldIds)) {
-            oldView =
-                MergeRowsView(rowWidth, oldRows.blocks().front().plain()->data(), oldRows.size());
-        } else {
-            appendSettingsRows(was, oldRows, &oldIds);
-            oldView = was;
-        }
-        // A file read in one part whose rows use no id the space maps elsewhere is its own rows
-        // of the space, and is not copied.
-        MergeRows is{rowWidth, {}};
-        MergeRowsView newView;
-        if (newRows.inFileOrder() && newRows.size() == newRows.fileRowCount() &&
-            newRows.blocks().size() == 1 && newRows.blocks().front().plain() &&
-            usesOwnIds(newRows.blocks().front(), newIds)) {
-            newView =
-                MergeRowsView(rowWidth, newRows.blocks().front().plain()->data(), newRows.size());
-        } else {
-            appendSettingsRows(is, newRows, &newIds);
-            newView = is;
-        }
-        const Alignment alignment(alignRows(oldView, newView), oldRows.size());
+        // The rows compare by their cells' texts, each file's values as they are: no table of
+        // both files' values is made.
+        const SettingsRowTexts texts(oldRows, newRows);
+        const Alignment alignment(texts.align(), oldRows.size());
         if (exact())
             waitForIndex();
         std::vector<CsvCell> oldCells;
@@ -460,11 +418,9 @@ private:
                     entry.newFailures = newFailures(t);
                     _sink(entry);
                 }
-                const quint32 *wasIds = oldView.row(o);
-                const quint32 *isIds = newView.row(t);
-                if (!exact() && std::equal(wasIds, wasIds + rowWidth, isIds))
+                if (!exact() && texts.sameRow(o, t))
                     return;
-                changedCells(o, t, wasIds, isIds, oldCells, newCells);
+                changedCells(o, t, texts, oldCells, newCells);
             });
     }
 

@@ -81,12 +81,11 @@ using SettingsDiffSink = std::function<void(const SettingsDiffEntry &)>;
 // the teas, the title row, the settings rows with each deletion where the row stood, the
 // footer), one at a time: none is kept once told. Equal files give no entry.
 //
-// Cost: the old file's rows once more as ids of the new file's values (4 bytes a cell; the new
-// file's rows are used as they are where it was read in one part, else copied too) and a few
-// bytes a row of alignment, all linear for files that differ in scattered places. An exact diff
-// also keeps every old row's offset (8 bytes a row, found on a second thread while the rows
-// align) and reads every aligned row's cells again on both sides: about three to four times
-// the diff by value.
+// Cost: the settings rows compare by their cells' texts, each file's values as they are (no
+// table of both files' values): a hash per row (8 bytes), the rows' ids copied where a file was
+// not read in one part (4 bytes a cell), and a few bytes a row of alignment. An exact diff also
+// keeps every old row's offset (8 bytes a row, found on a second thread while the rows align)
+// and reads every aligned row's cells again on both sides.
 void diffSettingsFiles(const SettingsDiffSide &oldSide, const SettingsDiffSide &newSide,
                        const SettingsDiffOptions &options, const SettingsDiffSink &sink);
 // The same by value alone; an exact diff needs the bytes, through the form above.
@@ -94,8 +93,7 @@ void diffSettingsFiles(const SettingsFile &oldFile, const SettingsFile &newFile,
                        const SettingsDiffOptions &options, const SettingsDiffSink &sink);
 
 // Puts the old file's settings rows in the new file's table of values (the new file's texts
-// first, the old file's others after), so that a diff compares their rows as they are instead
-// of copying the old ones into one space: what a caller that holds both files may do first.
+// first, the old file's others after). The diff is the same either way.
 void shareValuesWith(SettingsFile &oldFile, const SettingsFile &newFile);
 
 // Reads two files at once, the old on a thread of its own while the new is read here, without

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/settings_rows.h"
+#include "vm/row_alignment.h"
+
+#include <vector>
+
+// Two files' settings rows compared by the texts of their cells, each file's rows keeping its own
+// value ids: no table of both files' values is made, so that files whose values never repeat
+// cost a hash of each row and not an index of every value. Both files must outlive it.
+class SettingsRowTexts {
+public:
+    SettingsRowTexts(const SettingsRows &oldRows, const SettingsRows &newRows);
+
+    // Whether the cell of an old row and of a new row, or the whole rows, hold the same texts.
+    bool sameCell(qsizetype oldRow, qsizetype newRow, int field) const {
+        return sameValue(_old.view.row(oldRow)[field], _new.view.row(newRow)[field]);
+    }
+    bool sameRow(qsizetype oldRow, qsizetype newRow) const;
+    // For each new row, the old row it is, or -1 (alignRows).
+    MergeVector<qint64> align() const;
+
+private:
+    bool sameValue(quint32 oldId, quint32 newId) const;
+
+    struct Side {
+        explicit Side(const SettingsRows &rows);
+        const SettingsRows &rows;
+        // The rows' value ids, where they are not the file's own block as it lies.
+        MergeRows held{SettingsRows::fieldCount, {}};
+        MergeRowsView view;
+        MergeVector<quint64> hashes;
+    };
+    Side _old;
+    Side _new;
+};
