@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,6 +38,14 @@ void comparePlainWithGeneral(const QByteArray &text, bool *readAtOnce = nullptr)
                  std::signbit(plain->floating) == std::signbit(general->floating),
              text.constData());
     QCOMPARE(canonical, canonicalText(*general) == QLatin1String(text));
+    // The canonical text made from the bytes, as the writer makes it, also with a sign and
+    // spaces that files add.
+    for (const QByteArray &written : {text, text.startsWith('-') ? text : " +" + text + "  "}) {
+        std::array<char, canonicalNumberRoom> made;
+        const size_t size = writeCanonicalNumber(
+            std::string_view(written.constData(), size_t(written.size())), made.data());
+        QCOMPARE(QLatin1String(made.data(), qsizetype(size)), canonicalText(*general));
+    }
 }
 
 } // namespace
@@ -249,6 +258,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(describe(readNumber(text)), expected);
+        const QByteArray utf8 = text.toUtf8();
+        if (const std::optional<Number> number = readNumber(text))
+            QCOMPARE(canonicalNumberText(std::string_view(utf8.constData(), size_t(utf8.size()))),
+                     canonicalText(*number));
     }
 
     // Every canonical text reads back as the very number it came from.

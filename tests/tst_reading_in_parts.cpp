@@ -1,5 +1,6 @@
 #include "format/lf_row_ends.h"
 #include "format/settings_layout.h"
+#include "format/written_bytes.h"
 #include "model/row_id_block.h"
 #include "model/value_records.h"
 #include "support/lf_files.h"
@@ -91,6 +92,84 @@ private Q_SLOTS:
         QCOMPARE(file.rows.text(7999, SettingsField::WaterTemp), QStringLiteral("85.25"));
         QCOMPARE(file.rows.text(10, SettingsField::WaterTemp), QStringLiteral("86.5"));
         QCOMPARE(file.rows.text(7000, SettingsField::TeaSpecies), before);
+    }
+
+    // A number written otherwise than canonically (as spreadsheets and machines write them) is
+    // its canonical number wherever it stands: among the first values, which are looked up,
+    // past those, and once lookups have stopped. It reads, checks and writes as the canonical
+    // text would, and the export tells that it rewrites it.
+    void numbersWrittenOtherwiseReadAsTheirCanonicalText_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("canonical");
+        QTest::addColumn<int>("row");
+        const struct {
+            const char *name;
+            QByteArray written;
+            QByteArray canonical;
+        } numbers[] = {
+            {"trailing zero", "85.50", "85.5"},
+            {"trailing zero, out of range", "120.50", "120.5"},
+            {"whole value, two zeros", "85.00", "85.0"},
+            {"leading zeros", "0085", "85"},
+            {"leading zero before the point", "085.25", "85.25"},
+            {"minus zero", "-0", "0"},
+            {"minus zero point zeros", "-0.00", "-0.0"},
+            {"plus sign", "+85", "85"},
+            {"plus decimal", "+85.25", "85.25"},
+            {"spaces around", " 85 ", "85"},
+            {"right-aligned decimal", "     85.5", "85.5"},
+            {"ideographic spaces",
+             "\xE3\x80\x80"
+             "85"
+             "\xE3\x80\x80",
+             "85"},
+            {"exponent", "8.55e+01", "85.5"},
+            {"upper-case exponent", "8.5E1", "85.0"},
+            {"hex", "0x55", "85"},
+            {"hex, out of range", "0X78", "120"},
+        };
+        const struct {
+            const char *where;
+            int row;
+        } places[] = {{"among the first values", 10},
+                      {"past the value index", 1000},
+                      {"where values are no longer looked up", 7000}};
+        for (const auto &number : numbers) {
+            for (const auto &place : places)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(number.name),
+                                                                      QLatin1String(place.where))))
+                    << number.written << number.canonical << place.row;
+        }
+    }
+    void numbersWrittenOtherwiseReadAsTheirCanonicalText() {
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, canonical);
+        QFETCH(int, row);
+        // The row's water temperature and its first rest time, in a file of values that never
+        // repeat.
+        const auto withNumber = [row](const QByteArray &number) {
+            QList<QByteArray> lines = distinctValuesText(8000).split('\n');
+            QList<QByteArray> cells = lines[firstSettingsRow - 1 + row].split(',');
+            cells[int(SettingsField::WaterTemp)] = number;
+            cells[int(SettingsField::RestTime1)] = number;
+            lines[firstSettingsRow - 1 + row] = cells.join(',');
+            return lines.join('\n');
+        };
+        const SettingsFile shaped = readSettingsFile(withNumber(written));
+        const SettingsFile plain = readSettingsFile(withNumber(canonical));
+        for (const SettingsField field : {SettingsField::WaterTemp, SettingsField::RestTime1})
+            QCOMPARE(shaped.rows.text(row, field), QString::fromUtf8(canonical));
+        QCOMPARE(shaped.rowFailures, plain.rowFailures);
+        QCOMPARE(writeSettingsFile(shaped.headerRow, shaped.teas, shaped.titleRow, shaped.rows,
+                                   shaped.footerRow),
+                 writeSettingsFile(plain.headerRow, plain.teas, plain.titleRow, plain.rows,
+                                   plain.footerRow));
+        const QString rewrite = QStringLiteral("%1>%2").arg(shownText(written.toStdString()),
+                                                            QString::fromUtf8(canonical));
+        const QString outcome =
+            readingOutcome([&] { return readSettingsFile(withNumber(written)); });
+        QVERIFY2(outcome.contains(QStringLiteral(" rewrites 0:%1|3:%1").arg(rewrite)),
+                 qPrintable(rewrite));
     }
 
     // Values kept as bytes outlive bytes that were only lent (a mapping, a caller's buffer) and

@@ -27,6 +27,9 @@ struct ExportRewrites {
     // rows, in id order. The reader keeps apart every byte form of a value, so one entry stands
     // for every cell that holds those bytes.
     std::vector<std::pair<SettingsRows::ValueId, Rewrite>> values;
+    // Past those, numbers written otherwise than in their canonical text are told by the values
+    // themselves (SettingsValues::isNumberSpan), which hold the cell's bytes.
+    bool numberSpans = false;
     std::array<std::optional<Rewrite>, textRowKinds> textRows;
     // The settings rows of the file that hold cells after their eighth, which the writer leaves
     // out: by row identity, in order, with those cells as the file has them.
@@ -42,6 +45,7 @@ struct ExportRewrites {
             if (row)
                 return false;
         }
-        return values.empty() && droppedCells.empty() && !byteOrderMark && !finalLineEnd;
+        return values.empty() && !numberSpans && droppedCells.empty() && !byteOrderMark &&
+               !finalLineEnd;
     }
 };

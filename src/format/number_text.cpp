@@ -472,3 +472,61 @@ bool isCanonicalIntegerText(std::string_view s) {
     }
     return true;
 }
+
+namespace {
+
+size_t writeFormattedNumber(std::string_view utf8, char *out) {
+    const std::optional<Number> number = readNumber(utf8);
+    const QByteArray text = number ? canonicalText(*number).toLatin1() : QByteArray();
+    const size_t size = std::min(size_t(text.size()), canonicalNumberRoom);
+    std::memcpy(out, text.constData(), size);
+    return size;
+}
+
+} // namespace
+
+size_t writeCanonicalNumber(std::string_view utf8, char *out) {
+    const char *begin = utf8.data();
+    const char *end = begin + utf8.size();
+    const auto isAsciiSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (begin != end && isAsciiSpace(*begin))
+        ++begin;
+    while (end != begin && isAsciiSpace(end[-1]))
+        --end;
+    bool negative = false;
+    if (begin != end && (*begin == '+' || *begin == '-')) {
+        negative = *begin == '-';
+        ++begin;
+    }
+    PlainNumber plain;
+    // Digits with at most one point and digits, which stand for themselves once the zeros that
+    // add nothing are gone: at most 15 significant digits come back from a double as written.
+    if (begin != end && *begin != '-' && readLeadingPlainNumber(begin, end, plain) &&
+        plain.length == size_t(end - begin)) {
+        const char *point = std::find(begin, end, '.');
+        while (point - begin > 1 && *begin == '0')
+            ++begin;
+        const char *last = end;
+        if (point != end) {
+            while (last - point > 2 && last[-1] == '0')
+                --last;
+            // Below 1e-6 the canonical text takes the exponent form, which formatting makes.
+            const char *digit = std::find_if(point + 1, last, [](char c) { return c != '0'; });
+            if (*begin == '0' && digit != last && digit - point > 6)
+                return writeFormattedNumber(utf8, out);
+        }
+        // An integer zero has no sign; a floating-point one keeps it.
+        negative = negative && !(plain.isInteger && plain.integer == 0);
+        char *at = out;
+        if (negative)
+            *at++ = '-';
+        std::memcpy(at, begin, size_t(last - begin));
+        return size_t(at - out) + size_t(last - begin);
+    }
+    return writeFormattedNumber(utf8, out);
+}
+
+QString canonicalNumberText(std::string_view utf8) {
+    std::array<char, canonicalNumberRoom> bytes;
+    return QString::fromLatin1(bytes.data(), qsizetype(writeCanonicalNumber(utf8, bytes.data())));
+}

@@ -24,6 +24,13 @@ std::optional<qint64> readInteger(const QString &text);
 QString canonicalText(const Number &number);
 QString canonicalDoubleText(double value);
 
+// The canonical text of the number that UTF-8 bytes read as (which they must), written to `out`,
+// which has room for canonicalNumberRoom bytes; gives how many it wrote. A number as files write
+// it (a sign, zeros before or after, spaces around) is made from its bytes, without formatting.
+constexpr size_t canonicalNumberRoom = 48;
+size_t writeCanonicalNumber(std::string_view utf8, char *out);
+QString canonicalNumberText(std::string_view utf8);
+
 // A number in plain form (an optional minus, digits, and a point with digits) read at once, and
 // whether the bytes are its canonical text, told from the bytes alone; none for any other text,
 // which readNumber reads.

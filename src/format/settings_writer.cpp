@@ -141,25 +141,43 @@ public:
     }
 
     // Pads the block so that every fixed copy stays inside it, and lists where each value's
-    // bytes are where the values are few enough for the list to stay small.
+    // bytes are where the values are few enough for the list to stay small: then the numbers
+    // written otherwise than the file has them are written into the block first.
     void seal() {
+        const bool listing = _valueCount <= denseAtMost;
+        std::vector<Span> numbers;
+        if (listing && _values.hasNumberSpans()) {
+            for (SettingsRows::ValueId id = 0; id < _valueCount; ++id) {
+                if (_values.isNumberSpan(id))
+                    numbers.push_back(encodeNumber(id));
+            }
+        }
         _bytes.append(QByteArray(copyWidth, '\0'));
         const auto longest =
             std::max_element(_spans.cbegin(), _spans.cend(),
                              [](const Span &a, const Span &b) { return a.size < b.size; });
-        if (_valueCount > denseAtMost ||
+        if (!listing ||
             (longest != _spans.cend() && longest->size > std::numeric_limits<qint32>::max()))
             return;
         _sources.reserve(_valueCount + _spans.size() - _values.texts().size());
-        for (SettingsRows::ValueId id = 0; id < _valueCount; ++id)
-            _sources.push_back(_values.isSpan(id) ? fileSource(id) : blockSource(spanIndex(id)));
+        auto number = numbers.cbegin();
+        for (SettingsRows::ValueId id = 0; id < _valueCount; ++id) {
+            if (_values.isSpan(id))
+                _sources.push_back(fileSource(id));
+            else if (number != numbers.cend() && _values.isNumberSpan(id))
+                _sources.push_back(blockSource(*number++));
+            else
+                _sources.push_back(blockSource(spanIndex(id)));
+        }
         for (size_t edit = _values.texts().size(); edit < _spans.size(); ++edit)
             _sources.push_back(blockSource(edit));
         // The species column's list, where it writes some text otherwise.
         if (!_speciesSpans.empty()) {
             std::vector<Source> species = _sources;
-            for (SettingsRows::ValueId id = 0; id < SettingsRows::ValueId(species.size()); ++id)
-                species[id] = speciesSourceOf(id);
+            for (SettingsRows::ValueId id = 0; id < SettingsRows::ValueId(species.size()); ++id) {
+                if (const Span *span = speciesSpanOf(id))
+                    species[id] = blockSource(*span);
+            }
             _speciesSources = std::move(species);
         }
     }
@@ -174,45 +192,48 @@ public:
     // Whether where each value's bytes are is listed: then finding them costs next to nothing.
     bool listed() const { return !_sources.empty(); }
 
-    qsizetype size(SettingsRows::ValueId id) const {
-        return _sources.empty() ? sourceOf(id).size : _sources[id].size;
-    }
+    // Only where listed().
+    qsizetype size(SettingsRows::ValueId id) const { return _sources[id].size; }
     qsizetype speciesSize(SettingsRows::ValueId id) const {
-        if (_speciesSpans.empty())
-            return size(id);
-        return _speciesSources.empty() ? speciesSourceOf(id).size : _speciesSources[id].size;
+        if (!_speciesSources.empty())
+            return _speciesSources[id].size;
+        const Span *species = speciesSpanOf(id);
+        return species ? species->size : size(id);
     }
 
     // Writes the value at `at`, writing nothing at or past `limit` but for the fixed copy's
-    // slack where the limit lies at least copyWidth bytes on.
+    // slack where the limit lies at least copyWidth bytes on. Only where listed().
     char *write(char *at, SettingsRows::ValueId id, const char *limit) const {
-        return write(at, _sources.empty() ? sourceOf(id) : _sources[id], limit);
+        return write(at, _sources[id], limit);
     }
 
     char *writeSpecies(char *at, SettingsRows::ValueId id, const char *limit) const {
-        if (_speciesSpans.empty())
-            return write(at, id, limit);
-        return write(at, _speciesSources.empty() ? speciesSourceOf(id) : _speciesSources[id],
-                     limit);
+        if (!_speciesSources.empty())
+            return write(at, _speciesSources[id], limit);
+        const Span *species = speciesSpanOf(id);
+        return species ? write(at, blockSource(*species), limit) : write(at, id, limit);
     }
+
+    // Room for a number's canonical text made as it is written, with the slack of a fixed copy.
+    using NumberRoom = std::array<char, canonicalNumberRoom + copyWidth>;
 
     // Where the species column's bytes of a value are: the same as the number columns' but for
     // a text such as a quoted 007.
-    Source speciesSourceOf(SettingsRows::ValueId id) const {
-        if (!_speciesSpans.empty() && !(id < _valueCount && _values.isSpan(id))) {
-            if (const auto species = _speciesSpans.find(spanIndex(id));
-                species != _speciesSpans.cend())
-                return {_bytes.constData() + species->second.offset, qint32(species->second.size),
-                        qint32(copyWidth)};
-        }
-        return sourceOf(id);
+    Source speciesSourceOf(SettingsRows::ValueId id, NumberRoom &room) const {
+        const Span *species = speciesSpanOf(id);
+        return species ? blockSource(*species) : sourceOf(id, room);
     }
 
-    Source sourceOf(SettingsRows::ValueId id) const {
+    // Where the values are not listed, a number written otherwise is made in `room`.
+    Source sourceOf(SettingsRows::ValueId id, NumberRoom &room) const {
         if (!_sources.empty())
             return _sources[id];
         if (id < _valueCount && _values.isSpan(id))
             return fileSource(id);
+        if (id < _valueCount && _values.isNumberSpan(id)) {
+            const size_t size = writeCanonicalNumber(_values.spanText(id), room.data());
+            return {room.data(), qint32(size), qint32(copyWidth)};
+        }
         return blockSource(spanIndex(id));
     }
 
@@ -246,6 +267,22 @@ private:
             _bytes.append(species);
         }
     }
+    // A number's canonical text needs no quotes.
+    Span encodeNumber(SettingsRows::ValueId id) {
+        std::array<char, canonicalNumberRoom> text;
+        const size_t size = writeCanonicalNumber(_values.spanText(id), text.data());
+        const Span span{_bytes.size(), qsizetype(size)};
+        _bytes.append(text.data(), qsizetype(size));
+        return span;
+    }
+    // The species column's own bytes of a text it writes otherwise, else none.
+    const Span *speciesSpanOf(SettingsRows::ValueId id) const {
+        if (_speciesSpans.empty() ||
+            (id < _valueCount && (_values.isSpan(id) || _values.isNumberSpan(id))))
+            return nullptr;
+        const auto species = _speciesSpans.find(spanIndex(id));
+        return species != _speciesSpans.cend() ? &species->second : nullptr;
+    }
     size_t spanIndex(SettingsRows::ValueId id) const {
         return id < _valueCount ? _values.textIndex(id)
                                 : _values.texts().size() + size_t(id - _valueCount);
@@ -254,9 +291,9 @@ private:
         const std::string_view cell = _values.spanCell(id);
         return {cell.data(), qint32(cell.size()), -1};
     }
-    Source blockSource(size_t index) const {
-        return {_bytes.constData() + _spans[index].offset, qint32(_spans[index].size),
-                qint32(copyWidth)};
+    Source blockSource(size_t index) const { return blockSource(_spans[index]); }
+    Source blockSource(const Span &span) const {
+        return {_bytes.constData() + span.offset, qint32(span.size), qint32(copyWidth)};
     }
     const SettingsValues &_values;
     SettingsRows::ValueId _valueCount;
@@ -411,10 +448,12 @@ private:
         const char *limit = start + buffer.size();
         forEachRow(rows, editedRows, from, to, [&](const SettingsRows::ValueId *ids) {
             std::array<EncodedValues::Source, SettingsRows::fieldCount> sources;
+            std::array<EncodedValues::NumberRoom, SettingsRows::fieldCount> numbers;
             qsizetype bytes = separators;
             for (size_t field = 0; field < sources.size(); ++field) {
-                sources[field] = int(field) == speciesColumn ? encoded.speciesSourceOf(ids[field])
-                                                             : encoded.sourceOf(ids[field]);
+                sources[field] = int(field) == speciesColumn
+                                     ? encoded.speciesSourceOf(ids[field], numbers[field])
+                                     : encoded.sourceOf(ids[field], numbers[field]);
                 bytes += sources[field].size;
             }
             if (limit - at < bytes + EncodedValues::copyWidth) {

@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 
 void KeyIndex::grow() {
     std::vector<Slot> old = std::move(_slots);
@@ -18,8 +19,11 @@ void KeyIndex::grow() {
 }
 
 QString ValueTable::textOf(ValueId id) const {
-    if (!_values.isSpan(id))
+    if (!_values.isSpan(id) && !_values.isNumberSpan(id))
         return _values.text(id);
+    if (_values.isNumberSpan(id))
+        return canonicalNumberText(_text.substr(size_t(_values.spanOffset(id) - _textOffset),
+                                                size_t(_values.spanLength(id))));
     const std::string_view bytes =
         _text.substr(size_t(_values.spanOffset(id) - _textOffset), size_t(_values.spanLength(id)));
     return decodedCellText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
@@ -110,9 +114,31 @@ std::optional<Number> numberOf(std::string_view text, bool &canonical) {
     std::optional<Number> number = readPlainNumber(text, canonical);
     if (number)
         return number;
+    // Files pad numbers with spaces and give them a sign: a plain number all the same, which no
+    // canonical text is.
+    canonical = false;
+    std::string_view inner = text;
+    const auto isAsciiSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!inner.empty() && isAsciiSpace(inner.front()))
+        inner.remove_prefix(1);
+    while (!inner.empty() && isAsciiSpace(inner.back()))
+        inner.remove_suffix(1);
+    const bool negative = !inner.empty() && inner.front() == '-';
+    if (!inner.empty() && (negative || inner.front() == '+'))
+        inner.remove_prefix(1);
+    bool ignored = false;
+    if (!inner.empty() && inner.front() != '-' && (number = readPlainNumber(inner, ignored))) {
+        if (negative && number->isInteger())
+            number->integer = -number->integer;
+        else if (negative)
+            number->floating = -number->floating;
+        return number;
+    }
     number = readNumber(text);
-    canonical =
-        number && canonicalText(*number) == QLatin1String(text.data(), qsizetype(text.size()));
+    if (number) {
+        std::array<char, canonicalNumberRoom> made;
+        canonical = std::string_view(made.data(), writeCanonicalNumber(text, made.data())) == text;
+    }
     return number;
 }
 
@@ -132,11 +158,14 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts, const PlainNum
     if (!cell.quoted) {
         bool canonical = false;
         const std::optional<Number> number = numberOf(raw, canonical);
-        // A number in another form is written in its canonical one, and the writer quotes a
-        // text with a quote or a line break.
-        if (number ? !canonical : holdsQuotedByte(raw, false))
+        // The writer quotes a text with a quote or a line break.
+        if (!number && holdsQuotedByte(raw, false))
             return noValue;
         facts = CellFacts{number, rangeFailures(number), number.has_value(), -1};
+        // A number in another form is written in its canonical one, made as it is written.
+        if (number && !canonical)
+            return _values.addNumberSpan(_textOffset + cell.begin, qsizetype(raw.size()),
+                                         canonicalNumberText);
         return _values.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
     }
     // A quoted text without doubled quotes, which the writer writes quoted too: with a comma or

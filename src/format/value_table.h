@@ -2,6 +2,7 @@
 
 #include "format/csv_dialect.h"
 #include "format/export_rewrites.h"
+#include "format/number_text.h"
 #include "format/number_value.h"
 #include "i18n/translate_enum.h"
 #include "i18n/user_facing_error.h"
@@ -362,8 +363,7 @@ private:
     ValueId plainSpanOf(const CsvCell &cell, const PlainNumber &plain, SettingsField field,
                         CellFacts &facts) {
         const auto length = qsizetype(plain.length);
-        // A number in another form is written in its canonical one.
-        if (!plain.canonical || !SettingsValues::fitsSpan(_textOffset + cell.begin, length))
+        if (!SettingsValues::fitsSpan(_textOffset + cell.begin, length))
             return noValue;
         // Filled in part by part: a number made whole and copied in would wait on each cell
         // for its parts to be stored.
@@ -374,6 +374,9 @@ private:
         facts.rangeFailures = rangeFailureIn(field, number);
         facts.numberCell = true;
         facts.natural = -1;
+        // A number in another form is written in its canonical one, made as it is written.
+        if (!plain.canonical)
+            return _values.addNumberSpan(_textOffset + cell.begin, length, canonicalNumberText);
         return _values.addSpan(_textOffset + cell.begin, length, false);
     }
 

@@ -59,7 +59,25 @@ void SettingsValues::copySpans(const QByteArray &from, Records &records, QByteAr
     records = std::move(copied);
 }
 
+SettingsValues::TakenRecords SettingsValues::takeRecords() {
+    TakenRecords taken{std::move(_records), _spanBytes, std::move(_longLengths), {}, _numberText};
+    for (size_t word = 0; word < _numberSpans.size(); ++word) {
+        for (quint64 bits = _numberSpans[word]; bits != 0; bits &= bits - 1)
+            taken.numberSpans.push_back(ValueId(word * 64 + size_t(__builtin_ctzll(bits))));
+    }
+    _records = Records();
+    _spanBytes = 0;
+    _longLengths.clear();
+    _numberSpans.clear();
+    return taken;
+}
+
 void SettingsValues::appendRecords(TakenRecords taken) {
+    const auto first = ValueId(size());
+    for (const ValueId id : taken.numberSpans)
+        markNumberSpan(first + id);
+    if (taken.numberText)
+        _numberText = taken.numberText;
     _spanBytes += taken.spanBytes;
     _longLengths.merge(taken.longLengths);
     if (_records.empty() && _later.empty())
@@ -76,6 +94,7 @@ void SettingsValues::clear() {
     _spanBytes = 0;
     _longLengths.clear();
     _texts = {};
+    _numberSpans = {};
     _bytes.clear();
     _keeper.reset();
 }

@@ -40,11 +40,30 @@ public:
         if (record & textBit)
             return _texts[size_t(record & ~textBit)];
         const std::string_view bytes = spanText(record);
+        if (isNumberSpan(id))
+            return _numberText(bytes);
         return decodedCellText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
-    // The value's text as UTF-8 where it is a stretch of the file, else none.
-    bool isSpan(ValueId id) const { return isSpanRecord(recordOf(id)); }
+    // Whether the value is a stretch of the file that the writer writes as the file holds it;
+    // then spanText() is its text as UTF-8.
+    bool isSpan(ValueId id) const { return isSpanRecord(recordOf(id)) && !isNumberSpan(id); }
     std::string_view spanText(ValueId id) const { return spanText(recordOf(id)); }
+    // Whether the value is a number cell of the file written otherwise than in its canonical
+    // text (85.50, 007, +5): kept as the stretch of its cell, spanText(), and written as its
+    // number's canonical text, which is made from those bytes where it is needed.
+    bool isNumberSpan(ValueId id) const {
+        return id / 64 < _numberSpans.size() && (_numberSpans[id / 64] >> (id % 64)) & 1;
+    }
+    bool hasNumberSpans() const { return !_numberSpans.empty(); }
+    // How such a number's bytes become its canonical text: the number reading's, which the one
+    // that adds such values gives.
+    using NumberText = QString (*)(std::string_view bytes);
+    ValueId addNumberSpan(qsizetype offset, qsizetype length, NumberText text) {
+        _numberText = text;
+        const ValueId id = addSpan(offset, length, false);
+        markNumberSpan(id);
+        return id;
+    }
     // The whole cell as the file holds it (with its quotes), which is what the writer writes.
     std::string_view spanCell(ValueId id) const {
         const quint64 record = recordOf(id);
@@ -92,14 +111,11 @@ public:
         // The bytes the stretches take with their quotes, and the lengths of long ones.
         qsizetype spanBytes = 0;
         std::unordered_map<qsizetype, qsizetype> longLengths;
+        // The numbers written otherwise, by id among these records.
+        std::vector<ValueId> numberSpans;
+        NumberText numberText = nullptr;
     };
-    TakenRecords takeRecords() {
-        TakenRecords taken{std::move(_records), _spanBytes, std::move(_longLengths)};
-        _records = Records();
-        _spanBytes = 0;
-        _longLengths.clear();
-        return taken;
-    }
+    TakenRecords takeRecords();
     // Records taken from values of the same bytes.
     void appendRecords(TakenRecords taken);
 
@@ -137,6 +153,12 @@ private:
     void copySpans(const QByteArray &from, Records &records, QByteArray &copy,
                    std::unordered_map<qsizetype, qsizetype> &longLengths);
 
+    void markNumberSpan(ValueId id) {
+        if (id / 64 >= _numberSpans.size())
+            _numberSpans.resize(id / 64 + 1);
+        _numberSpans[id / 64] |= quint64(1) << (id % 64);
+    }
+
     // Values are added at the end of the later records once there are any.
     ValueId push(quint64 record) {
         if (isSpanRecord(record))
@@ -152,6 +174,9 @@ private:
     qsizetype _spanBytes = 0;
     std::unordered_map<qsizetype, qsizetype> _longLengths;
     std::vector<QString> _texts;
+    // One bit a value, set for the numbers written otherwise; none until there is one.
+    std::vector<quint64> _numberSpans;
+    NumberText _numberText = nullptr;
     QByteArray _bytes;
     std::shared_ptr<const void> _keeper;
 };

@@ -43,7 +43,7 @@ public:
         ids.reserve(size_t(values.size()));
         for (quint32 id = 0; id < quint32(values.size()); ++id) {
             if (!values.isSpan(id)) {
-                ids.push_back(idOf(values.texts()[values.textIndex(id)]));
+                ids.push_back(idOf(values.text(id)));
                 continue;
             }
             const std::string_view utf8 = values.spanText(id);
@@ -58,7 +58,7 @@ private:
     std::string_view utf8Of(const SettingsValues &values, quint32 id) {
         if (values.isSpan(id))
             return values.spanText(id);
-        _encoded.push_back(values.texts()[values.textIndex(id)].toUtf8());
+        _encoded.push_back(values.text(id).toUtf8());
         return {_encoded.back().constData(), size_t(_encoded.back().size())};
     }
 

@@ -1,6 +1,7 @@
 #include "vm/workbook_review.h"
 
 #include "format/row_clipboard.h"
+#include "format/written_bytes.h"
 #include "vm/csv_vm.h"
 #include "vm/order_changes.h"
 
@@ -185,8 +186,12 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
 struct WorkbookReview::RowRewrites {
     std::vector<const ExportRewrites::Rewrite *> byValue;
     std::vector<const QString *> droppedOf;
+    // The values, where numbers among them are written otherwise.
+    const SettingsValues *numbers = nullptr;
 
-    explicit RowRewrites(const ExportRewrites &rewrites) {
+    RowRewrites(const ExportRewrites &rewrites, const SettingsValues &values) {
+        if (rewrites.numberSpans)
+            numbers = &values;
         if (const auto &values = rewrites.values; !values.empty()) {
             byValue.assign(size_t(values.back().first) + 1, nullptr);
             for (const auto &value : values)
@@ -198,9 +203,14 @@ struct WorkbookReview::RowRewrites {
                 droppedOf[row.first] = &row.second;
         }
     }
-    bool any() const { return !byValue.empty() || !droppedOf.empty(); }
-    const ExportRewrites::Rewrite *ofValue(SettingsRows::ValueId id) const {
-        return id < byValue.size() ? byValue[id] : nullptr;
+    bool anyOfValues() const { return !byValue.empty() || numbers; }
+    bool any() const { return anyOfValues() || !droppedOf.empty(); }
+    std::optional<ExportRewrites::Rewrite> ofValue(SettingsRows::ValueId id) const {
+        if (id < byValue.size() && byValue[id])
+            return *byValue[id];
+        if (numbers && numbers->isNumberSpan(id))
+            return ExportRewrites::Rewrite{shownText(numbers->spanText(id)), numbers->text(id)};
+        return std::nullopt;
     }
     const QString *droppedFrom(CsvVm::RowId id) const {
         return id < droppedOf.size() ? droppedOf[id] : nullptr;
@@ -213,7 +223,7 @@ bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewri
     const SettingsRows &rows = workbook._rows;
     bool changed = false;
     const std::optional<SettingsRows::RowIds> ids =
-        rewrites.byValue.empty() ? std::nullopt : std::optional(rows.idsOf(id));
+        rewrites.anyOfValues() ? std::optional(rows.idsOf(id)) : std::nullopt;
     // A row's few edits by field: keys told apart by equality, not looked up by order.
     std::array<const QString *, settingsFieldCount> edited{};
     if (edits) {
@@ -237,8 +247,8 @@ bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewri
             changed = true;
             continue;
         }
-        if (const ExportRewrites::Rewrite *rewrite =
-                ids ? rewrites.ofValue((*ids)[size_t(info.field)]) : nullptr) {
+        if (const std::optional<ExportRewrites::Rewrite> rewrite =
+                ids ? rewrites.ofValue((*ids)[size_t(info.field)]) : std::nullopt) {
             ReviewEntry entry = settingsEntry(Kind::CellRewritten, position, id);
             entry.column = int(info.field);
             entry.before = rewrite->before;
@@ -260,7 +270,7 @@ bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewri
 void WorkbookReview::addRows(const CsvVm &workbook) {
     const SettingsRows &rows = workbook._rows;
     const CsvVm::PendingEdits &pending = workbook._modifiedValues;
-    const RowRewrites rewrites(workbook.rewrites());
+    const RowRewrites rewrites(workbook.rewrites(), rows.values());
 
     const bool reordered = !rows.inFileOrder() || workbook._savedRowOrder;
     if (!reordered && !rewrites.any()) {

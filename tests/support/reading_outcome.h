@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/settings_layout.h"
+#include "format/written_bytes.h"
 #include "i18n/user_facing_error.h"
 
 #include <QHash>
@@ -36,10 +37,14 @@ inline QString readingOutcome(const std::function<SettingsFile()> &read) {
             QStringList rewrites;
             for (int field = 0; field < settingsFieldCount; ++field) {
                 cells << file.rows.text(row, SettingsField(field));
-                const auto rewrite =
-                    rewritten.constFind(file.rows.valueId(row, SettingsField(field)));
+                const SettingsRows::ValueId id = file.rows.valueId(row, SettingsField(field));
+                const auto rewrite = rewritten.constFind(id);
+                const SettingsValues &values = file.rows.values();
                 if (rewrite != rewritten.cend())
                     rewrites << QString::number(field) + u':' + *rewrite;
+                else if (file.rewrites.numberSpans && values.isNumberSpan(id))
+                    rewrites << QString::number(field) + u':' +
+                                    shown({shownText(values.spanText(id)), values.text(id)});
             }
             const int failing =
                 size_t(row) < file.rowFailures.size() ? int(file.rowFailures[size_t(row)]) : -1;
