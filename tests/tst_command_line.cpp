@@ -34,7 +34,7 @@ struct Run {
 // The real program, with no display to reach: a window would fail to open. inChild runs in the
 // child process before the program starts.
 Run teabrew(const QStringList &arguments, const QString &folder,
-            const std::function<void()> &inChild = {}) {
+            const std::function<void()> &inChild = {}, const QByteArray &input = {}) {
     QProcess process;
     if (inChild)
         process.setChildProcessModifier(inChild);
@@ -45,6 +45,8 @@ Run teabrew(const QStringList &arguments, const QString &folder,
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.start(qEnvironmentVariable("TEABREW_EXECUTABLE"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(30000))
         qFatal("teabrew did not finish");
     return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -87,6 +89,7 @@ private Q_SLOTS:
         QTest::newRow("unclosed quote") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << QStringList() << 1 << QByteArray("f.csv:3:3: Row 3, cell 2 opens a quote that is never closed.\n");
         QTest::newRow("warning only") << header + "85,100,300,25,25,25,25,x\r\n\"f" << QStringList() << 0 << QByteArray("f.csv:6:1: warning: Row 6, cell 1 opens a quote that is never closed; the rest of the file is read as that cell.\n");
         QTest::newRow("lone quote after the last row") << QByteArray("h\r\n1\r\nn\r\nt\r\nf\r\n\"") << QStringList() << 0 << QByteArray("f.csv:6:1: warning: A lone quote follows row 5, the last row; it starts no row and is left out.\n");
+        QTest::newRow("a merge left unresolved") << header + "85,100,300,25,25,25,25,x\r\n<<<<<<< HEAD\r\n85,100,300,25,25,25,25,y\r\n=======\r\n86,100,300,25,25,25,25,y\r\n>>>>>>> theirs\r\nf" << QStringList() << 1 << QByteArray("f.csv:6:1: Row 6 is an unresolved merge conflict: line 6 is the marker \"<<<<<<< HEAD\".\n");
         QTest::newRow("a value that would print a finding of its own") << header + "\"9\r\ninj.csv:9:9: fake\",100,300,25,25,25,25,x\r\nf" << QStringList() << 1 << QByteArray("f.csv:5:1: Row 5, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"9\\r\\ninj.csv:9:9: fake\").\n");
         // clang-format on
     }
@@ -361,7 +364,7 @@ private Q_SLOTS:
         writeTempFile(dir, "bad.csv", "h\r\n1,x\r\nn,m\r\nt\r\nf");
         run = teabrew({"show", "bad.csv"}, dir.path());
         QCOMPARE(run.status, 0);
-        QVERIFY(run.out.startsWith("bad.csv:2:3: Row 2, cell 2 is not an integer.\nh\n1,x\n"));
+        QVERIFY(run.out.startsWith("Row 2, cell 2 is not an integer.\nh\n1,x\n"));
         QCOMPARE(teabrew({"show", "missing.csv"}, dir.path()).status, 2);
     }
 
@@ -712,6 +715,124 @@ private Q_SLOTS:
         }
         running = false;
         cutter.join();
+    }
+
+    // What diff shows where a side is no settings file: its finding, then the lines that changed,
+    // so that no change is hidden; git's rename with its header.
+    void diffShowsEveryChange_data() {
+        // clang-format off
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray row = "85,100,300,25,25,25,25,x\r\n";
+        QTest::newRow("a side that is no settings file") << QByteArray("1,cake,3\r\n2,cake,4\r\n3,pie,1") << QByteArray("1,cake,3\r\n2,cake,5\r\n3,pie,1") << QStringList{"diff", "old.csv", "new.csv"} << 2 << QByteArray("--- old.csv\n+++ new.csv\n@@ -1,3 +1,3 @@\n 1,cake,3\n-2,cake,4\n+2,cake,5\n 3,pie,1\n") << QByteArray("old.csv: The file needs at least 5 rows but has 3.\nnew.csv: The file needs at least 5 rows but has 3.\n");
+        QTest::newRow("an edit that also shortens a row") << header + row + row + "f" << header + "86,100,300,25,25,25,25,x\r\n85,100\r\nf" << QStringList{"diff", "old.csv", "new.csv"} << 2 << QByteArray("--- old.csv\n+++ new.csv\n@@ -2,6 +2,6 @@\n 1,2\n n,m\n t\n-85,100,300,25,25,25,25,x\n-85,100,300,25,25,25,25,x\n+86,100,300,25,25,25,25,x\n+85,100\n f\n") << QByteArray("new.csv:6:7: Row 6 is a settings row and needs at least 8 cells but has only 2.\n");
+        QTest::newRow("for git, a side that is no settings file") << QByteArray("1,cake,4") << QByteArray("1,cake,5") << QStringList{"diff", "--git", "prices.csv", "old.csv", "1", "100644", "new.csv", "2", "100644"} << 0 << QByteArray("diff --git a/prices.csv b/prices.csv\na/prices.csv: The file needs at least 5 rows but has 1.\nb/prices.csv: The file needs at least 5 rows but has 1.\n--- a/prices.csv\n+++ b/prices.csv\n@@ -1,1 +1,1 @@\n-1,cake,4\n+1,cake,5\n") << QByteArray();
+        QTest::newRow("git's rename") << header + row + "f" << header + "86,100,300,25,25,25,25,x\r\nf" << QStringList{"diff", "--git", "brew.csv", "old.csv", "1", "100644", "new.csv", "2", "100644", "tea.csv", "similarity index 90%\nrename from brew.csv\nrename to tea.csv\n"} << 0 << QByteArray("diff --git a/brew.csv b/tea.csv\nsimilarity index 90%\nrename from brew.csv\nrename to tea.csv\n--- a/brew.csv\n+++ b/tea.csv\nrow 5 (Water temperature): 85 -> 86\n") << QByteArray();
+        QTest::newRow("git's pure rename") << header + row + "f" << header + row + "f" << QStringList{"diff", "--git", "brew.csv", "old.csv", "1", "100644", "new.csv", "1", "100644", "tea.csv", "similarity index 100%\nrename from brew.csv\nrename to tea.csv\n"} << 0 << QByteArray("diff --git a/brew.csv b/tea.csv\nsimilarity index 100%\nrename from brew.csv\nrename to tea.csv\n") << QByteArray();
+        QTest::newRow("a merge left unresolved") << header + row + "f" << header + "<<<<<<< HEAD\r\n" + row + "=======\r\n" + row + ">>>>>>> theirs\r\nf" << QStringList{"diff", "old.csv", "new.csv"} << 2 << QByteArray("--- old.csv\n+++ new.csv\n@@ -2,5 +2,9 @@\n 1,2\n n,m\n t\n+<<<<<<< HEAD\n 85,100,300,25,25,25,25,x\n+=======\n+85,100,300,25,25,25,25,x\n+>>>>>>> theirs\n f\n") << QByteArray("new.csv:5:1: Row 5 is an unresolved merge conflict: line 5 is the marker \"<<<<<<< HEAD\".\n");
+        QTest::newRow("standard input") << header + row + "f" << header + "86,100,300,25,25,25,25,x\r\nf" << QStringList{"diff", "-", "new.csv"} << 1 << QByteArray("--- <stdin>\n+++ new.csv\nrow 5 (Water temperature): 85 -> 86\n") << QByteArray();
+        // clang-format on
+    }
+    void diffShowsEveryChange() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        QTemporaryDir dir;
+        writeTempFile(dir, "old.csv", before);
+        writeTempFile(dir, "new.csv", after);
+        const Run run = teabrew(arguments, dir.path(), {}, before);
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.status, status);
+    }
+
+    // diff --format json is one JSON document whatever keeps it from a diff, as check's is.
+    void diffInJsonIsAlwaysOneDocument_data() {
+        // clang-format off
+        QTest::addColumn<QString>("newFile");
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a missing file") << "missing.csv" << "Cannot read the file missing.csv: No such file or directory" << QString();
+        QTest::newRow("a side that breaks the layout") << "short.csv" << QString() << "too-few-rows";
+        // clang-format on
+    }
+    void diffInJsonIsAlwaysOneDocument() {
+        QFETCH(QString, newFile);
+        QFETCH(QString, trouble);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        writeTempFile(dir, "old.csv", sampleSettingsText());
+        writeTempFile(dir, "short.csv", "h\r\n1");
+        const Run run = teabrew({"diff", "--format", "json", "old.csv", newFile}, dir.path());
+        QCOMPARE(run.status, 2);
+        QJsonParseError parsed{};
+        const QJsonDocument document = QJsonDocument::fromJson(run.out, &parsed);
+        QCOMPARE(parsed.error, QJsonParseError::NoError);
+        const QJsonArray files = document[u"files"].toArray();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0][u"path"].toString(), newFile);
+        QCOMPARE(files[0][u"trouble"][u"en"].toString(), trouble);
+        QCOMPARE(files[0][u"findings"][0][u"kind"].toString(), kind);
+    }
+
+    // "-" reads standard input, and findings place it as <stdin>.
+    void standardInput_data() {
+        // clang-format off
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("check") << QStringList{"check", "-"} << 1 << QByteArray("<stdin>:5:1: Row 5, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"79\").\n") << QByteArray();
+        QTest::newRow("normalize") << QStringList{"normalize", "-"} << 1 << header + "79,100,300,25,25,25,25,x\r\nf" << QByteArray("<stdin>:5:1: Row 5, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"79\").\n");
+        QTest::newRow("normalize --check") << QStringList{"normalize", "--check", "-"} << 1 << QByteArray("<stdin>:5: not in canonical form: an export rewrites it, first at line 5\n") << QByteArray();
+        // clang-format on
+    }
+    void standardInput() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        QTemporaryDir dir;
+        const Run run =
+            teabrew(arguments, dir.path(), {}, header + "079,100,300,25,25,25,25,x\r\nf");
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.status, status);
+    }
+
+    // An OLD that cannot be read is trouble; one that is no settings file counts as empty, and
+    // a warning says so.
+    void baselineThatIsNoSettingsFile_data() {
+        // clang-format off
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("a folder") << "folder" << 2 << QByteArray("Cannot read the file folder");
+        QTest::newRow("not UTF-8") << "latin1.csv" << 1 << QByteArray("latin1.csv: warning: it does not read as a settings file (The file is not valid UTF-8 text.)");
+        QTest::newRow("no settings file") << "prices.csv" << 1 << QByteArray("prices.csv: warning: it does not read as a settings file (The file needs at least 5 rows but has 2.)");
+        // clang-format on
+    }
+    void baselineThatIsNoSettingsFile() {
+        QFETCH(QString, old);
+        QFETCH(int, status);
+        QFETCH(QByteArray, err);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        writeTempFile(dir, "latin1.csv", "h\xe9\r\n1\r\nn\r\nt\r\n200,100,300,25,25,25,25,x\r\nf");
+        writeTempFile(dir, "prices.csv", "1,cake,3\r\n2,cake,4");
+        writeTempFile(dir, "new.csv", header + "200,100,300,25,25,25,25,x\r\nf");
+        const Run run = teabrew({"check", "--baseline", old, "new.csv"}, dir.path());
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(err), run.err);
+        if (status == 1)
+            QVERIFY(run.out.startsWith("new.csv:5:1: "));
     }
 
     void normalizeOfAMalformedOrMissingFileWritesNothing_data() {

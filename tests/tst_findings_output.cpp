@@ -221,10 +221,10 @@ private Q_SLOTS:
         QCOMPARE(hot["message"]["en"], hotWater().message.en);
         QCOMPARE(hot["message"]["zh"], hotWater().message.zh);
         QCOMPARE(hot.size(), 10);
-        // A layout finding names no field; its place is 0 and its offset -1.
+        // A finding of the whole file names no field and has no place: each is null.
         QVERIFY(!findings[1].toObject().contains("field"));
-        QCOMPARE(findings[1]["line"], 0);
-        QCOMPARE(findings[1]["offset"], -1);
+        for (const char *place : {"row", "cell", "line", "column", "offset"})
+            QVERIFY2(findings[1][QLatin1String(place)].isNull(), place);
 
         const QJsonObject gone = jsonFiles[1].toObject();
         QCOMPARE(gone["trouble"]["en"], "Cannot read gone.csv");
@@ -285,6 +285,11 @@ private Q_SLOTS:
         QCOMPARE(results[1]["level"], "warning");
         QVERIFY(!results[2]["locations"][0]["physicalLocation"].toObject().contains("region"));
         QCOMPARE(run["invocations"][0]["executionSuccessful"], true);
+        QVERIFY(!hot.contains("baselineState"));
+        // Against a baseline every result is what the change added.
+        FileFindings added = inFile("teas.csv", {hotWater()});
+        added.againstBaseline = true;
+        QCOMPARE(sarifRun({added})["results"][0]["baselineState"], "new");
 
         const QJsonObject troubled = sarifRun({unreadable("gone.csv", "Cannot read gone.csv")});
         const QJsonValue invocation = troubled["invocations"][0];
@@ -327,16 +332,23 @@ private Q_SLOTS:
                                  "tea-name-missing",
                                  "number-in-tea-name",
                                  "settings-row-too-short",
+                                 "merge-conflict",
                                  "unclosed-quote",
                                  "lone-quote"};
         QStringList listed;
         for (const FindingRule &rule : findingRules()) {
             listed << rule.id;
-            QVERIFY2(!rule.description.en.isEmpty() && !rule.description.zh.isEmpty() &&
-                         rule.description.en != rule.description.zh,
-                     rule.id);
+            for (const LocalizedText &text : {rule.description, rule.help})
+                QVERIFY2(!text.en.isEmpty() && !text.zh.isEmpty() && text.en != text.zh, rule.id);
         }
         QCOMPARE(listed, ids);
+        // SARIF readers show a rule's full text and its help beside a result.
+        const QJsonObject run = sarifRun(std::vector<FileFindings>{});
+        const QJsonArray rules = run["tool"]["driver"]["rules"].toArray();
+        for (const QJsonValue &rule : rules) {
+            QVERIFY(!rule["fullDescription"]["text"].toString().isEmpty());
+            QVERIFY(!rule["help"]["text"].toString().isEmpty());
+        }
     }
 };
 

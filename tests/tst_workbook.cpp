@@ -212,6 +212,9 @@ private Q_SLOTS:
         QTest::newRow("number as tea name") << fiveRows("h", "1,2", "a,1234", "t", "f") << "Row 3, cell 2 is a number; a tea name must be text." << "number-in-tea-name";
         QTest::newRow("short settings row") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n1,2,3\r\nf") << "Row 6 is a settings row and needs at least 8 cells but has only 3." << "settings-row-too-short";
         QTest::newRow("empty line among settings") << QByteArray("h\r\n1\r\nn\r\nt\r\n\r\n" + settings + "\r\nf") << "Row 5 is a settings row and needs at least 8 cells but has only 1." << "settings-row-too-short";
+        QTest::newRow("a merge left unresolved") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n<<<<<<< HEAD\r\n" + settings + "\r\n=======\r\n85,100,300,25,25,25,25,2\r\n>>>>>>> theirs\r\nf") << "Row 6 is an unresolved merge conflict: line 6 is the marker \"<<<<<<< HEAD\"." << "merge-conflict";
+        QTest::newRow("a merge left unresolved, its markers ending with LF") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n1,2\n>>>>>>> theirs\r\nf") << "Row 6 is an unresolved merge conflict: line 7 is the marker \">>>>>>> theirs\"." << "merge-conflict";
+        QTest::newRow("a marker inside a quoted cell is text") << QByteArray("h\r\n1\r\nn\r\nt\r\n85,100,300,25,25,25,25,\"a\r\n=======\"\r\n1,2\r\nf") << "Row 6 is a settings row and needs at least 8 cells but has only 2." << "settings-row-too-short";
         QTest::newRow("too few rows wins over other findings") << QByteArray("1\r\nx\r\n2") << "The file needs at least 5 rows but has 3." << "too-few-rows";
         QTest::newRow("first finding in row order") << fiveRows("h", "x", "1", "t", "1") << "Row 2, cell 1 is not an integer." << "tea-index";
         QTest::newRow("unclosed quote, too few rows") << QByteArray("h\r\n1\r\nn,\"open\r\nt\r\n" + settings + "\r\nf") << "Row 3, cell 2 opens a quote that is never closed." << "unclosed-quote";

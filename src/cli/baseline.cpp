@@ -32,11 +32,13 @@ bool hasKind(const FileFindings &findings, const QString &kind) {
 
 } // namespace
 
-FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath) {
+FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath,
+                                std::optional<LocalizedText> *oldIgnored) {
     std::optional<SettingsFile> oldFile;
     std::optional<SettingsFile> newFile;
     const FileFindings before = checkSettingsFile(oldPath, &oldFile);
     FileFindings after = checkSettingsFile(newPath, &newFile);
+    after.againstBaseline = true;
     if (before.trouble) {
         after.findings.clear();
         after.trouble = before.trouble;
@@ -44,6 +46,8 @@ FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath) 
     }
     if (after.trouble)
         return after;
+    if (!oldFile && oldIgnored)
+        *oldIgnored = before.findings.front().message;
     if (!newFile || !oldFile) {
         // A layout finding is old where OLD broke the layout the same way; OLD's values say
         // nothing about a file whose rows could not be read.

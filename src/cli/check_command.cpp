@@ -83,8 +83,12 @@ int runCheck(const QStringList &arguments, CommandStreams streams) {
         return options.usageError(streams, TranslateExtension::unknownValue(
                                                QStringLiteral("format"), parser.value(format)));
     const QStringList files = parser.positionalArguments();
+    // Standard input can be read once.
+    const auto standardInputs =
+        std::count_if(files.cbegin(), files.cend(), isStandardInput) +
+        (parser.isSet(baseline) && isStandardInput(parser.value(baseline)) ? 1 : 0);
     if (files.isEmpty() || (parser.isSet(baseline) && files.size() != 1) ||
-        parser.values(baseline).size() > 1)
+        parser.values(baseline).size() > 1 || standardInputs > 1)
         return options.usageError(streams,
                                   TranslateExtension::wrongArgumentCount(QStringLiteral("check")));
 
@@ -100,7 +104,17 @@ int runCheck(const QStringList &arguments, CommandStreams streams) {
 
     const auto formatter = makeFindingsFormatter(*chosen, streams.out, streams.err, language);
     if (parser.isSet(baseline)) {
-        const FileFindings added = findingsAddedSince(parser.value(baseline), files.first());
+        std::optional<LocalizedText> oldIgnored;
+        const FileFindings added =
+            findingsAddedSince(parser.value(baseline), files.first(), &oldIgnored);
+        if (oldIgnored) {
+            printLine(
+                streams.err,
+                QStringLiteral("%1: %2: %3")
+                    .arg(placeOf(parser.value(baseline)),
+                         TranslateExtension::warningLabel().in(language),
+                         TranslateExtension::baselineCountsAsEmpty(*oldIgnored).in(language)));
+        }
         formatter->file(added);
         formatter->finish();
         return statusOf(added);

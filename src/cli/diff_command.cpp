@@ -2,6 +2,7 @@
 #include "cli/diff_output.h"
 #include "cli/file_findings.h"
 #include "cli/findings_output.h"
+#include "cli/line_diff.h"
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 #include "vm/settings_diff.h"
@@ -11,15 +12,23 @@
 
 namespace {
 
-// git's arguments to a diff driver: the path, then name, hash and mode of each side.
+// git's arguments to a diff driver: the path, then name, hash and mode of each side; for a
+// rename or a copy two more, the new path and the header lines git shows for it.
 constexpr int gitArgumentCount = 7;
+constexpr int gitRenameArgumentCount = 9;
 constexpr int gitOldFile = 1;
 constexpr int gitNewFile = 4;
+constexpr int gitNewPath = 7;
+constexpr int gitHeader = 8;
 
 struct Side {
     QString name;
+    // Its name in what is printed: git's path of it rather than git's temporary file.
+    QString shown;
     QByteArray bytes;
     SettingsFile file;
+    // What kept it from being read, or the finding where it breaks the layout.
+    std::optional<FileFindings> findings;
 };
 
 // Git names a side that does not exist (a file added or deleted) /dev/null: an empty file,
@@ -30,22 +39,26 @@ bool isMissingSide(const QString &path, bool forGit) {
 
 enum class Reading { Read, Unreadable, BreaksLayout };
 
-// Reads both sides at once; on trouble, prints it: a finding, where a file breaks the layout,
-// goes where the diff would have gone for git, which shows only that.
-Reading readSides(Side &oldSide, Side &newSide, bool forGit, CommandStreams streams,
-                  TranslateEnum language) {
+// Reads both sides at once; where one cannot be read or breaks the layout, its findings say why.
+Reading readSides(Side &oldSide, Side &newSide, bool forGit) {
+    bool unreadable = false;
     for (Side *side : {&oldSide, &newSide}) {
         if (isMissingSide(side->name, forGit))
             continue;
         // Read as the other commands read, never through a mapping: a file that another
         // program cuts short while it is read would end the program with SIGBUS.
         try {
-            side->bytes = LocalTextFiles().readAll(side->name);
+            side->bytes = readInput(side->name);
         } catch (const UserFacingError &error) {
-            printLine(streams.err, error.message().in(language));
-            return Reading::Unreadable;
+            FileFindings findings;
+            findings.path = side->shown;
+            findings.trouble = error.message();
+            side->findings = std::move(findings);
+            unreadable = true;
         }
     }
+    if (unreadable)
+        return Reading::Unreadable;
     const bool oldMissing = isMissingSide(oldSide.name, forGit);
     const bool newMissing = isMissingSide(newSide.name, forGit);
     try {
@@ -61,20 +74,35 @@ Reading readSides(Side &oldSide, Side &newSide, bool forGit, CommandStreams stre
         return Reading::Read;
     } catch (const UserFacingError &) {
     }
-    // Which side breaks the layout, with its place: the finding as check prints it.
-    FILE *findingsTo = forGit ? streams.out : streams.err;
-    const auto formatter =
-        makeFindingsFormatter(FindingsFormat::Text, findingsTo, streams.err, language);
-    for (const Side *side : {&oldSide, &newSide}) {
+    // Which side breaks the layout, with its place: the finding as check gives it.
+    for (Side *side : {&oldSide, &newSide}) {
         if (isMissingSide(side->name, forGit))
             continue;
         std::optional<SettingsFile> file;
-        const FileFindings findings = checkSettingsBytes(side->name, side->bytes, &file);
+        FileFindings findings = checkSettingsBytes(side->shown, side->bytes, &file);
         if (!file)
-            formatter->file(findings);
+            side->findings = std::move(findings);
+    }
+    return Reading::BreaksLayout;
+}
+
+// What kept a diff from being made, as check prints it: in JSON one document, as check's; in
+// text the findings (for git where the diff would have gone) and then, where both sides could
+// be read, the plain diff of their lines, so that a change of a file that is no settings file
+// still shows.
+void printTrouble(const Side &oldSide, const Side &newSide, Reading reading, bool json, bool forGit,
+                  const QString &oldName, const QString &newName, CommandStreams streams,
+                  TranslateEnum language) {
+    FILE *findingsTo = json || forGit ? streams.out : streams.err;
+    const auto formatter = makeFindingsFormatter(json ? FindingsFormat::Json : FindingsFormat::Text,
+                                                 findingsTo, streams.err, language);
+    for (const Side *side : {&oldSide, &newSide}) {
+        if (side->findings)
+            formatter->file(*side->findings);
     }
     formatter->finish();
-    return Reading::BreaksLayout;
+    if (!json && reading == Reading::BreaksLayout)
+        printLineDiff(streams.out, oldSide.bytes, newSide.bytes, oldName, newName);
 }
 
 } // namespace
@@ -103,22 +131,36 @@ int runDiff(const QStringList &arguments, CommandStreams streams) {
             streams, TranslateExtension::unknownValue(QStringLiteral("format"), formatName));
     const QStringList files = parser.positionalArguments();
     const bool forGit = parser.isSet(git);
-    if (files.size() != (forGit ? gitArgumentCount : 2))
+    const bool json = formatName == QLatin1String("json");
+    const bool countFits =
+        forGit ? files.size() == gitArgumentCount || files.size() == gitRenameArgumentCount
+               : files.size() == 2;
+    // Standard input can be read once.
+    if (!countFits || (!forGit && isStandardInput(files.at(0)) && isStandardInput(files.at(1))))
         return options.usageError(streams,
                                   TranslateExtension::wrongArgumentCount(QStringLiteral("diff")));
 
-    Side oldSide{forGit ? files.at(gitOldFile) : files.at(0), {}, {}};
-    Side newSide{forGit ? files.at(gitNewFile) : files.at(1), {}, {}};
-    // Git shows its own path for both sides; its temporary files' names mean nothing.
-    const QString oldName = forGit ? QStringLiteral("a/") + files.first() : oldSide.name;
-    const QString newName = forGit ? QStringLiteral("b/") + files.first() : newSide.name;
-    if (forGit)
+    // Git shows its own paths for both sides; its temporary files' names mean nothing. A rename
+    // names the new path, and git's header lines for it follow the first line, as git shows them.
+    const bool renamed = forGit && files.size() == gitRenameArgumentCount;
+    const QString oldName = forGit ? QStringLiteral("a/") + files.first() : placeOf(files.at(0));
+    const QString newName =
+        forGit ? QStringLiteral("b/") + files.at(renamed ? gitNewPath : 0) : placeOf(files.at(1));
+    Side oldSide{forGit ? files.at(gitOldFile) : files.at(0), oldName, {}, {}, {}};
+    Side newSide{forGit ? files.at(gitNewFile) : files.at(1), newName, {}, {}, {}};
+    if (forGit) {
         printLine(streams.out, QStringLiteral("diff --git %1 %2").arg(oldName, newName));
-    const Reading reading = readSides(oldSide, newSide, forGit, streams, language);
-    if (reading == Reading::BreaksLayout && forGit)
-        return ExitStatus::pass;
-    if (reading != Reading::Read)
-        return ExitStatus::trouble;
+        QString header = renamed ? files.at(gitHeader) : QString();
+        while (header.endsWith(QLatin1Char('\n')))
+            header.chop(1);
+        if (!header.isEmpty())
+            printLine(streams.out, header);
+    }
+    const Reading reading = readSides(oldSide, newSide, forGit);
+    if (reading != Reading::Read) {
+        printTrouble(oldSide, newSide, reading, json, forGit, oldName, newName, streams, language);
+        return reading == Reading::BreaksLayout && forGit ? ExitStatus::pass : ExitStatus::trouble;
+    }
 
     SettingsDiffOptions diffOptions;
     diffOptions.exact = parser.isSet(exact);
@@ -130,7 +172,7 @@ int runDiff(const QStringList &arguments, CommandStreams streams) {
         }
     }
     std::unique_ptr<DiffOutput> output;
-    if (formatName == QLatin1String("json"))
+    if (json)
         output = std::make_unique<DiffJsonOutput>(streams.out, language);
     else
         output = std::make_unique<DiffTextOutput>(streams.out, language, oldName, newName);

@@ -148,8 +148,9 @@ QString settingsLine(const SettingsDiffEntry &entry, TranslateEnum language) {
             .in(language) +
         asWrittenMark(entry, language);
     if (SettingsDiffEntry::hasRule(field) && entry.fails(field))
-        line += TranslateExtension::diffFails(ruleOf(field)).in(language);
-    return line;
+        return line + TranslateExtension::diffFails(ruleOf(field)).in(language);
+    // A value that passes may leave its row failing: a shorter soaking time, its budget.
+    return line + rowFailures(entry, language);
 }
 
 void print(FILE *to, const QString &line) {

@@ -4,6 +4,8 @@
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 
+#include <QFile>
+
 namespace {
 
 void place(Finding &finding, const CellLocation &location) {
@@ -63,11 +65,28 @@ QString ruleIdOf(SettingsField field) {
     }
 }
 
-FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded,
+QString placeOf(const QString &path) {
+    return isStandardInput(path) ? QStringLiteral("<stdin>") : path;
+}
+
+QByteArray readInput(const QString &path) {
+    if (!isStandardInput(path))
+        return LocalTextFiles().readAll(path);
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        throw UserFacingError(TranslateExtension::cannotRead(placeOf(path), input.errorString()));
+    QByteArray bytes = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        throw UserFacingError(TranslateExtension::cannotRead(placeOf(path), input.errorString()));
+    return bytes;
+}
+
+FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFile> *loaded,
                                QByteArray *bytesRead, RowEnds rowEnds) {
+    const QString path = placeOf(filePath);
     QByteArray bytes;
     try {
-        bytes = LocalTextFiles().readAll(path);
+        bytes = readInput(filePath);
     } catch (const UserFacingError &error) {
         FileFindings result;
         result.path = path;

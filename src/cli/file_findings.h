@@ -9,6 +9,14 @@
 
 #include <optional>
 
+// The name that stands for standard input among a command's files, and its place in findings.
+inline bool isStandardInput(const QString &path) {
+    return path == QLatin1String("-");
+}
+QString placeOf(const QString &path);
+// The bytes of the file, or of standard input for "-"; throws UserFacingError naming the place.
+QByteArray readInput(const QString &path);
+
 // Reads and checks one settings file: its findings in file order, each placed in the file, or
 // the trouble that kept it from being read. The file is handed out when its layout holds, and
 // the bytes read whenever it could be read. With LfToo, rows that end with LF alone are read as

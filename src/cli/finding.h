@@ -44,6 +44,8 @@ struct FileFindings {
     // off the tea rows.
     qint64 lfRowEnds = 0;
     qint64 paddingDropped = 0;
+    // The findings are those a change added against a baseline (check --baseline).
+    bool againstBaseline = false;
 
     bool hasErrors() const {
         return std::any_of(findings.begin(), findings.end(), [](const Finding &finding) {
@@ -58,5 +60,7 @@ struct FindingRule {
     LocalizedText description;
     // How its findings count unless one says otherwise: SARIF's default level for the rule.
     Finding::Severity severity = Finding::Severity::Error;
+    // What to do about a finding of it.
+    LocalizedText help;
 };
 const std::vector<FindingRule> &findingRules();

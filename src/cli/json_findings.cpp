@@ -4,15 +4,20 @@
 
 namespace {
 
+// A place that the finding has; null where it names none (a finding of the whole file).
+QJsonValue placeValue(qint64 value, qint64 none) {
+    return value == none ? QJsonValue() : QJsonValue(value);
+}
+
 QJsonObject jsonOf(const Finding &finding) {
     QJsonObject object{
         {QStringLiteral("kind"), finding.kind},
         {QStringLiteral("severity"), severityName(finding.severity)},
-        {QStringLiteral("row"), finding.row},
-        {QStringLiteral("cell"), finding.cell},
-        {QStringLiteral("line"), finding.line},
-        {QStringLiteral("column"), finding.column},
-        {QStringLiteral("offset"), finding.offset},
+        {QStringLiteral("row"), placeValue(finding.row, 0)},
+        {QStringLiteral("cell"), placeValue(finding.cell, 0)},
+        {QStringLiteral("line"), placeValue(finding.line, 0)},
+        {QStringLiteral("column"), placeValue(finding.column, 0)},
+        {QStringLiteral("offset"), placeValue(finding.offset, -1)},
         {QStringLiteral("value"), finding.value},
         {QStringLiteral("message"), ::jsonOf(finding.message)},
     };

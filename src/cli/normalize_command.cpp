@@ -129,7 +129,7 @@ public:
         }
         const qint64 line = lineOf(bytes, *differs);
         printLine(_streams.out, QStringLiteral("%1:%2: %3")
-                                    .arg(path)
+                                    .arg(placeOf(path))
                                     .arg(line)
                                     .arg(TranslateExtension::wouldBeRewritten(line).in(_language)));
         return ExitStatus::fails;
@@ -194,8 +194,11 @@ int runNormalize(const QStringList &arguments, CommandStreams streams) {
             streams, TranslateExtension::optionsExclude(
                          mode == Mode::Check ? QStringLiteral("check") : QStringLiteral("in-place"),
                          QStringLiteral("output")));
+    // Standard input can be read once, and cannot be rewritten in place.
+    const auto standardInputs = std::count_if(files.cbegin(), files.cend(), isStandardInput);
     if (parser.values(output).size() > 1 || files.isEmpty() ||
-        (mode == Mode::Print && files.size() != 1))
+        (mode == Mode::Print && files.size() != 1) || standardInputs > 1 ||
+        (mode == Mode::InPlace && standardInputs > 0))
         return options.usageError(
             streams, TranslateExtension::wrongArgumentCount(QStringLiteral("normalize")));
 

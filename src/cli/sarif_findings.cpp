@@ -44,6 +44,8 @@ QJsonObject driver(TranslateEnum language) {
         rules.append(QJsonObject{
             {QStringLiteral("id"), QString::fromUtf8(rule.id)},
             {QStringLiteral("shortDescription"), sarifMessage(rule.description.in(language))},
+            {QStringLiteral("fullDescription"), sarifMessage(rule.description.in(language))},
+            {QStringLiteral("help"), sarifMessage(rule.help.in(language))},
             {QStringLiteral("defaultConfiguration"),
              QJsonObject{{QStringLiteral("level"), severityName(rule.severity)}}},
         });
@@ -76,8 +78,12 @@ public:
             });
         }
         for (const Finding &finding : findings.findings) {
+            QJsonObject shown = result(finding, uri);
+            // Only what the change adds is reported against a baseline.
+            if (findings.againstBaseline)
+                shown.insert(QStringLiteral("baselineState"), QStringLiteral("new"));
             _out.append(_results++ == 0 ? "\n" : ",\n");
-            _out.append(jsonText(result(finding, uri)));
+            _out.append(jsonText(shown));
         }
         _out.flush();
     }

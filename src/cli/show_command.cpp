@@ -76,11 +76,15 @@ int runShow(const QStringList &arguments, CommandStreams streams) {
         return ExitStatus::pass;
     }
     // A textconv that fails stops git's diff and log: a file that breaks the layout is shown as
-    // its finding and its lines as they stand.
-    const auto formatter =
-        makeFindingsFormatter(FindingsFormat::Text, streams.out, streams.err, language);
-    formatter->file(findings);
-    formatter->finish();
+    // its finding and its lines as they stand. The finding names no path: git hands a textconv
+    // temporary files, whose names would show as changed lines.
+    for (const Finding &finding : findings.findings) {
+        const QString warning =
+            finding.severity == Finding::Severity::Warning
+                ? TranslateExtension::warningLabel().in(language) + QStringLiteral(": ")
+                : QString();
+        printLine(streams.out, warning + escapedText(finding.message.in(language)));
+    }
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     for (QString text : lines) {
         if (text.endsWith(QLatin1Char('\r')))

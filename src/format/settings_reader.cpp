@@ -2,6 +2,7 @@
 
 #include "format/csv_dialect.h"
 #include "format/lf_row_ends.h"
+#include "format/merge_conflict.h"
 #include "format/value_table.h"
 #include "format/written_bytes.h"
 #include "i18n/user_facing_error.h"
@@ -721,6 +722,17 @@ SettingsFile readText(const QByteArray &bytes, const std::shared_ptr<const void>
     return assemble(first, &*second, text, bytes, keeper, rows);
 }
 
+// Called while a reading's failure is handled: a file that a merge left with conflict markers
+// is named so, rather than by what the markers break (a settings row of one cell).
+[[noreturn]] void rethrowNamingConflict(std::string_view text) {
+    if (const std::optional<ConflictMarker> marker = firstConflictMarker(text)) {
+        throw UserFacingError(
+            TranslateExtension::mergeConflict(marker->row, marker->line, marker->text), marker->row,
+            1, QStringLiteral("merge-conflict"));
+    }
+    throw;
+}
+
 } // namespace
 
 SettingsFile readSettingsFile(QByteArray bytes, bool checkValues, WorkProgress *progress,
@@ -731,7 +743,12 @@ SettingsFile readSettingsFile(QByteArray bytes, bool checkValues, WorkProgress *
             ? splitPoint(text, text.size() / 2)
             : std::nullopt;
     ReadRows rows;
-    SettingsFile file = readText(bytes, keeper, text, split, checkValues, progress, rows);
+    SettingsFile file;
+    try {
+        file = readText(bytes, keeper, text, split, checkValues, progress, rows);
+    } catch (const UserFacingError &) {
+        rethrowNamingConflict(text);
+    }
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
     // Bytes handed over go here unless the values hold them: the ids take their full width
     // in the memory the bytes took.
@@ -744,9 +761,14 @@ SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFro
                                      bool checkValues) {
     const std::string_view text = withoutByteOrderMark(bytes);
     ReadRows rows;
-    SettingsFile file =
-        readText(bytes, {}, text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
-                 checkValues, nullptr, rows);
+    SettingsFile file;
+    try {
+        file =
+            readText(bytes, {}, text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
+                     checkValues, nullptr, rows);
+    } catch (const UserFacingError &) {
+        rethrowNamingConflict(text);
+    }
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
     file.rows = rows.take();
     return file;

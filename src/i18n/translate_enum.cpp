@@ -555,6 +555,11 @@ LocalizedText TranslateExtension::cannotWriteStandardOutput(const LocalizedText 
     return LocalizedText{QString::fromUtf8("無法寫入標準輸出：") + reason.zh,
                          QStringLiteral("cannot write standard output: ") + reason.en};
 }
+LocalizedText TranslateExtension::mergeConflict(int row, qint64 line, const QString &marker) {
+    return formatted("第 %1 列是未解決的合併衝突：第 %2 行是衝突標記「%3」",
+                     "Row %1 is an unresolved merge conflict: line %2 is the marker \"%3\".", row,
+                     line, marker);
+}
 LocalizedText TranslateExtension::notUtf8() {
     return both("檔案不是有效的 UTF-8 文字", "The file is not valid UTF-8 text.");
 }
@@ -705,6 +710,14 @@ LocalizedText TranslateExtension::unknownCommand(const QString &argument) {
 }
 LocalizedText TranslateExtension::unknownCommandName(const QString &word) {
     return formatted("teabrew：不明的命令 %1", "teabrew: unknown command %1", word);
+}
+LocalizedText TranslateExtension::baselineCountsAsEmpty(const LocalizedText &finding) {
+    return LocalizedText{
+        QString::fromUtf8("不是可讀的設定檔（%1），視為沒有任何問題，新檔案的每個問題都算是新的")
+            .arg(finding.zh),
+        QStringLiteral("it does not read as a settings file (%1), so it counts as having no "
+                       "findings and every finding of the new file is new.")
+            .arg(finding.en)};
 }
 LocalizedText TranslateExtension::cannotStartWithTwoFiles() {
     return both("編輯器一次只能開啟一個檔案", "The editor opens one file at a time.");
@@ -1161,6 +1174,31 @@ LocalizedText TranslateExtension::unclosedQuoteRule() {
 }
 LocalizedText TranslateExtension::loneQuoteRule() {
     return both("最後一列之後不可只剩一個引號", "No lone quote may follow the last row.");
+}
+LocalizedText TranslateExtension::mergeConflictRule() {
+    return both("檔案不可留有未解決的合併衝突（以 <<<<<<<、======= 或 >>>>>>> 開始的列）",
+                "The file must hold no unresolved merge conflict (rows starting with <<<<<<<, "
+                "======= or >>>>>>>).");
+}
+LocalizedText TranslateExtension::valueRuleHelp() {
+    return both("在 Teabrew 或文字編輯器中把這一格改成符合規則的值；teabrew check "
+                "檔案 會列出每個不符合的值及其列與格。",
+                "Change the cell to a value that passes, in Teabrew or a text editor; `teabrew "
+                "check FILE` lists every failing value with its row and cell.");
+}
+LocalizedText TranslateExtension::layoutRuleHelp() {
+    return both("設定檔依序為標題列、茶的順序、茶名、欄位標題、每個設定一列與結尾列，"
+                "每列以 CR LF 結束。請在所指的行修正檔案，例如用文字編輯器。",
+                "A settings file holds a header row, the tea indexes, the tea names, the column "
+                "titles, one row per setting and a closing row, each ending with CR LF. Mend the "
+                "file at the line named, in a text editor for example.");
+}
+LocalizedText TranslateExtension::mergeConflictHelp() {
+    return both("合併時兩邊都改了同一處。在衝突標記之間選擇要保留的內容並刪除標記，"
+                "或使用 git mergetool，然後再提交。",
+                "A merge found both sides changing the same place. Keep what should stay between "
+                "the conflict markers and delete the markers (or use git mergetool), then "
+                "commit.");
 }
 
 // The diff of two settings files.

@@ -198,12 +198,14 @@ public:
     static LocalizedText numberAtTeaName(int row, int cell);
     static LocalizedText settingsRowTooShort(int row, int cells);
     static LocalizedText unclosedQuote(int row, int cell);
+    static LocalizedText mergeConflict(int row, qint64 line, const QString &marker);
     // The command line's texts.
     static LocalizedText commandLineUsage();
     static LocalizedText fieldFails(const QString &validityKey, const QString &value);
     static LocalizedText warningLabel();
     static LocalizedText unknownCommand(const QString &argument);
     static LocalizedText unknownCommandName(const QString &word);
+    static LocalizedText baselineCountsAsEmpty(const LocalizedText &finding);
     static LocalizedText cannotStartWithTwoFiles();
     // "Row 5, cell 1 (Water temperature)", where a finding is.
     static LocalizedText findingPlace(int row, int cell, const LocalizedText &column);
@@ -346,6 +348,11 @@ public:
     static LocalizedText settingsRowTooShortRule();
     static LocalizedText unclosedQuoteRule();
     static LocalizedText loneQuoteRule();
+    static LocalizedText mergeConflictRule();
+    // What to do about a finding: of a value rule, of the layout, of a merge left unresolved.
+    static LocalizedText valueRuleHelp();
+    static LocalizedText layoutRuleHelp();
+    static LocalizedText mergeConflictHelp();
     // The diff of two settings files (`teabrew diff`). Rows, teas and cells count from 1 as the
     // file has them; the where-parts go into the sentences after them.
     static LocalizedText diffHeaderCell(int cell);
