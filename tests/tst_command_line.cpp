@@ -816,6 +816,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("err");
         QTest::newRow("a folder") << "folder" << 2 << QByteArray("Cannot read the file folder");
         QTest::newRow("not UTF-8") << "latin1.csv" << 1 << QByteArray("latin1.csv: warning: it does not read as a settings file (The file is not valid UTF-8 text.)");
+        QTest::newRow("empty, as a file added since") << "empty.csv" << 1 << QByteArray();
         QTest::newRow("no settings file") << "prices.csv" << 1 << QByteArray("prices.csv: warning: it does not read as a settings file (The file needs at least 5 rows but has 2.)");
         // clang-format on
     }
@@ -827,10 +828,11 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir("folder"));
         writeTempFile(dir, "latin1.csv", "h\xe9\r\n1\r\nn\r\nt\r\n200,100,300,25,25,25,25,x\r\nf");
         writeTempFile(dir, "prices.csv", "1,cake,3\r\n2,cake,4");
+        writeTempFile(dir, "empty.csv", "");
         writeTempFile(dir, "new.csv", header + "200,100,300,25,25,25,25,x\r\nf");
         const Run run = teabrew({"check", "--baseline", old, "new.csv"}, dir.path());
         QCOMPARE(run.status, status);
-        QVERIFY2(run.err.contains(err), run.err);
+        QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.contains(err), run.err);
         if (status == 1)
             QVERIFY(run.out.startsWith("new.csv:5:1: "));
     }

@@ -36,7 +36,8 @@ FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath,
                                 std::optional<LocalizedText> *oldIgnored) {
     std::optional<SettingsFile> oldFile;
     std::optional<SettingsFile> newFile;
-    const FileFindings before = checkSettingsFile(oldPath, &oldFile);
+    QByteArray oldBytes;
+    const FileFindings before = checkSettingsFile(oldPath, &oldFile, &oldBytes);
     FileFindings after = checkSettingsFile(newPath, &newFile);
     after.againstBaseline = true;
     if (before.trouble) {
@@ -46,7 +47,8 @@ FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath,
     }
     if (after.trouble)
         return after;
-    if (!oldFile && oldIgnored)
+    // An empty OLD is what a file added since holds before: nothing to warn of.
+    if (!oldFile && oldIgnored && !oldBytes.isEmpty())
         *oldIgnored = before.findings.front().message;
     if (!newFile || !oldFile) {
         // A layout finding is old where OLD broke the layout the same way; OLD's values say

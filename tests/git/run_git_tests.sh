@@ -47,6 +47,7 @@ git config diff.teabrew.command "teabrew diff --git"
 settings "85,100,300,25,25,25,25,Oolong" "90,120,500,30,30,30,30,Sencha" >brew.csv
 git add .gitattributes brew.csv
 git commit -qm "first"
+first="$(git rev-parse HEAD)"
 
 # The diff driver: a cell that now breaks its rule, named with the rule.
 settings "85,100,300,25,25,25,25,Oolong" "200,120,500,30,30,30,30,Sencha" >brew.csv
@@ -54,6 +55,7 @@ git diff >"$work/diff.txt"
 expect_in "diff driver names the cell and the rule" "row 6 (Water temperature): 90 -> 200, fails 80-99" "$work/diff.txt"
 expect_in "diff driver names the file" "brew.csv" "$work/diff.txt"
 git commit -qam "second"
+second="$(git rev-parse HEAD)"
 git log -p --ext-diff >"$work/log.txt"
 expect_in "git log -p --ext-diff shows the change" "90 -> 200" "$work/log.txt"
 
@@ -68,12 +70,46 @@ else
 fi
 git checkout -q brew.csv
 
+# A rename hands the driver nine arguments: git shows it with its header, and goes on.
+git mv brew.csv renamed.csv
+git commit -qm "renamed"
+if git show --ext-diff -M HEAD >"$work/rename.txt" 2>&1; then
+    expect_in "a rename shows git's header" "rename to renamed.csv" "$work/rename.txt"
+    expect_in "a rename names both paths" "diff --git a/brew.csv b/renamed.csv" "$work/rename.txt"
+else
+    fail "git show of a rename stopped:"
+    cat "$work/rename.txt" >&2
+fi
+settings "85,100,300,25,25,25,25,Oolong" "201,120,500,30,30,30,30,Sencha" >renamed.csv
+git mv renamed.csv brew.csv
+git commit -qam "renamed back, changed"
+git log -p --ext-diff -M -1 >"$work/rename2.txt" 2>&1 || fail "git log -p of a rename with a change stopped"
+expect_in "a rename with a change shows the change" "200 -> 201" "$work/rename2.txt"
+
+# *.csv catches other CSV files: their change shows as lines after the finding.
+printf '1,cake,3\r\n2,cake,4\r\n' >prices.csv
+git add prices.csv && git commit -qm "prices"
+printf '1,cake,3\r\n2,cake,5\r\n' >prices.csv
+git diff >"$work/prices.txt" 2>&1 || fail "git diff of a CSV that is no settings file stopped"
+expect_in "a CSV that is no settings file shows its finding" "a/prices.csv: The file needs at least 5 rows" "$work/prices.txt"
+expect_in "a CSV that is no settings file shows the old line" "-2,cake,4" "$work/prices.txt"
+expect_in "a CSV that is no settings file shows the new line" "+2,cake,5" "$work/prices.txt"
+git commit -qam "dearer"
+
 # The textconv instead of the driver: one line per cell, also for failing values.
 git config --unset diff.teabrew.command
 git config diff.teabrew.textconv "teabrew show"
-git diff HEAD~1 HEAD >"$work/textconv.txt"
+git diff "$first" "$second" >"$work/textconv.txt"
 expect_in "textconv shows the old cell" "-row 6 · Water temperature · 90" "$work/textconv.txt"
 expect_in "textconv shows the new cell" "+row 6 · Water temperature · 200" "$work/textconv.txt"
+git diff HEAD~1 HEAD -- prices.csv >"$work/textconv2.txt"
+expect_in "textconv shows a CSV that is no settings file by its lines" "+2,cake,5" "$work/textconv2.txt"
+if grep -q "^[-+].*rows but has" "$work/textconv2.txt"; then
+    fail "textconv shows its finding as a changed line:"
+    cat "$work/textconv2.txt" >&2
+else
+    pass "textconv shows no finding as a changed line"
+fi
 
 # -text keeps CR LF through a clone despite text=auto, so a fresh clone passes check.
 git clone -q "$repo" "$work/clone"
@@ -126,6 +162,65 @@ else
     git merge --abort
 fi
 cd "$repo"
+
+# README's CI job, run as the script it shows: against the merge base, a deleted CSV, a name with
+# a space, a base branch that moved on, and a repository with no CSV at all.
+ci_script="$work/ci.sh"
+awk '/^# \.github\/workflows\/settings\.yml/ { inJob = 1 }
+     inJob && /^[- ] run: \|/ { inRun = 1; next }
+     inRun && /^```/ { exit }
+     inRun { sub(/^    /, ""); print }' "$source_root/README.md" >"$ci_script"
+if ! grep -q "teabrew check" "$ci_script"; then
+    fail "README's CI job has no script to run"
+fi
+run_ci() { # the job in the current repository, against main; its output in $work/ci.txt
+    RUNNER_TEMP="$work/runner" BASE=main bash "$ci_script" >"$work/ci.txt" 2>&1
+}
+mkdir -p "$work/runner"
+ci="$work/ci-repo"
+mkdir -p "$ci" && cd "$ci"
+git init -q
+printf '*.csv diff=teabrew -text\n' >.gitattributes
+settings "85,100,300,25,25,25,25,Oolong" >good.csv
+settings "200,100,300,25,25,25,25,Oolong" >old-bad.csv
+settings "85,100,300,25,25,25,25,Oolong" >gone.csv
+settings "85,100,300,25,25,25,25,Oolong" >"my teas.csv"
+git add . && git commit -qm base
+git checkout -qb feature
+git rm -q gone.csv
+settings "86,100,300,25,25,25,25,Oolong" >"my teas.csv"
+git commit -qam "feature"
+# The base branch mends the old failing value after the branch left it.
+git checkout -q main
+settings "85,100,300,25,25,25,25,Oolong" >old-bad.csv
+git commit -qam "mend"
+git checkout -q feature
+if run_ci; then pass "the CI job passes a change that adds no finding"; else
+    fail "the CI job failed a change that adds no finding:"
+    cat "$work/ci.txt" >&2
+fi
+settings "79,100,300,25,25,25,25,Oolong" >"my teas.csv"
+git commit -qam "too cold"
+if run_ci; then fail "the CI job passed a new failing value"; else
+    expect_in "the CI job annotates the new finding" "::error file=my teas.csv,line=5,col=1::" "$work/ci.txt"
+fi
+git reset -q --hard HEAD~1
+settings "79,100,300,25,25,25,25,Oolong" >added.csv
+git add added.csv && git commit -qm "an added file"
+if run_ci; then fail "the CI job passed an added file's failing value"; else
+    expect_in "the CI job checks an added file whole" "::error file=added.csv,line=5,col=1::" "$work/ci.txt"
+    if grep -q "warning" "$work/ci.txt"; then fail "an added file's empty base is warned of:"; cat "$work/ci.txt" >&2; fi
+fi
+none="$work/no-csv"
+mkdir -p "$none" && cd "$none"
+git init -q
+echo notes >notes.txt && git add . && git commit -qm base
+git checkout -qb feature
+echo more >>notes.txt && git commit -qam more
+if run_ci; then pass "the CI job passes a repository with no CSV"; else
+    fail "the CI job failed a repository with no CSV:"
+    cat "$work/ci.txt" >&2
+fi
 
 # The hooks of .pre-commit-hooks.yaml, tried from this source tree.
 if command -v pre-commit >/dev/null 2>&1 && [ -d "$source_root/.git" -o -f "$source_root/.git" ]; then
