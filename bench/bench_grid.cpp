@@ -497,8 +497,7 @@ int findAcross(const QString &path) {
 // Every row sorted by a column of numbers, ascending, and by the texts of the tea species,
 // descending, from the call until processEvents() has repainted the grid; the sort undone,
 // unmeasured, between; seven times each. The file written after the undo is the file read.
-int arranging(const QString &path) {
-    ShownFile shown(path);
+void timeSorts(ShownFile &shown) {
     CsvVm &workbook = shown.workbook();
     const int rows = int(workbook.rows().size());
     const QByteArray fileBefore = digestOf(workbook.exportText());
@@ -531,7 +530,11 @@ int arranging(const QString &path) {
     }
     print("sort_stepped", everyStep ? 1 : 0);
     print("sort_file_unchanged", digestOf(workbook.exportText()) == fileBefore ? 1 : 0);
+}
 
+void timeFilters(ShownFile &shown) {
+    CsvVm &workbook = shown.workbook();
+    const int rows = int(workbook.rows().size());
     // Forty rows edited, spread over the file, for the filter of changed rows.
     for (int edited = 0; edited < 40; ++edited)
         workbook.editSettingsCell(edited * (rows / 40), SettingsField::TeaSpecies,
@@ -593,6 +596,12 @@ int arranging(const QString &path) {
             }
         }
     }
+}
+
+int arranging(const QString &path) {
+    ShownFile shown(path);
+    timeSorts(shown);
+    timeFilters(shown);
     return 0;
 }
 

@@ -110,7 +110,8 @@ protected:
 private:
     QWidget *createRow(QWidget *parent) override;
     void releaseRow(QWidget *row) override;
-    void bindRow(QWidget *row, int rowIndex, bool fresh) override;
+    // The list's row, which shows the settings row the filter puts there.
+    void bindRow(QWidget *row, int listRow, bool fresh) override;
 
     void _onWorkbookChanged();
     void _onRowsChanged(const WorkbookChange &change);

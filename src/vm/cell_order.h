@@ -20,6 +20,9 @@ public:
     // Texts that differ only in case stand together where case does not matter.
     int compare(const CellOrderKey &other, bool descending = false,
                 Qt::CaseSensitivity caseMatters = Qt::CaseSensitive) const;
+    // A number other than NaN, and its nearest double: such keys order by it where it differs.
+    bool isNumber() const { return _kind == Kind::Number; }
+    double nearest() const { return _nearest; }
 
 private:
     enum class Kind { Number, NotANumber, Text, Empty };

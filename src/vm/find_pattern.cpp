@@ -19,7 +19,7 @@ FindPattern::FindPattern(QString text, Options options)
 
 QString FindPattern::error() const {
     if (isValid())
-        return QString();
+        return {};
     // The offset counts in the text typed, not in the anchored pattern.
     const qsizetype offset = _expression.patternErrorOffset();
     const qsizetype typedOffset =

@@ -36,6 +36,8 @@ void CsvVm::sortRows(int first, int count, SettingsField field, bool descending)
     constexpr quint32 unread = std::numeric_limits<quint32>::max();
     std::vector<quint32> keyOfValue(size_t(values.size()), unread);
     std::vector<CellOrderKey> keys;
+    keys.reserve(std::min(static_cast<size_t>(count), size_t(values.size())) +
+                 size_t(_modifiedValues.size()));
     std::vector<quint32> keyOfRow(static_cast<size_t>(count));
     for (int at = 0; at < count; ++at) {
         const RowId id = _rows.rowId(first + at);
@@ -58,11 +60,29 @@ void CsvVm::sortRows(int first, int count, SettingsField field, bool descending)
         keyOfRow[size_t(at)] = known;
     }
 
-    // The keys in order, keys that stand together sharing a rank.
-    std::vector<quint32> sortedKeys(keys.size());
-    std::iota(sortedKeys.begin(), sortedKeys.end(), 0U);
+    // The keys in order, keys that stand together sharing a rank. Numbers, which come first
+    // either way, are sorted by their nearest doubles held beside them, so that a file of
+    // distinct values is not sorted through a million keys scattered in memory.
+    std::vector<std::pair<double, quint32>> numbers;
+    std::vector<quint32> sortedKeys;
+    sortedKeys.reserve(keys.size());
+    for (quint32 at = 0; at < keys.size(); ++at) {
+        if (keys[at].isNumber())
+            numbers.emplace_back(descending ? -keys[at].nearest() : keys[at].nearest(), at);
+        else
+            sortedKeys.push_back(at);
+    }
+    std::sort(numbers.begin(), numbers.end(), [&](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return keys[a.second].compare(keys[b.second], descending) < 0;
+    });
     std::sort(sortedKeys.begin(), sortedKeys.end(),
               [&](quint32 a, quint32 b) { return keys[a].compare(keys[b], descending) < 0; });
+    sortedKeys.insert(sortedKeys.begin(), numbers.size(), 0);
+    for (size_t at = 0; at < numbers.size(); ++at)
+        sortedKeys[at] = numbers[at].second;
+    numbers = {};
     std::vector<quint32> rankOfKey(keys.size());
     quint32 rank = 0;
     for (size_t at = 0; at < sortedKeys.size(); ++at) {
@@ -99,8 +119,9 @@ void CsvVm::arrangeRows(int first, const std::vector<int> &from) {
     std::vector<RowId> ids(from.size());
     std::vector<FieldMask> masks(from.size());
     for (size_t at = 0; at < from.size(); ++at) {
-        ids[at] = (*order)[size_t(first + from[at])];
-        masks[at] = results.rows[size_t(first + from[at])];
+        const auto row = size_t(first) + size_t(from[at]);
+        ids[at] = (*order)[row];
+        masks[at] = results.rows[row];
     }
     std::copy(ids.cbegin(), ids.cend(), order->begin() + first);
     std::copy(masks.cbegin(), masks.cend(), results.rows.begin() + first);
