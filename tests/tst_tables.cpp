@@ -962,7 +962,7 @@ private Q_SLOTS:
     }
 
     // The cell's menu, opened by the Menu key, sorts every row by the cell's column, or the
-    // rows selected, which stay selected; each sort is one step.
+    // rows selected, which stay selected; each sort is one step. It also opens the filter.
     void cellsMenuSortsRows() {
         TablesFixture f;
         f.importBytes(manyRows(5));
@@ -1000,6 +1000,15 @@ private Q_SLOTS:
         QCOMPARE(f.grid().selection(), std::optional<RowSelection>(RowSelection{1, 3}));
         f.home().undo();
         QCOMPARE(species(), QStringLiteral("4 3 2 1 0"));
+        // The same menu starts the filter from the cell's column and text.
+        sortFromMenu(f.field(1, 7), TranslateExtension::filterBarLabel().zh);
+        QCoreApplication::processEvents();
+        QVERIFY(f.home().filterBar().isVisible());
+        QCOMPARE(f.app.window().focusWidget(), f.home().filterBar().valueField());
+        QCOMPARE(f.home().filterBar().filter().column, SettingsField::TeaSpecies);
+        QCOMPARE(f.home().filterBar().filter().value, QStringLiteral("3"));
+        QTest::keyClick(f.home().filterBar().valueField(), Qt::Key_Return);
+        QCOMPARE(f.grid().shownRows(), std::optional(std::vector<int>{1}));
     }
 
     // The filter bar shows the rows that matter; editing, F8, row keys and undo work inside

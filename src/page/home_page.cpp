@@ -153,7 +153,9 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     connect(_settingsGrid, &DataData::filterRequested, this,
             [this](SettingsField column, const QString &value) {
                 _rememberFocus();
-                _filterBar->openFor(column, value);
+                // Once the menu has closed and given the cell its keyboard back.
+                QTimer::singleShot(0, this,
+                                   [this, column, value] { _filterBar->openFor(column, value); });
             });
     connect(_filterBar, &FilterBar::applyRequested, this, &HomePage::applyFilter);
     connect(_filterBar, &FilterBar::showAllRequested, this, &HomePage::showAllRows);
