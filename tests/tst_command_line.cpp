@@ -661,12 +661,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, reason);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("full"));
-        // A small disk of its own, in a mount table only this test and its children see.
+        // A small disk of its own, in a mount table only this test and its children see; the
+        // full device needs none.
         const QByteArray full = QFile::encodeName(dir.filePath("full"));
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("teabrew-test", full.constData(), "tmpfs", 0, "size=256k") != 0)
-            QSKIP("mounting a small disk needs root");
+        const bool mounted =
+            ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount("teabrew-test", full.constData(), "tmpfs", 0, "size=256k") == 0;
+        if (!mounted && !arguments.contains("/dev/full"))
+            QSKIP("mounting a small disk needs root and a mount namespace of its own");
         // The input fits; its canonical text does not fit beside it.
         const QByteArray big = manyRows(6000, "085");
         writeTempFile(dir, "full/big.csv", big);
@@ -674,7 +677,8 @@ private Q_SLOTS:
         const Run run = teabrew(arguments, dir.path());
         const QByteArray out = readTempFile(dir.filePath("full/out.csv"));
         const QByteArray in = readTempFile(dir.filePath("full/big.csv"));
-        ::umount(full.constData());
+        if (mounted)
+            ::umount(full.constData());
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains(reason), run.err);
         QCOMPARE(out, QByteArray("earlier"));
