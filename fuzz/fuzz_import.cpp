@@ -2,6 +2,7 @@
 // the import names the finding a plain reading of the layout expects and the workbook is as it
 // was, or it loads what that reading expects, exports it, and the export imports to the same.
 
+#include "format/settings_layout.h"
 #include "fuzz_support.h"
 #include "i18n/translate_enum.h"
 #include "i18n/user_facing_error.h"
@@ -275,6 +276,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::optional<LocalizedText> finding;
     try {
         workbook.import(fuzzPath, bytes);
+    } catch (const SpreadsheetShapeRefused &named) {
+        finding = named.message();
+        // A finding told by what a spreadsheet wrote is the strict one, at its row, and the file
+        // reads once read as a spreadsheet wrote it.
+        if (named.cause() != SpreadsheetShapeRefused::Cause::LfRowEnds) {
+            FUZZ_CHECK(expected.finding && named.row() == expected.findingRow,
+                       "\"%s\" names row %d, expected %s at row %d",
+                       named.message().en.toUtf8().constData(), named.row(),
+                       expected.finding ? expected.finding->en.toUtf8().constData() : "success",
+                       expected.findingRow);
+            Workbook asMeant;
+            try {
+                asMeant.files.files.insert(fuzzPath, bytes);
+                asMeant.vm.importFrom(fuzzPath, FileReading::FromSpreadsheet);
+            } catch (const UserFacingError &error) {
+                FUZZ_CHECK(false, "\"%s\", yet read as a spreadsheet wrote it: %s",
+                           named.message().en.toUtf8().constData(),
+                           error.message().en.toUtf8().constData());
+            }
+            finding = expected.finding;
+        }
     } catch (const UserFacingError &error) {
         finding = error.message();
     }

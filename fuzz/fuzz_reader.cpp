@@ -2,8 +2,8 @@
 // the reader agrees with a plain reference reading of the dialect and with the C library's
 // reading of decimal numbers.
 
-#include "format/lf_row_ends.h"
 #include "format/settings_layout.h"
+#include "format/spreadsheet_text.h"
 #include "fuzz_support.h"
 #include "i18n/user_facing_error.h"
 
@@ -131,36 +131,83 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
 }
 
-// Put into the dialect's form with LF as a row end, the text holds the rows a reading with LF as
-// a row end gives, less the empty cells that pad the tea rows, and says how many of each.
-void checkLfRowEnds(const QByteArray &bytes) {
+bool isFilled(const RefCell &cell) {
+    return cell.quoted || !cell.bytes.isEmpty();
+}
+
+// Put into the dialect's form as spreadsheets and data tools write files, the text holds the
+// rows a reading with LF as a row end gives, with tea indexes in quotes unquoted, less the empty
+// cells that end a row past what its place needs, a lone empty last row quoted, and an empty
+// row after a last row that holds numbers; and it says how many of each.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+void checkSpreadsheetText(const QByteArray &bytes) {
+    const std::string_view text = withoutByteOrderMark(view(bytes));
     int loneLf = 0;
-    QList<QList<RefCell>> expected =
-        fuzz::referenceRows(withoutByteOrderMark(view(bytes)), nullptr, true, &loneLf);
-    qint64 padding = 0;
+    std::optional<fuzz::RefPosition> unclosed;
+    QList<QList<RefCell>> expected = fuzz::referenceRows(text, &unclosed, true, &loneLf);
+    // A lone quote at the end starts no row, yet the row before it is not the last.
+    const bool loneQuoteAtEnd = unclosed && unclosed->row > expected.size();
+    const bool lineEndAtEnd = !text.empty() && text.back() == '\n';
+    SpreadsheetShapes shapes;
+    shapes.lfRowEnds = loneLf;
     qsizetype teas = 0;
-    for (qsizetype r = 1; r < std::min<qsizetype>(3, expected.size()); ++r) {
+    for (qsizetype r = 0; r < expected.size(); ++r) {
         QList<RefCell> &row = expected[r];
-        // The name row keeps a cell for each tea index, and every row its first cell.
-        const qsizetype keep = r == 2 ? std::max<qsizetype>(teas, 1) : 1;
-        qsizetype kept = row.size();
-        while (kept > keep && !row[kept - 1].quoted && row[kept - 1].bytes.isEmpty())
-            --kept;
-        // A row of empty cells alone stays as it is.
-        const bool empty = kept == 1 && !row[0].quoted && row[0].bytes.isEmpty();
-        if (!empty) {
-            padding += row.size() - kept;
-            row.resize(kept);
+        const bool last = r == expected.size() - 1 && !loneQuoteAtEnd;
+        if (r == 1) {
+            for (RefCell &cell : row) {
+                const auto number = readNumber(view(cell.bytes));
+                const bool bare = !cell.bytes.contains('"') && !cell.bytes.contains(',') &&
+                                  !cell.bytes.contains('\r') && !cell.bytes.contains('\n');
+                if (cell.quoted && cell.closedByQuote && bare && number && number->isInteger()) {
+                    cell.quoted = cell.closedByQuote = false;
+                    ++shapes.quotedIndexes;
+                }
+            }
         }
-        teas = kept;
+        qsizetype keep = r == 2 ? std::max<qsizetype>(teas, 1) : r < 4 ? 1 : 8;
+        bool restore = false;
+        if (last && r >= 4) {
+            const bool holdsNumber = std::any_of(row.cbegin(), row.cend(), [](const RefCell &c) {
+                return !c.quoted && !c.bytes.isEmpty() && readNumber(view(c.bytes));
+            });
+            restore =
+                holdsNumber && row.size() >= 8 && row.back().closedByQuote == row.back().quoted;
+            keep = restore ? 8 : 1;
+        }
+        qsizetype filled = 0;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            filled = isFilled(row[c]) ? c + 1 : filled;
+        const qsizetype kept = std::min(row.size(), std::max(keep, filled));
+        if (kept < row.size()) {
+            ++shapes.paddedRows;
+            shapes.paddingCells += row.size() - kept;
+            if (r >= 4 && (!last || restore)) {
+                ++shapes.paddedSettingsRows;
+                shapes.settingsPaddingCells += row.size() - kept;
+            }
+            row.resize(kept);
+            if (last && kept == 1 && filled == 0 && !lineEndAtEnd) {
+                row[0].quoted = row[0].closedByQuote = true;
+            }
+        }
+        if (r == 1)
+            teas = kept;
+        if (restore) {
+            RefCell empty;
+            empty.quoted = empty.closedByQuote = true;
+            expected.append(QList<RefCell>{empty});
+            shapes.lastRowRestored = true;
+            break;
+        }
     }
-    const CrLfText crlf = withCrLfRowEnds(bytes);
-    const QList<QList<RefCell>> got = fuzz::referenceRows(withoutByteOrderMark(view(crlf.bytes)));
-    FUZZ_CHECK(got.size() == expected.size(), "with CR LF row ends: %lld rows, %lld expected",
+    const SpreadsheetText mended = inDialectForm(bytes);
+    const QList<QList<RefCell>> got = fuzz::referenceRows(withoutByteOrderMark(view(mended.bytes)));
+    FUZZ_CHECK(got.size() == expected.size(), "in the dialect's form: %lld rows, %lld expected",
                static_cast<long long>(got.size()), static_cast<long long>(expected.size()));
     for (qsizetype r = 0; r < got.size(); ++r) {
         FUZZ_CHECK(got[r].size() == expected[r].size(),
-                   "with CR LF row ends: row %lld: %lld cells, %lld expected",
+                   "in the dialect's form: row %lld: %lld cells, %lld expected",
                    static_cast<long long>(r + 1), static_cast<long long>(got[r].size()),
                    static_cast<long long>(expected[r].size()));
         for (qsizetype c = 0; c < got[r].size(); ++c) {
@@ -168,14 +215,25 @@ void checkLfRowEnds(const QByteArray &bytes) {
             const RefCell &cell = got[r][c];
             FUZZ_CHECK(cell.bytes == want.bytes && cell.quoted == want.quoted &&
                            cell.closedByQuote == want.closedByQuote,
-                       "with CR LF row ends: row %lld cell %lld differs",
+                       "in the dialect's form: row %lld cell %lld differs",
                        static_cast<long long>(r + 1), static_cast<long long>(c + 1));
         }
     }
-    FUZZ_CHECK(crlf.lfRowEnds == loneLf, "%lld rows ended with LF, %d expected",
-               static_cast<long long>(crlf.lfRowEnds), loneLf);
-    FUZZ_CHECK(crlf.paddingDropped == padding, "%lld padding cells dropped, %lld expected",
-               static_cast<long long>(crlf.paddingDropped), static_cast<long long>(padding));
+    const SpreadsheetShapes &found = mended.shapes;
+    FUZZ_CHECK(
+        found.lfRowEnds == shapes.lfRowEnds && found.paddedRows == shapes.paddedRows &&
+            found.paddingCells == shapes.paddingCells &&
+            found.paddedSettingsRows == shapes.paddedSettingsRows &&
+            found.settingsPaddingCells == shapes.settingsPaddingCells &&
+            found.quotedIndexes == shapes.quotedIndexes &&
+            found.lastRowRestored == shapes.lastRowRestored,
+        "shapes found: %lld LF, %lld cells in %lld rows, %lld quoted, restored %d; "
+        "expected %lld LF, %lld cells in %lld rows, %lld quoted, restored %d",
+        static_cast<long long>(found.lfRowEnds), static_cast<long long>(found.paddingCells),
+        static_cast<long long>(found.paddedRows), static_cast<long long>(found.quotedIndexes),
+        int(found.lastRowRestored), static_cast<long long>(shapes.lfRowEnds),
+        static_cast<long long>(shapes.paddingCells), static_cast<long long>(shapes.paddedRows),
+        static_cast<long long>(shapes.quotedIndexes), int(shapes.lastRowRestored));
     FUZZ_CHECK(hasLfRowEnds(bytes) == (loneLf > 0), "hasLfRowEnds is %d for %d LF row ends",
                int(hasLfRowEnds(bytes)), loneLf);
 }
@@ -203,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // and not the checks.
     if (size <= maxCheckedSize) {
         checkReader(view(bytes));
-        checkLfRowEnds(bytes);
+        checkSpreadsheetText(bytes);
     } else
         readEachCell(view(bytes));
     try {

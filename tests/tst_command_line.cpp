@@ -293,7 +293,7 @@ private Q_SLOTS:
     void normalizeWithLfRowEnds_data() {
         addLfFileRows();
         // clang-format off
-        QTest::newRow("CR LF already, the tea rows padded") << QByteArray("h\r\n1,2,,\r\nn,m,,\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << QByteArray("h\r\n1,2\r\nn,m\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << "4 empty cells padding the tea rows were dropped.";
+        QTest::newRow("CR LF already, the tea rows padded") << QByteArray("h\r\n1,2,,\r\nn,m,,\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << QByteArray("h\r\n1,2\r\nn,m\r\nt\r\n85,100,300,25,25,25,25,x\r\nf") << "Read as spreadsheets and data tools write files: 4 empty cells padding 2 rows were dropped.";
         QTest::newRow("canonical already") << header + "85,100,300,25,25,25,25,x\r\nf" << header + "85,100,300,25,25,25,25,x\r\nf" << QString();
         // clang-format on
     }
@@ -318,6 +318,71 @@ private Q_SLOTS:
         QCOMPARE(teabrew({"normalize", "--check", "f.csv"}, dir.path()).status, 0);
     }
 
+    // Settings files as other tools write them back after reading one Teabrew wrote: refused
+    // strictly with the cause and the way, and read with --from-spreadsheet (--lf too) to the
+    // cells the tool was given, which show and diff find cell for cell.
+    void filesFromOtherToolsReadWithTheChoice_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("strict");
+        QTest::addColumn<QByteArray>("canonical");
+        QTest::addColumn<QString>("note");
+        const QByteArray title =
+            ",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種";
+        const QByteArray rows = "85,60,300,10,5,10,5,烏龍\r\n90,45,250,5,5,5,5,綠茶\r\n";
+        const QByteArray three = "煮茶設定,版本 2,2026-12-01\r\n1,2,3\r\n烏龍,綠茶,紅茶\r\n" +
+                                 title + "\r\n" + rows + "\"\"";
+        const QByteArray ten = "煮茶設定,版本 "
+                               "2,2026-12-01\r\n1,2,3,4,5,6,7,8,9,10\r\n烏龍,綠茶,紅茶,白茶,黃茶,"
+                               "黑茶,花茶,普洱,鐵觀音,碧螺春\r\n" +
+                               title + "\r\n" + rows + "\"\"";
+        const QByteArray way = " Read it with --from-spreadsheet.\n";
+        // clang-format off
+        QTest::newRow("pandas to_csv, lineterminator CR LF: every row padded") << QByteArray("煮茶設定,版本 2,2026-12-01,,,,,,\r\n1,2,3,,,,,,\r\n烏龍,綠茶,紅茶,,,,,,\r\n" + title + "\r\n85,60,300,10,5,10,5,烏龍,\r\n90,45,250,5,5,5,5,綠茶,\r\n,,,,,,,,\r\n") << "f.csv:2:7: Row 2 ends with 6 empty cells, as spreadsheets pad rows." + way << three << "28 empty cells padding 6 rows were dropped.";
+        QTest::newRow("Polars writeCSV: LF, every row padded") << QByteArray("煮茶設定,版本 2,2026-12-01,,,,,,\n1,2,3,,,,,,\n烏龍,綠茶,紅茶,,,,,,\n" + title + "\n85,60,300,10,5,10,5,烏龍,\n90,45,250,5,5,5,5,綠茶,\n,,,,,,,,\n") << "f.csv: The file needs at least 5 rows but has 1: its rows end with LF alone, as spreadsheets and data tools write them." + way << three << "7 rows ended with LF alone and are written with CR LF; 28 empty cells padding 6 rows were dropped.";
+        QTest::newRow("Python csv, QUOTE_ALL: tea indexes in quotes") << QByteArray("\"煮茶設定\",\"版本 2\",\"2026-12-01\"\r\n\"1\",\"2\",\"3\"\r\n\"烏龍\",\"綠茶\",\"紅茶\"\r\n\"\",\"注水溫度\",\"浸泡時間\",\"總注水量\",\"靜置時間1\",\"攪拌時間1\",\"靜置時間2\",\"攪拌時間2\",\"茶種\"\r\n\"85\",\"60\",\"300\",\"10\",\"5\",\"10\",\"5\",\"烏龍\"\r\n\"90\",\"45\",\"250\",\"5\",\"5\",\"5\",\"5\",\"綠茶\"\r\n\"\"\r\n") << "f.csv:2:1: Row 2, cell 1 holds a tea index in quotes, as tools that quote every cell write it." + way << three << "3 tea indexes in quotes were read as numbers.";
+        QTest::newRow("DuckDB COPY, NEW_LINE CR LF: the tea rows widest, header and footer padded") << QByteArray("煮茶設定,版本 2,2026-12-01,,,,,,,\r\n1,2,3,4,5,6,7,8,9,10\r\n烏龍,綠茶,紅茶,白茶,黃茶,黑茶,花茶,普洱,鐵觀音,碧螺春\r\n" + title + ",\r\n85,60,300,10,5,10,5,烏龍,,\r\n90,45,250,5,5,5,5,綠茶,,\r\n,,,,,,,,,\r\n") << QByteArray() << ten << "21 empty cells padding 5 rows were dropped.";
+        QTest::newRow("LibreOffice Calc: LF, padded, the empty last row left out") << QByteArray("煮茶設定,版本 2,2026-12-01,,,,,,\n1,2,3,,,,,,\n烏龍,綠茶,紅茶,,,,,,\n" + title + "\n85,60,300,10,5,10,5,烏龍,\n90,45,250,5,5,5,5,綠茶,\n") << "f.csv: The file needs at least 5 rows but has 1: its rows end with LF alone, as spreadsheets and data tools write them." + way << three << "6 rows ended with LF alone and are written with CR LF; 20 empty cells padding 5 rows were dropped; the empty last row that was left out was put back.";
+        QTest::newRow("a script that skips empty rows: the final \"\" row lost") << QByteArray("煮茶設定,版本 2,2026-12-01\r\n1,2,3\r\n烏龍,綠茶,紅茶\r\n" + title + "\r\n" + rows) << "f.csv:6:1: Row 6, the last row, holds numbers: the empty row that closed the file was left out, as spreadsheets leave out an empty last row." + way << three << "the empty last row that was left out was put back.";
+        QTest::newRow("Python csv.writer, default dialect: nothing to mend") << three + "\r\n" << QByteArray() << three << QString();
+        // clang-format on
+    }
+    void filesFromOtherToolsReadWithTheChoice() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, strict);
+        QFETCH(QByteArray, canonical);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        writeTempFile(dir, "f.csv", file);
+        writeTempFile(dir, "canonical.csv", canonical);
+        Run run = teabrew({"check", "f.csv"}, dir.path());
+        QCOMPARE(run.out, strict);
+        QCOMPARE(run.status, strict.isEmpty() ? 0 : 1);
+        if (!strict.isEmpty()) {
+            QVERIFY(teabrew({"check", "--lang", "zh", "f.csv"}, dir.path())
+                        .out.contains("請加上 --from-spreadsheet 讀入。"));
+            QVERIFY(teabrew({"diff", "f.csv", "canonical.csv"}, dir.path())
+                        .err.contains("--from-spreadsheet"));
+        } else {
+            // Read strictly, the padding of its rows of text is kept.
+            QCOMPARE(teabrew({"normalize", "f.csv"}, dir.path()).out == canonical, note.isEmpty());
+        }
+
+        run = teabrew({"normalize", "--from-spreadsheet", "f.csv"}, dir.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, canonical);
+        QCOMPARE(run.err, note.isEmpty() ? QByteArray()
+                                         : "f.csv: note: Read as spreadsheets and data tools "
+                                           "write files: " +
+                                               note.toUtf8() + '\n');
+        QCOMPARE(teabrew({"check", "--from-spreadsheet", "f.csv"}, dir.path()).status, 0);
+        const Run shown = teabrew({"show", "--lf", "f.csv"}, dir.path());
+        QCOMPARE(shown.status, 0);
+        QCOMPARE(shown.out, teabrew({"show", "canonical.csv"}, dir.path()).out);
+        QCOMPARE(
+            teabrew({"diff", "--from-spreadsheet", "f.csv", "canonical.csv"}, dir.path()).status,
+            0);
+    }
+
     // check --lf places findings in the file as it is, before the CRs the reading puts in.
     void checkWithLfRowEndsPlacesFindingsInTheFile() {
         QTemporaryDir dir;
@@ -326,9 +391,10 @@ private Q_SLOTS:
             "h\n1,2,,\nn,m,,\nt\n85,100,300,25,25,25,25,x\n200,100,300,25,25,25,25,x\nf\n");
         const Run run = teabrew({"check", "--lf", "--format", "json", "f.csv"}, dir.path());
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err, QByteArray("f.csv: note: Read with LF as a row end: 7 rows ended with LF "
-                                     "alone and are written with CR LF. 4 empty cells padding the "
-                                     "tea rows were dropped.\n"));
+        QCOMPARE(run.err,
+                 QByteArray("f.csv: note: Read as spreadsheets and data tools write files: "
+                            "7 rows ended with LF alone and are written with CR LF; 4 "
+                            "empty cells padding 2 rows were dropped.\n"));
         const QJsonObject finding =
             QJsonDocument::fromJson(run.out).object()[u"files"][0][u"findings"][0].toObject();
         QCOMPARE(finding[u"line"].toInt(), 6);

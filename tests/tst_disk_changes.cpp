@@ -177,7 +177,8 @@ private Q_SLOTS:
         LoadedWorkbook book;
         QByteArray text = fileOf(QStringLiteral("A B"));
         text.replace("\r\n", "\n");
-        book.vm.importFrom(writeTempFile(book.dir, QStringLiteral("lf.csv"), text), RowEnds::LfToo);
+        book.vm.importFrom(writeTempFile(book.dir, QStringLiteral("lf.csv"), text),
+                           FileReading::FromSpreadsheet);
         QCOMPARE(book.vm.diskChange(), DiskChange::Same);
         text.replace("A\n", "C\n");
         rewrite(book.vm.filePath(), text);

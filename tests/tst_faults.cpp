@@ -269,20 +269,22 @@ private Q_SLOTS:
         // clang-format off
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("finding");
-        QTest::newRow("lf") << "lf-line-ends.csv" << "It uses LF line ends where CR LF is expected.";
-        QTest::newRow("four rows") << "four-rows.csv" << "The file needs at least 5 rows but has 4.";
-        QTest::newRow("header") << "number-in-header.csv" << "Row 1, cell 2 is a number";
-        QTest::newRow("footer") << "number-in-footer.csv" << "Row 6, cell 1 is a number";
-        QTest::newRow("index") << "text-tea-index.csv" << "Row 2, cell 2 is not an integer.";
-        QTest::newRow("names") << "short-name-row.csv" << "Row 3 needs a name for each of the 2 teas";
-        QTest::newRow("name") << "number-tea-name.csv" << "a tea name must be text";
-        QTest::newRow("settings") << "short-settings-row.csv" << "Row 5 is a settings row";
-        QTest::newRow("utf8") << "not-utf8.csv" << "not valid UTF-8";
+        QTest::addColumn<QString>("title");
+        QTest::newRow("lf") << "lf-line-ends.csv" << "its rows end with LF alone" << QString();
+        QTest::newRow("four rows") << "four-rows.csv" << "The file needs at least 5 rows but has 4." << "Import failed";
+        QTest::newRow("header") << "number-in-header.csv" << "Row 1, cell 2 is a number" << "Import failed";
+        QTest::newRow("footer") << "number-in-footer.csv" << "Row 6, cell 1 is a number" << "Import failed";
+        QTest::newRow("index") << "text-tea-index.csv" << "Row 2, cell 2 is not an integer." << "Import failed";
+        QTest::newRow("names") << "short-name-row.csv" << "Row 3 needs a name for each of the 2 teas" << "Import failed";
+        QTest::newRow("name") << "number-tea-name.csv" << "a tea name must be text" << "Import failed";
+        QTest::newRow("settings") << "short-settings-row.csv" << "Row 5 is a settings row" << "Import failed";
+        QTest::newRow("utf8") << "not-utf8.csv" << "not valid UTF-8" << "Import failed";
         // clang-format on
     }
     void malformedFilesChangeNothing() {
         QFETCH(QString, file);
         QFETCH(QString, finding);
+        QFETCH(QString, title);
         FaultFixture f;
         f.app.scope().get<TranslateVm>().setTranslate();
         f.importFile(fixturePath("three-teas.csv"));
@@ -303,7 +305,8 @@ private Q_SLOTS:
         f.alert()->findChildren<QPushButton *>().last()->click();
         QCoreApplication::processEvents();
         QVERIFY(f.alert());
-        QCOMPARE(f.alert()->title(), QStringLiteral("Import failed"));
+        // A file a spreadsheet wrote is asked about; leaving the question reads nothing.
+        QCOMPARE(f.alert()->title(), title);
         QVERIFY2(f.alert()->content().contains(finding), qPrintable(f.alert()->content()));
         f.closeAlert();
 

@@ -255,27 +255,26 @@ private Q_SLOTS:
         QCOMPARE(fixture.app.window().windowTitle(), QStringLiteral("Teabrew - in.csv[*]"));
     }
 
-    // A file another tool wrote is refused with a way forward: read with LF as a row end, said
-    // in the status line, and exported with CR LF.
-    void lfRefusalOffersToImportWithCrLf_data() { addLfFileRows(); }
-    void lfRefusalOffersToImportWithCrLf() {
+    // A file another tool wrote is asked about once: Cancel leaves it unread; Return reads it
+    // as the tool meant it, says so in the status line, and it exports in the dialect's form.
+    void aFileFromAnotherToolIsReadOnceAsked_data() { addLfFileRows(); }
+    void aFileFromAnotherToolIsReadOnceAsked() {
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, canonical);
         QFETCH(QString, note);
         AppFixture fixture;
         fixture.importBytes(file, "lf.csv");
         QVERIFY(fixture.alert());
+        QVERIFY(fixture.alert()->content().startsWith(
+            QString::fromUtf8("此檔案由試算表或資料工具寫成")));
         QVERIFY(fixture.alert()->content().contains(QLatin1String("LF")));
-        const QList<QPushButton *> buttons = fixture.alert()->findChildren<QPushButton *>();
-        QVERIFY(std::any_of(buttons.cbegin(), buttons.cend(), [](const QPushButton *button) {
-            return button->text() == QString::fromUtf8("以 CR LF 行尾匯入");
-        }));
-        fixture.clickAlertButton(QString::fromUtf8("確定"));
+        fixture.clickAlertButton(QString::fromUtf8("取消"));
         QVERIFY(!fixture.workbook().hasFile());
 
         fixture.click("translateToggle");
         fixture.importBytes(file, "lf.csv");
-        fixture.clickAlertButton(QStringLiteral("Import with CR LF line ends"));
+        QVERIFY(fixture.alert());
+        QTest::keyClick(fixture.alert(), Qt::Key_Return);
         QVERIFY(!fixture.alert());
         QCOMPARE(fixture.workbook().filePath(), fixture.dir.filePath("lf.csv"));
         QCOMPARE(fixture.find<StatusLine>("statusLine")->text(), note);

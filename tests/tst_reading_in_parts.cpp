@@ -1,5 +1,5 @@
-#include "format/lf_row_ends.h"
 #include "format/settings_layout.h"
+#include "format/spreadsheet_text.h"
 #include "format/written_bytes.h"
 #include "model/row_id_block.h"
 #include "model/value_records.h"
@@ -52,7 +52,7 @@ private Q_SLOTS:
     void everySplitAgreesWithOnePart() {
         QFETCH(QByteArray, text);
         // Read with LF as a row end too, a file in the dialect's form is the same file.
-        QCOMPARE(withCrLfRowEnds(text).bytes, text);
+        QCOMPARE(inDialectForm(text).bytes, text);
         const QString whole = readingOutcome([&] { return readSettingsFile(text); });
         for (qsizetype from = 0; from <= text.size(); ++from) {
             const QString inParts =
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void lfRowEndsAgreeInEverySplit_data() { addLfFileRows(); }
     void lfRowEndsAgreeInEverySplit() {
         QFETCH(QByteArray, file);
-        const QByteArray text = withCrLfRowEnds(file).bytes;
+        const QByteArray text = inDialectForm(file).bytes;
         const QString whole = readingOutcome([&] { return readSettingsFile(text); });
         QVERIFY2(whole.startsWith(QLatin1String("header ")), qPrintable(whole));
         for (qsizetype from = 0; from <= text.size(); ++from)

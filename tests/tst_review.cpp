@@ -171,6 +171,28 @@ private Q_SLOTS:
         QVERIFY(lines.contains("text - row 6 \"end\">end"));
     }
 
+    // Read as the spreadsheet that wrote it meant it, the file lists what the reading dropped
+    // and mended, which the export writes in the dialect's form.
+    void aFileFromASpreadsheetListsWhatTheReadingMended() {
+        Workbook book;
+        book.vm.importFrom(
+            writeTempFile(book.dir, "calc.csv",
+                          "h,,,\n\"1\",2,,\nn,m,,\nt,,,\n"
+                          "85,100,300,25,25,25,25,x,,\n90,100,300,25,25,25,25,y,,\n"),
+            FileReading::FromSpreadsheet);
+        QCOMPARE(englishLines(WorkbookReview(book.vm).changes()),
+                 (QStringList{
+                     "Row 1: h,,, written as h",
+                     "Row 2: \"1\",2,, written as 1,2",
+                     "Row 3: n,m,, written as n,m",
+                     "Row 4: t,,, written as t",
+                     "4 empty cells padding 2 settings rows are not written",
+                     "Row 7: the empty last row that was left out is written back (\"\")",
+                     "6 rows end with LF alone and are written with CR LF",
+                 }));
+        QCOMPARE(WorkbookReview(book.vm).changeCount(), 0);
+    }
+
     void anExportClearsTheRewrites() {
         Workbook book;
         book.load(fixture("rewritten-on-export.csv"));

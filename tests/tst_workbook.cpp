@@ -196,7 +196,7 @@ private Q_SLOTS:
         const QByteArray settings = "85,100,300,25,25,25,25,1";
         QTest::newRow("four rows") << QByteArray("h\r\n1\r\nn\r\nt") << "The file needs at least 5 rows but has 4." << "too-few-rows";
         QTest::newRow("empty file") << QByteArray() << "The file needs at least 5 rows but has 0." << "too-few-rows";
-        QTest::newRow("lf line ends") << QByteArray("h\n1\nn\nt\nf\n") << "The file needs at least 5 rows but has 1. It uses LF line ends where CR LF is expected." << "too-few-rows";
+        QTest::newRow("lf line ends") << QByteArray("h\n1\nn\nt\nf\n") << "The file needs at least 5 rows but has 1: its rows end with LF alone, as spreadsheets and data tools write them." << "too-few-rows";
         QTest::newRow("not utf8") << fiveRows("h\xff", "1", "n", "t", "f") << "The file is not valid UTF-8 text." << "not-utf8";
         QTest::newRow("truncated utf8") << fiveRows("h", "1", "n", "t", "f\xe8\x8c") << "The file is not valid UTF-8 text." << "not-utf8";
         QTest::newRow("bad byte deep in a long cell") << QByteArray("h\r\n1\r\nn\r\nt\r\n" + settings + "\r\n85,100,300,25,25,25,25,abcdefghijklm\xffnopq\r\nf") << "The file is not valid UTF-8 text." << "not-utf8";
@@ -205,8 +205,9 @@ private Q_SLOTS:
         QTest::newRow("number in title") << fiveRows("h", "1", "n", "t,t,1.5", "f") << "Row 4, cell 3 is a number; this row may hold text only." << "number-in-text-row";
         QTest::newRow("number in footer") << fiveRows("h", "1", "n", "t", "0x1") << "Row 5, cell 1 is a number; this row may hold text only." << "number-in-text-row";
         QTest::newRow("float tea index") << fiveRows("h", "1,3.0", "n,m", "t", "f") << "Row 2, cell 2 is not an integer." << "tea-index";
-        QTest::newRow("empty tea index") << fiveRows("h", "1,", "n,m", "t", "f") << "Row 2, cell 2 is not an integer." << "tea-index";
-        QTest::newRow("text tea index") << fiveRows("h", "\"1\"", "n", "t", "f") << "Row 2, cell 1 is not an integer." << "tea-index";
+        QTest::newRow("empty tea index") << fiveRows("h", "1,,2", "n,m,o", "t", "f") << "Row 2, cell 2 is not an integer." << "tea-index";
+        QTest::newRow("text tea index") << fiveRows("h", "one", "n", "t", "f") << "Row 2, cell 1 is not an integer." << "tea-index";
+        QTest::newRow("tea index in quotes") << fiveRows("h", "\"1\"", "n", "t", "f") << "Row 2, cell 1 holds a tea index in quotes, as tools that quote every cell write it." << "tea-index";
         QTest::newRow("short name row") << fiveRows("h", "1,2,3", "a,b", "t", "f") << "Row 3 needs a name for each of the 3 teas of row 2 but has only 2 cells." << "tea-name-missing";
         QTest::newRow("name row of one cell") << fiveRows("h", "1,2", "a", "t", "f") << "Row 3 needs a name for each of the 2 teas of row 2 but has only 1 cell." << "tea-name-missing";
         QTest::newRow("number as tea name") << fiveRows("h", "1,2", "a,1234", "t", "f") << "Row 3, cell 2 is a number; a tea name must be text." << "number-in-tea-name";

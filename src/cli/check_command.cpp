@@ -17,13 +17,13 @@ namespace {
 // as soon as it and those before it are done.
 class ParallelChecks {
 public:
-    ParallelChecks(const QStringList &files, RowEnds rowEnds) : _results(size_t(files.size())) {
+    ParallelChecks(const QStringList &files, FileReading reading) : _results(size_t(files.size())) {
         keepFreedMemoryForReuse();
         _done.assign(size_t(files.size()), false);
         _pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
         for (qsizetype i = 0; i < files.size(); ++i) {
-            _pool.start([this, i, path = files.at(i), rowEnds] {
-                FileFindings findings = checkSettingsFile(path, nullptr, nullptr, rowEnds);
+            _pool.start([this, i, path = files.at(i), reading] {
+                FileFindings findings = checkSettingsFile(path, nullptr, nullptr, reading);
                 const QMutexLocker lock(&_mutex);
                 _results[size_t(i)] = std::move(findings);
                 _done[size_t(i)] = true;
@@ -70,10 +70,10 @@ int runCheck(const QStringList &arguments, CommandStreams streams) {
     const QCommandLineOption baseline(QStringLiteral("baseline"),
                                       TranslateExtension::baselineOption().in(language),
                                       QStringLiteral("OLD"));
-    const QCommandLineOption lf(QStringLiteral("lf"), TranslateExtension::lfOption().in(language));
+    const QCommandLineOption fromSpreadsheet = fromSpreadsheetOption(language);
     options.add(format);
     options.add(baseline);
-    options.add(lf);
+    options.add(fromSpreadsheet);
     int status = ExitStatus::pass;
     if (!options.parse(streams, status))
         return status;
@@ -92,13 +92,16 @@ int runCheck(const QStringList &arguments, CommandStreams streams) {
         return options.usageError(streams,
                                   TranslateExtension::wrongArgumentCount(QStringLiteral("check")));
 
-    if (parser.isSet(baseline) && parser.isSet(lf))
-        return options.usageError(streams, TranslateExtension::optionsExclude(
-                                               QStringLiteral("baseline"), QStringLiteral("lf")));
-    const RowEnds rowEnds = parser.isSet(lf) ? RowEnds::LfToo : RowEnds::CrLf;
-    // Where reading LF as a row end changed a file, a word on the error stream says how.
+    if (parser.isSet(baseline) && parser.isSet(fromSpreadsheet))
+        return options.usageError(
+            streams, TranslateExtension::optionsExclude(QStringLiteral("baseline"),
+                                                        QStringLiteral("from-spreadsheet")));
+    const FileReading reading =
+        parser.isSet(fromSpreadsheet) ? FileReading::FromSpreadsheet : FileReading::Strict;
+    // Where reading a file as a spreadsheet wrote it mended it, a word on the error stream says
+    // how.
     const auto noteOn = [&](const FileFindings &findings) {
-        if (const auto note = rowEndsNote(findings, language))
+        if (const auto note = spreadsheetNote(findings, language))
             printLine(streams.err, *note);
     };
 
@@ -120,13 +123,13 @@ int runCheck(const QStringList &arguments, CommandStreams streams) {
         return statusOf(added);
     }
     if (files.size() == 1) {
-        const FileFindings findings = checkSettingsFile(files.first(), nullptr, nullptr, rowEnds);
+        const FileFindings findings = checkSettingsFile(files.first(), nullptr, nullptr, reading);
         noteOn(findings);
         formatter->file(findings);
         formatter->finish();
         return statusOf(findings);
     }
-    ParallelChecks checks(files, rowEnds);
+    ParallelChecks checks(files, reading);
     for (qsizetype i = 0; i < files.size(); ++i) {
         const FileFindings findings = checks.take(size_t(i));
         noteOn(findings);

@@ -40,7 +40,9 @@ bool isMissingSide(const QString &path, bool forGit) {
 enum class Reading { Read, Unreadable, BreaksLayout };
 
 // Reads both sides at once; where one cannot be read or breaks the layout, its findings say why.
-Reading readSides(Side &oldSide, Side &newSide, bool forGit) {
+// Read as a spreadsheet wrote them, what that mended is noted on the error stream.
+Reading readSides(Side &oldSide, Side &newSide, bool forGit, FileReading reading,
+                  CommandStreams streams, TranslateEnum language) {
     bool unreadable = false;
     for (Side *side : {&oldSide, &newSide}) {
         if (isMissingSide(side->name, forGit))
@@ -61,6 +63,20 @@ Reading readSides(Side &oldSide, Side &newSide, bool forGit) {
         return Reading::Unreadable;
     const bool oldMissing = isMissingSide(oldSide.name, forGit);
     const bool newMissing = isMissingSide(newSide.name, forGit);
+    // Files a spreadsheet wrote are compared as the text it meant, which an exact diff shows.
+    if (reading == FileReading::FromSpreadsheet) {
+        for (Side *side : {&oldSide, &newSide}) {
+            if (isMissingSide(side->name, forGit))
+                continue;
+            SpreadsheetText text = inDialectForm(side->bytes);
+            FileFindings mended;
+            mended.path = side->shown;
+            mended.mended = text.shapes;
+            if (const auto note = spreadsheetNote(mended, language))
+                printLine(streams.err, *note);
+            side->bytes = std::move(text.bytes);
+        }
+    }
     try {
         if (!oldMissing && !newMissing) {
             auto files = readSettingsFilesAtOnce(oldSide.bytes, newSide.bytes);
@@ -79,7 +95,7 @@ Reading readSides(Side &oldSide, Side &newSide, bool forGit) {
         if (isMissingSide(side->name, forGit))
             continue;
         std::optional<SettingsFile> file;
-        FileFindings findings = checkSettingsBytes(side->shown, side->bytes, &file);
+        FileFindings findings = checkSettingsBytes(side->shown, side->bytes, &file, reading);
         if (!file)
             side->findings = std::move(findings);
     }
@@ -118,9 +134,11 @@ int runDiff(const QStringList &arguments, CommandStreams streams) {
                                    TranslateExtension::exactOption().in(language));
     const QCommandLineOption git(QStringLiteral("git"),
                                  TranslateExtension::gitOption().in(language));
+    const QCommandLineOption fromSpreadsheet = fromSpreadsheetOption(language);
     options.add(format);
     options.add(exact);
     options.add(git);
+    options.add(fromSpreadsheet);
     int status = ExitStatus::pass;
     if (!options.parse(streams, status))
         return status;
@@ -156,7 +174,10 @@ int runDiff(const QStringList &arguments, CommandStreams streams) {
         if (!header.isEmpty())
             printLine(streams.out, header);
     }
-    const Reading reading = readSides(oldSide, newSide, forGit);
+    const Reading reading = readSides(oldSide, newSide, forGit,
+                                      parser.isSet(fromSpreadsheet) ? FileReading::FromSpreadsheet
+                                                                    : FileReading::Strict,
+                                      streams, language);
     if (reading != Reading::Read) {
         printTrouble(oldSide, newSide, reading, json, forGit, oldName, newName, streams, language);
         return reading == Reading::BreaksLayout && forGit ? ExitStatus::pass : ExitStatus::trouble;

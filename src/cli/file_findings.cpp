@@ -1,6 +1,7 @@
 #include "cli/file_findings.h"
 
 #include "format/cell_location.h"
+#include "format/spreadsheet_reading.h"
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 
@@ -82,7 +83,7 @@ QByteArray readInput(const QString &path) {
 }
 
 FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFile> *loaded,
-                               QByteArray *bytesRead, RowEnds rowEnds) {
+                               QByteArray *bytesRead, FileReading reading) {
     const QString path = placeOf(filePath);
     QByteArray bytes;
     try {
@@ -95,20 +96,21 @@ FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFi
         return result;
     }
     FileFindings findings;
-    if (rowEnds == RowEnds::LfToo) {
-        CrLfText text = withCrLfRowEnds(bytes);
-        findings = checkSettingsBytes(path, text.bytes, loaded);
+    if (reading == FileReading::FromSpreadsheet) {
+        SpreadsheetText text = inDialectForm(bytes);
+        findings = checkSettingsBytes(path, text.bytes, loaded, reading);
+        if (loaded && *loaded)
+            noteSpreadsheetRewrites(**loaded, text);
         // Lines and columns are the file's already: only the bytes before a cell moved, which
         // a second copy keeping its shifts tells, made only for a file with findings.
         if (!findings.findings.empty()) {
-            text = withCrLfRowEnds(bytes, true);
+            text = inDialectForm(bytes, true);
             for (Finding &finding : findings.findings) {
                 if (finding.offset >= 0)
                     finding.offset = text.fileOffset(finding.offset);
             }
         }
-        findings.lfRowEnds = text.lfRowEnds;
-        findings.paddingDropped = text.paddingDropped;
+        findings.mended = text.shapes;
     } else {
         findings = checkSettingsBytes(path, bytes, loaded);
     }
@@ -118,7 +120,7 @@ FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFi
 }
 
 FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
-                                std::optional<SettingsFile> *loaded) {
+                                std::optional<SettingsFile> *loaded, FileReading reading) {
     FileFindings result;
     result.path = path;
     CellLocator locator(bytes);
@@ -126,7 +128,16 @@ FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
     try {
         file = readSettingsFile(bytes);
     } catch (const UserFacingError &error) {
-        result.findings.push_back(layoutFinding(error));
+        std::optional<SpreadsheetShapeRefused> named;
+        if (reading == FileReading::Strict)
+            named = spreadsheetRefusal(bytes, error);
+        result.findings.push_back(layoutFinding(named ? *named : error));
+        if (named) {
+            // The way to read it goes with the cause.
+            LocalizedText &message = result.findings.back().message;
+            const LocalizedText way = TranslateExtension::fromSpreadsheetWay();
+            message = LocalizedText{message.zh + way.zh, message.en + QLatin1Char(' ') + way.en};
+        }
         place(result.findings.back(), locator.locate(error.row(), error.cell()));
         return result;
     }
@@ -163,11 +174,19 @@ FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
     return result;
 }
 
-std::optional<QString> rowEndsNote(const FileFindings &findings, TranslateEnum language) {
-    if (findings.lfRowEnds == 0 && findings.paddingDropped == 0)
+std::optional<QString> spreadsheetNote(const FileFindings &findings, TranslateEnum language) {
+    const SpreadsheetShapes &mended = findings.mended;
+    if (!mended.any())
         return std::nullopt;
     return QStringLiteral("%1: %2: %3")
         .arg(findings.path, TranslateExtension::noteLabel().in(language),
-             TranslateExtension::readWithLfRowEnds(findings.lfRowEnds, findings.paddingDropped)
+             TranslateExtension::readFromSpreadsheet(mended.lfRowEnds, mended.paddingCells,
+                                                     mended.paddedRows, mended.quotedIndexes,
+                                                     mended.lastRowRestored)
                  .in(language));
+}
+
+QCommandLineOption fromSpreadsheetOption(TranslateEnum language) {
+    return QCommandLineOption({QStringLiteral("from-spreadsheet"), QStringLiteral("lf")},
+                              TranslateExtension::fromSpreadsheetOption().in(language));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "cli/finding.h"
-#include "format/lf_row_ends.h"
 #include "format/settings_layout.h"
+#include "format/spreadsheet_text.h"
 
 #include <QByteArray>
+#include <QCommandLineOption>
 #include <QString>
 
 #include <optional>
@@ -19,15 +20,22 @@ QByteArray readInput(const QString &path);
 
 // Reads and checks one settings file: its findings in file order, each placed in the file, or
 // the trouble that kept it from being read. The file is handed out when its layout holds, and
-// the bytes read whenever it could be read. With LfToo, rows that end with LF alone are read as
-// ending with CR LF (withCrLfRowEnds), and the findings are placed in the file as it is.
+// the bytes read whenever it could be read. Read FromSpreadsheet, the file is read as
+// spreadsheets and data tools write it (inDialectForm), and the findings are placed in the file
+// as it is; read strictly, a refusal that reading would avoid names its cause and the way.
 FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded = nullptr,
-                               QByteArray *bytesRead = nullptr, RowEnds rowEnds = RowEnds::CrLf);
-// The line for the error stream where reading LF as a row end changed the file: "PATH: note: ...".
-std::optional<QString> rowEndsNote(const FileFindings &findings, TranslateEnum language);
-// The same for bytes already read from the path.
+                               QByteArray *bytesRead = nullptr,
+                               FileReading reading = FileReading::Strict);
+// The line for the error stream where reading the file as a spreadsheet wrote it mended it:
+// "PATH: note: ...".
+std::optional<QString> spreadsheetNote(const FileFindings &findings, TranslateEnum language);
+// The same for bytes already read from the path, in the dialect's form or read strictly.
 FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
-                                std::optional<SettingsFile> *loaded = nullptr);
+                                std::optional<SettingsFile> *loaded = nullptr,
+                                FileReading reading = FileReading::Strict);
+// The option that reads files as spreadsheets and data tools write them, --from-spreadsheet,
+// with its earlier name --lf.
+QCommandLineOption fromSpreadsheetOption(TranslateEnum language);
 
 // The rule id of a settings column's findings; empty for the unchecked tea species.
 QString ruleIdOf(SettingsField field);

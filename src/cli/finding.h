@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/spreadsheet_text.h"
 #include "i18n/translate_enum.h"
 
 #include <QString>
@@ -40,10 +41,8 @@ struct FileFindings {
     QString path;
     std::vector<Finding> findings;
     std::optional<LocalizedText> trouble;
-    // Read with LF as a row end: the rows that ended with LF alone, and the empty cells taken
-    // off the tea rows.
-    qint64 lfRowEnds = 0;
-    qint64 paddingDropped = 0;
+    // Read as spreadsheets and data tools write files: what that mended.
+    SpreadsheetShapes mended;
     // The findings are those a change added against a baseline (check --baseline).
     bool againstBaseline = false;
 

@@ -58,8 +58,8 @@ qint64 lineOf(const QByteArray &bytes, qsizetype offset) {
 
 class Normalizer {
 public:
-    Normalizer(CommandStreams streams, TranslateEnum language, RowEnds rowEnds)
-        : _streams(streams), _language(language), _rowEnds(rowEnds),
+    Normalizer(CommandStreams streams, TranslateEnum language, FileReading reading)
+        : _streams(streams), _language(language), _reading(reading),
           // The findings go to the error stream: the output may be the canonical text itself.
           _findings(
               makeFindingsFormatter(FindingsFormat::Text, streams.err, streams.err, language)) {}
@@ -72,13 +72,13 @@ public:
     std::optional<SettingsFile> read(const QString &path, QByteArray &bytes, bool printValues,
                                      int &status) {
         std::optional<SettingsFile> file;
-        const FileFindings findings = checkSettingsFile(path, &file, &bytes, _rowEnds);
+        const FileFindings findings = checkSettingsFile(path, &file, &bytes, _reading);
         if (findings.trouble) {
             printLine(_streams.err, findings.trouble->in(_language));
             status = ExitStatus::trouble;
             return std::nullopt;
         }
-        if (const auto note = rowEndsNote(findings, _language))
+        if (const auto note = spreadsheetNote(findings, _language))
             printLine(_streams.err, *note);
         if (!file) {
             // A layout that breaks fails the file as check fails it; it is trouble only where
@@ -154,7 +154,7 @@ private:
 
     CommandStreams _streams;
     TranslateEnum _language;
-    RowEnds _rowEnds;
+    FileReading _reading;
     std::unique_ptr<FindingsFormatter> _findings;
 };
 
@@ -174,9 +174,9 @@ int runNormalize(const QStringList &arguments, CommandStreams streams) {
                                      TranslateExtension::inPlaceOption().in(language));
     options.add(output);
     options.add(check);
-    const QCommandLineOption lf(QStringLiteral("lf"), TranslateExtension::lfOption().in(language));
+    const QCommandLineOption fromSpreadsheet = fromSpreadsheetOption(language);
     options.add(inPlace);
-    options.add(lf);
+    options.add(fromSpreadsheet);
     int status = ExitStatus::pass;
     if (!options.parse(streams, status))
         return status;
@@ -202,7 +202,9 @@ int runNormalize(const QStringList &arguments, CommandStreams streams) {
         return options.usageError(
             streams, TranslateExtension::wrongArgumentCount(QStringLiteral("normalize")));
 
-    Normalizer normalizer(streams, language, parser.isSet(lf) ? RowEnds::LfToo : RowEnds::CrLf);
+    Normalizer normalizer(streams, language,
+                          parser.isSet(fromSpreadsheet) ? FileReading::FromSpreadsheet
+                                                        : FileReading::Strict);
     if (mode == Mode::Print) {
         return normalizer.print(files.first(), parser.isSet(output)
                                                    ? std::optional<QString>(parser.value(output))

@@ -56,6 +56,8 @@ private:
 int runShow(const QStringList &arguments, CommandStreams streams) {
     CommandOptions options(arguments, QStringLiteral("show"), TranslateExtension::showSynopsis(),
                            TranslateExtension::showDescription());
+    const QCommandLineOption fromSpreadsheet = fromSpreadsheetOption(options.language());
+    options.add(fromSpreadsheet);
     int status = ExitStatus::pass;
     if (!options.parse(streams, status))
         return status;
@@ -66,11 +68,16 @@ int runShow(const QStringList &arguments, CommandStreams streams) {
     const TranslateEnum language = options.language();
     QByteArray bytes;
     std::optional<SettingsFile> file;
-    const FileFindings findings = checkSettingsFile(files.first(), &file, &bytes);
+    const FileFindings findings =
+        checkSettingsFile(files.first(), &file, &bytes,
+                          options.parser().isSet(fromSpreadsheet) ? FileReading::FromSpreadsheet
+                                                                  : FileReading::Strict);
     if (findings.trouble) {
         printLine(streams.err, findings.trouble->in(language));
         return ExitStatus::trouble;
     }
+    if (const auto note = spreadsheetNote(findings, language))
+        printLine(streams.err, *note);
     if (file) {
         CellLines(streams.out, language).settingsFile(*file);
         return ExitStatus::pass;

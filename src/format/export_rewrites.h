@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/spreadsheet_text.h"
 #include "model/settings_rows.h"
 
 #include <QString>
@@ -38,6 +39,10 @@ struct ExportRewrites {
     bool byteOrderMark = false;
     // The file's last row ended with CR LF, which the writer does not write after the last row.
     bool finalLineEnd = false;
+    // What reading the file as spreadsheets and data tools write it mended past its rows of
+    // text, which show as rewritten rows: LF row ends, settings rows' padding, a last row put
+    // back.
+    SpreadsheetShapes fromSpreadsheet;
 
     const std::optional<Rewrite> &textRow(TextRowKind kind) const { return textRows[size_t(kind)]; }
     bool isEmpty() const {
@@ -46,6 +51,6 @@ struct ExportRewrites {
                 return false;
         }
         return values.empty() && !numberSpans && droppedCells.empty() && !byteOrderMark &&
-               !finalLineEnd;
+               !finalLineEnd && !fromSpreadsheet.any();
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/export_rewrites.h"
+#include "format/spreadsheet_text.h"
 #include "i18n/translate_enum.h"
 #include "i18n/user_facing_error.h"
 #include "model/data_model.h"
@@ -43,17 +44,26 @@ struct SettingsFile {
     ExportRewrites rewrites;
 };
 
-// The refusal of a file too short for the layout whose rows end with LF alone: read with LF as a
-// row end (withCrLfRowEnds), it may hold.
-class LfRowEndsRefused : public UserFacingError {
+// A refusal that reading the file as spreadsheets and data tools write it would avoid
+// (inDialectForm): its message names the cause; what else that reading would mend is in its
+// shapes.
+class SpreadsheetShapeRefused : public UserFacingError {
 public:
-    using UserFacingError::UserFacingError;
+    enum class Cause { LfRowEnds, Padding, QuotedIndex, LastRowLeftOut, Other };
 
+    SpreadsheetShapeRefused(LocalizedText message, int row, int cell, QString kind, Cause cause)
+        : UserFacingError(std::move(message), row, cell, std::move(kind)), _cause(cause) {}
+
+    Cause cause() const { return _cause; }
+    const SpreadsheetShapes &shapes() const { return _shapes; }
+    void setShapes(const SpreadsheetShapes &shapes) { _shapes = shapes; }
     // The file refused, where the one who read it tells it, for the reading asked for next.
     const QString &path() const { return _path; }
     void setPath(const QString &path) { _path = path; }
 
 private:
+    Cause _cause;
+    SpreadsheetShapes _shapes;
     QString _path;
 };
 

@@ -1,8 +1,8 @@
 #include "format/settings_layout.h"
 
 #include "format/csv_dialect.h"
-#include "format/lf_row_ends.h"
 #include "format/merge_conflict.h"
+#include "format/spreadsheet_text.h"
 #include "format/value_table.h"
 #include "format/written_bytes.h"
 #include "i18n/user_facing_error.h"
@@ -570,8 +570,9 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     // they left open, and LF read as a row end may make the file hold.
     if (rowNumber < firstSettingsRow &&
         hasLfRowEnds(QByteArrayView(text.data(), qsizetype(text.size()))))
-        throw LfRowEndsRefused(TranslateExtension::tooFewRowsLfLineEnds(rowNumber), 0, 0,
-                               QStringLiteral("too-few-rows"));
+        throw SpreadsheetShapeRefused(TranslateExtension::tooFewRowsLfLineEnds(rowNumber), 0, 0,
+                                      QStringLiteral("too-few-rows"),
+                                      SpreadsheetShapeRefused::Cause::LfRowEnds);
     std::optional<CsvReader::Position> open =
         second ? second->unclosedQuote() : first.unclosedQuote();
     if (open && second)

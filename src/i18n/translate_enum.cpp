@@ -568,44 +568,104 @@ LocalizedText TranslateExtension::tooFewRows(int rows) {
                      "The file needs at least 5 rows but has %1.", rows);
 }
 LocalizedText TranslateExtension::tooFewRowsLfLineEnds(int rows) {
-    return formatted("檔案至少需要 5 列，但只有 %1 列。檔案以 LF 換行，應為 CR LF",
-                     "The file needs at least 5 rows but has %1. It uses LF line ends where CR "
-                     "LF is expected.",
-                     rows);
+    return formatted(
+        "檔案至少需要 5 列，但只有 %1 列：各列以單獨的 LF 結尾，是試算表與資料工具的寫法。",
+        "The file needs at least 5 rows but has %1: its rows end with LF alone, as "
+        "spreadsheets and data tools write them.",
+        rows);
 }
-LocalizedText TranslateExtension::importWithCrLf() {
-    return both("以 CR LF 行尾匯入", "Import with CR LF line ends");
+LocalizedText TranslateExtension::rowPadded(int row, qint64 cells) {
+    return formatted("第 %1 列結尾有 %2 個空白儲存格，是試算表補齊各列所加的。",
+                     cells == 1 ? "Row %1 ends with %2 empty cell, as spreadsheets pad rows."
+                                : "Row %1 ends with %2 empty cells, as spreadsheets pad rows.",
+                     row, cells);
 }
-LocalizedText TranslateExtension::readWithLfRowEnds(qint64 lfRows, qint64 paddingDropped) {
+LocalizedText TranslateExtension::teaIndexInQuotes(int row, int cell) {
+    return formatted("第 %1 列第 %2 格的茶葉順序加上了引號，是為每格都加引號的工具所寫。",
+                     "Row %1, cell %2 holds a tea index in quotes, as tools that quote every cell "
+                     "write it.",
+                     row, cell);
+}
+LocalizedText TranslateExtension::lastRowLeftOut(int row) {
+    return formatted(
+        "最後一列（第 %1 列）含有數字：檔案結尾的空白列被省略了，試算表會省略空白的最後一列。",
+        "Row %1, the last row, holds numbers: the empty row that closed the file was "
+        "left out, as spreadsheets leave out an empty last row.",
+        row);
+}
+LocalizedText TranslateExtension::readsFromSpreadsheet(const LocalizedText &refusal) {
+    return LocalizedText{
+        refusal.zh + QString::fromUtf8("以試算表與資料工具的寫法讀入則可讀取。"),
+        refusal.en + QStringLiteral(" Read as spreadsheets and data tools write files, it fits.")};
+}
+LocalizedText TranslateExtension::fromSpreadsheetWay() {
+    return both("請加上 --from-spreadsheet 讀入。", "Read it with --from-spreadsheet.");
+}
+LocalizedText TranslateExtension::paddedRowsQuestion() {
+    return both("此檔案由試算表或資料工具寫成：各列以空白儲存格補齊。要捨去補齊的儲存格後讀入嗎？",
+                "This file was written by a spreadsheet or data tool: its rows are padded with "
+                "empty cells. Read it without the padding?");
+}
+LocalizedText TranslateExtension::lfRowEndsQuestion() {
+    return both("此檔案由試算表或資料工具寫成：各列以單獨的 LF 結尾。要以 LF 作為列尾讀入嗎？",
+                "This file was written by a spreadsheet or data tool: its rows end with LF "
+                "alone. Read it with LF as a row end?");
+}
+LocalizedText TranslateExtension::quotedIndexesQuestion() {
+    return both("此檔案由試算表或資料工具寫成：茶葉順序加上了引號。要當作數字讀入嗎？",
+                "This file was written by a spreadsheet or data tool: its tea indexes are in "
+                "quotes. Read them as numbers?");
+}
+LocalizedText TranslateExtension::lastRowQuestion() {
+    return both("此檔案由試算表或資料工具寫成：結尾的空白列被省略了。要補回該列後讀入嗎？",
+                "This file was written by a spreadsheet or data tool: its empty last row was "
+                "left out. Read it with that row put back?");
+}
+LocalizedText TranslateExtension::readItChoice() {
+    return both("讀入", "Read it");
+}
+LocalizedText TranslateExtension::readFromSpreadsheet(qint64 lfRows, qint64 paddingCells,
+                                                      qint64 paddedRows, qint64 quotedIndexes,
+                                                      bool lastRowRestored) {
     QStringList zh;
     QStringList en;
-    if (lfRows > 0) {
-        const LocalizedText read =
-            formatted("以 LF 作為列尾讀入：%1 列以 LF 結尾，寫出時改為 CR LF。",
-                      lfRows == 1 ? "Read with LF as a row end: %1 row ended with LF alone and "
-                                    "is written with CR LF."
-                                  : "Read with LF as a row end: %1 rows ended with LF alone and "
-                                    "are written with CR LF.",
-                      lfRows);
-        zh << read.zh;
-        en << read.en;
+    const auto add = [&](const LocalizedText &part) {
+        zh << part.zh;
+        en << part.en;
+    };
+    if (lfRows > 0)
+        add(formatted("%1 列以 LF 結尾，寫出時改為 CR LF",
+                      lfRows == 1 ? "%1 row ended with LF alone and is written with CR LF"
+                                  : "%1 rows ended with LF alone and are written with CR LF",
+                      lfRows));
+    if (paddingCells > 0) {
+        const char *english =
+            paddingCells == 1 ? (paddedRows == 1 ? "%1 empty cell padding %2 row was dropped"
+                                                 : "%1 empty cell padding %2 rows was dropped")
+                              : (paddedRows == 1 ? "%1 empty cells padding %2 row were dropped"
+                                                 : "%1 empty cells padding %2 rows were dropped");
+        add(formatted("捨去了補齊 %2 列的 %1 個空白儲存格", english, paddingCells, paddedRows));
     }
-    if (paddingDropped > 0) {
-        const LocalizedText dropped =
-            formatted("已捨去茶葉列尾端的 %1 個空白儲存格。",
-                      paddingDropped == 1 ? "%1 empty cell padding the tea rows was dropped."
-                                          : "%1 empty cells padding the tea rows were dropped.",
-                      paddingDropped);
-        zh << dropped.zh;
-        en << dropped.en;
-    }
-    return LocalizedText{zh.join(QString()), en.join(QLatin1Char(' '))};
+    if (quotedIndexes > 0)
+        add(formatted("%1 個加上引號的茶葉順序當作數字讀入",
+                      quotedIndexes == 1 ? "%1 tea index in quotes was read as a number"
+                                         : "%1 tea indexes in quotes were read as numbers",
+                      quotedIndexes));
+    if (lastRowRestored)
+        add(both("補回了被省略的結尾空白列", "the empty last row that was left out was put back"));
+    if (zh.isEmpty())
+        return {};
+    return LocalizedText{QString::fromUtf8("以試算表與資料工具的寫法讀入：") +
+                             zh.join(QString::fromUtf8("；")) + QString::fromUtf8("。"),
+                         QStringLiteral("Read as spreadsheets and data tools write files: ") +
+                             en.join(QStringLiteral("; ")) + QLatin1Char('.')};
 }
-LocalizedText TranslateExtension::lfOption() {
-    return both(
-        "將單獨的 LF 也當作列尾（如試算表所寫），並捨去茶葉列尾端的空白儲存格；寫出時用 CR LF",
-        "Reads LF alone as a row end too, as spreadsheets write it, and drops the empty "
-        "cells that pad the tea rows; writes CR LF");
+LocalizedText TranslateExtension::fromSpreadsheetOption() {
+    return both("以試算表與資料工具的寫法讀入：單獨的 LF 也當作列尾，捨去補齊各列的空白儲存格，"
+                "加上引號的茶葉順序當作數字，補回被省略的結尾空白列；寫出時用本格式（CR LF）",
+                "Reads the file as spreadsheets and data tools write it: LF alone ends a row "
+                "too, the empty cells that pad rows are dropped, tea indexes in quotes are read "
+                "as numbers and an empty last row that was left out is put back; writes CR LF");
 }
 LocalizedText TranslateExtension::noteLabel() {
     return both("備註", "note");
@@ -985,6 +1045,24 @@ LocalizedText TranslateExtension::reviewByteOrderMarkDropped() {
 LocalizedText TranslateExtension::reviewFinalLineEndDropped() {
     return both("最後一列之後的換行（CR LF）不會再寫入",
                 "The line end (CR LF) after the last row is not written again");
+}
+LocalizedText TranslateExtension::reviewLfRowEnds(qint64 rows) {
+    return formatted("%1 列以單獨的 LF 結尾，寫出時改為 CR LF",
+                     rows == 1 ? "%1 row ends with LF alone and is written with CR LF"
+                               : "%1 rows end with LF alone and are written with CR LF",
+                     rows);
+}
+LocalizedText TranslateExtension::reviewSettingsPadding(qint64 cells, qint64 rows) {
+    const char *english =
+        cells == 1 ? (rows == 1 ? "%1 empty cell padding %2 settings row is not written"
+                                : "%1 empty cell padding %2 settings rows is not written")
+                   : (rows == 1 ? "%1 empty cells padding %2 settings row are not written"
+                                : "%1 empty cells padding %2 settings rows are not written");
+    return formatted("補齊 %2 個設定列的 %1 個空白儲存格不會寫入", english, cells, rows);
+}
+LocalizedText TranslateExtension::reviewLastRowRestored(int row) {
+    return formatted("第 %1 列：被省略的結尾空白列會寫回（\"\"）",
+                     "Row %1: the empty last row that was left out is written back (\"\")", row);
 }
 LocalizedText TranslateExtension::reviewSummary(qint64 changes, qint64 rows) {
     const char *english = changes == 1

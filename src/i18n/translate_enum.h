@@ -185,12 +185,23 @@ public:
     static LocalizedText cannotWriteStandardOutput(const LocalizedText &reason);
     static LocalizedText notUtf8();
     static LocalizedText tooFewRows(int rows);
+    // Files as spreadsheets and data tools write them: the causes of refusals that reading
+    // them so avoids, the way to it on the command line, the editor's question and choice,
+    // what the reading mended, and the option's help.
     static LocalizedText tooFewRowsLfLineEnds(int rows);
-    // Reading a file whose rows end with LF alone, as other tools write them: the choice, and
-    // what it did (rows that ended with LF, empty cells dropped from the tea rows).
-    static LocalizedText importWithCrLf();
-    static LocalizedText readWithLfRowEnds(qint64 lfRows, qint64 paddingDropped);
-    static LocalizedText lfOption();
+    static LocalizedText rowPadded(int row, qint64 cells);
+    static LocalizedText teaIndexInQuotes(int row, int cell);
+    static LocalizedText lastRowLeftOut(int row);
+    static LocalizedText readsFromSpreadsheet(const LocalizedText &refusal);
+    static LocalizedText fromSpreadsheetWay();
+    static LocalizedText paddedRowsQuestion();
+    static LocalizedText lfRowEndsQuestion();
+    static LocalizedText quotedIndexesQuestion();
+    static LocalizedText lastRowQuestion();
+    static LocalizedText readItChoice();
+    static LocalizedText readFromSpreadsheet(qint64 lfRows, qint64 paddingCells, qint64 paddedRows,
+                                             qint64 quotedIndexes, bool lastRowRestored);
+    static LocalizedText fromSpreadsheetOption();
     static LocalizedText noteLabel();
     static LocalizedText numberInTextRow(int row, int cell);
     static LocalizedText notInteger(int row, int cell);
@@ -295,6 +306,9 @@ public:
     static LocalizedText reviewCellsDropped(int row, const QString &cells);
     static LocalizedText reviewByteOrderMarkDropped();
     static LocalizedText reviewFinalLineEndDropped();
+    static LocalizedText reviewLfRowEnds(qint64 rows);
+    static LocalizedText reviewSettingsPadding(qint64 cells, qint64 rows);
+    static LocalizedText reviewLastRowRestored(int row);
     // The discard prompt's count of what would be lost.
     static LocalizedText reviewSummary(qint64 changes, qint64 rows);
     static LocalizedText reviewUnlisted(qint64 entries);

@@ -681,8 +681,8 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     const quint64 generationBefore = _workbook.importGeneration();
     try {
         importStep();
-    } catch (const LfRowEndsRefused &refused) {
-        _offerCrLfImport(refused);
+    } catch (const SpreadsheetShapeRefused &refused) {
+        _offerSpreadsheetReading(refused);
         return;
     } catch (const UserFacingError &error) {
         const TranslateEnum language = _translate.language();
@@ -710,20 +710,35 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     }
 }
 
-void HomePage::_offerCrLfImport(const LfRowEndsRefused &refused) {
-    // Other tools end rows with LF alone: the file may hold once LF is read as a row end.
+void HomePage::_offerSpreadsheetReading(const SpreadsheetShapeRefused &refused) {
+    // Spreadsheets and data tools write files in shapes of their own: asked once, the file is
+    // read as they meant it, and the status line says what that mended.
+    using Cause = SpreadsheetShapeRefused::Cause;
+    const SpreadsheetShapes &shapes = refused.shapes();
+    const LocalizedText question =
+        refused.cause() == Cause::LfRowEnds && shapes.paddedRows == 0
+            ? TranslateExtension::lfRowEndsQuestion()
+        : refused.cause() == Cause::QuotedIndex    ? TranslateExtension::quotedIndexesQuestion()
+        : refused.cause() == Cause::LastRowLeftOut ? TranslateExtension::lastRowQuestion()
+                                                   : TranslateExtension::paddedRowsQuestion();
     const TranslateEnum language = _translate.language();
     AlertOverlay::open(
-        this, TranslateExtension::importFailed().in(language), refused.message().in(language),
-        {{TranslateExtension::ok().in(language), {}, true},
-         {TranslateExtension::importWithCrLf().in(language), [this, path = refused.path()] {
+        this, QString(),
+        question.in(language) + QStringLiteral("\n") + refused.message().in(language),
+        {{TranslateExtension::cancel().in(language), {}},
+         {TranslateExtension::readItChoice().in(language),
+          [this, path = refused.path()] {
               const quint64 generationBefore = _workbook.importGeneration();
-              _runImport([this, &path] { _workbook.importFrom(path, RowEnds::LfToo); });
+              _runImport(
+                  [this, &path] { _workbook.importFrom(path, FileReading::FromSpreadsheet); });
               if (_workbook.importGeneration() == generationBefore)
                   return;
-              const CsvVm::RowEndsRead &read = _workbook.rowEndsRead();
-              _say(TranslateExtension::readWithLfRowEnds(read.lfRowEnds, read.paddingDropped));
-          }}});
+              const SpreadsheetShapes &read = _workbook.readingUsed().shapes;
+              _say(TranslateExtension::readFromSpreadsheet(read.lfRowEnds, read.paddingCells,
+                                                           read.paddedRows, read.quotedIndexes,
+                                                           read.lastRowRestored));
+          },
+          true}});
 }
 
 void HomePage::offerRestoreAtStart() {
@@ -984,7 +999,7 @@ void HomePage::_reloadFromDisk() {
     const int down = _settingsGrid->verticalScrollController()->value();
     const int across = _settingsGrid->horizontalScrollController()->value();
     try {
-        _workbook.importFrom(path, _workbook.rowEndsRead().rowEnds);
+        _workbook.importFrom(path, _workbook.readingUsed().reading);
     } catch (const UserFacingError &error) {
         // What was loaded stays as it is; the finding says why.
         _say(TranslateExtension::diskVersionUnreadable(path, error.message()));

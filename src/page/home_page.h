@@ -20,7 +20,7 @@ class DataData;
 class DiskChangeBar;
 class FileWatch;
 class JournalStore;
-class LfRowEndsRefused;
+class SpreadsheetShapeRefused;
 struct JournalContent;
 class FilterBar;
 class FindBar;
@@ -113,7 +113,7 @@ private:
     void _import();
     // Runs an import step and hands the tea list on, or shows why the import failed.
     void _runImport(const std::function<void()> &importStep);
-    void _offerCrLfImport(const LfRowEndsRefused &refused);
+    void _offerSpreadsheetReading(const SpreadsheetShapeRefused &refused);
     // Every way a file arrives ends with its first cell focused, its text selected.
     void _focusFirstCell();
     void _onExport();

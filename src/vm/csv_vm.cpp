@@ -2,6 +2,7 @@
 
 #include "format/number_text.h"
 #include "format/settings_layout.h"
+#include "format/spreadsheet_reading.h"
 #include "platform/file_dialogs.h"
 #include "platform/text_file.h"
 #include "vm/brewing_rules.h"
@@ -82,7 +83,7 @@ void CsvVm::runLong(const QString &path, const std::function<void(WorkProgress &
 }
 
 SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
-                             WorkProgress &progress, RowEndsRead *rowEnds) const {
+                             WorkProgress &progress, ReadingUsed *used) const {
     FileBytes read = _files.readKept(path);
     // The file is known on disk by its own bytes, however its rows are read: its time of change
     // as soon as they are read, and their hash before the reading, which may let them go once
@@ -94,17 +95,24 @@ SettingsFile CsvVm::readFile(const QString &path, FileFingerprint *fingerprint,
     }
     progress.throwIfCancelled();
     SettingsFile file;
-    if ((rowEnds ? rowEnds->rowEnds : _rowEndsRead.rowEnds) == RowEnds::LfToo) {
+    if ((used ? used->reading : _readingUsed.reading) == FileReading::FromSpreadsheet) {
         // The text in the dialect's form is a copy of its own: the file's bytes may go.
-        CrLfText text = withCrLfRowEnds(read.bytes);
+        SpreadsheetText text = inDialectForm(read.bytes);
         read = FileBytes();
-        if (rowEnds) {
-            rowEnds->lfRowEnds = text.lfRowEnds;
-            rowEnds->paddingDropped = text.paddingDropped;
-        }
+        if (used)
+            used->shapes = text.shapes;
         file = readSettingsFile(std::move(text.bytes), true, &progress);
+        noteSpreadsheetRewrites(file, text);
     } else {
-        file = readSettingsFile(std::move(read.bytes), true, &progress, read.keeper);
+        try {
+            file = readSettingsFile(std::move(read.bytes), true, &progress, read.keeper);
+        } catch (const UserFacingError &refusal) {
+            // The bytes went into the reading, which lets them go early: a refusal reads them
+            // again to tell whether the file is one a spreadsheet wrote.
+            if (auto named = spreadsheetRefusal(_files.readKept(path).bytes, refusal))
+                throw *named;
+            throw;
+        }
     }
     if (fingerprint)
         *fingerprint = print;
@@ -125,21 +133,21 @@ bool CsvVm::importCsv() {
     return true;
 }
 
-void CsvVm::importFrom(const QString &path, RowEnds rowEnds) {
+void CsvVm::importFrom(const QString &path, FileReading reading) {
     // Read, decode, parse and check everything before the workbook changes at all. The work
     // reads only the file; the workbook is changed here, once it is done.
     SettingsFile file;
     FileFingerprint fingerprint;
-    RowEndsRead rowEndsRead{rowEnds, 0, 0};
+    ReadingUsed used{reading, {}};
     try {
         runLong(path, [&](WorkProgress &progress) {
-            file = readFile(path, &fingerprint, progress, &rowEndsRead);
+            file = readFile(path, &fingerprint, progress, &used);
         });
-    } catch (LfRowEndsRefused &refused) {
+    } catch (SpreadsheetShapeRefused &refused) {
         refused.setPath(path);
         throw;
     }
-    _rowEndsRead = rowEndsRead;
+    _readingUsed = used;
 
     // The tea-name store may hold the old list object: it sees it emptied.
     _teas->clear();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "format/export_rewrites.h"
-#include "format/lf_row_ends.h"
+#include "format/spreadsheet_text.h"
 #include "i18n/translate_enum.h"
 #include "model/data_model.h"
 #include "model/settings_rows.h"
@@ -96,16 +96,16 @@ public:
     // Reads the file and loads it. A file that cannot be read or does not fit throws
     // UserFacingError, a cancelled reading WorkCancelled; either leaves the workbook as it was.
     // A load starts afresh: pending edits and stored check results are dropped. Notifies.
-    // With LfToo, rows that end with LF alone are read as ending with CR LF (withCrLfRowEnds);
-    // reading the file again later (a change on disk, a merge) reads it the same way.
-    void importFrom(const QString &path, RowEnds rowEnds = RowEnds::CrLf);
-    // How the file was last imported, and what reading LF as a row end did to it.
-    struct RowEndsRead {
-        RowEnds rowEnds = RowEnds::CrLf;
-        qint64 lfRowEnds = 0;
-        qint64 paddingDropped = 0;
+    // Read FromSpreadsheet, the file is read as spreadsheets and data tools write it
+    // (inDialectForm); reading it again later (a change on disk, a merge) reads it the same way.
+    // A strict reading that such a reading would mend throws SpreadsheetShapeRefused.
+    void importFrom(const QString &path, FileReading reading = FileReading::Strict);
+    // How the file was last imported, and what reading it as a spreadsheet wrote it mended.
+    struct ReadingUsed {
+        FileReading reading = FileReading::Strict;
+        SpreadsheetShapes shapes;
     };
-    const RowEndsRead &rowEndsRead() const { return _rowEndsRead; }
+    const ReadingUsed &readingUsed() const { return _readingUsed; }
     // Asks where to save and exports there. False when the user cancelled.
     bool exportToCsv();
     // Whether an export may replace the file it was read from after another program changed it.
@@ -403,9 +403,9 @@ private:
     LongWork *_longWork = &_inlineWork;
     int _busy = 0;
     // Reads and checks a whole file as an import does, as part of a long work.
-    // Its rows end as the file was last imported, or as rowEnds asks, which is told what that did.
+    // Read as the file was last imported, or as `used` asks, which is told what that mended.
     SettingsFile readFile(const QString &path, FileFingerprint *fingerprint, WorkProgress &progress,
-                          RowEndsRead *rowEnds = nullptr) const;
+                          ReadingUsed *used = nullptr) const;
     // Runs a reading or writing as the long work, counted as busy meanwhile.
     void runLong(const QString &path, const std::function<void(WorkProgress &)> &work);
 
@@ -428,7 +428,7 @@ private:
     QString _filePath;
     FileFingerprint _diskFingerprint;
     std::optional<LocalizedText> _importWarning;
-    RowEndsRead _rowEndsRead;
+    ReadingUsed _readingUsed;
     ExportRewrites _rewrites;
     // The orders of the file as last read or written: of the rows none while it is the order
     // the file was read in.

@@ -113,11 +113,11 @@ std::optional<CsvVm::MergeSummary> CsvVm::restoreIntoNewFile(const JournalConten
 CsvVm::MergeSummary CsvVm::restoreFrom(const QString &path, const JournalContent &journal,
                                        const std::optional<QString> &baseCopy) {
     // The file now, loaded afresh: Undo takes the restored changes back to it. Edits of a file
-    // with LF row ends were made once LF was read as a row end, so it is read so again.
+    // a spreadsheet wrote were made once it was read so, so it is read so again.
     try {
         importFrom(path);
-    } catch (const LfRowEndsRefused &) {
-        importFrom(path, RowEnds::LfToo);
+    } catch (const SpreadsheetShapeRefused &) {
+        importFrom(path, FileReading::FromSpreadsheet);
     }
     SettingsFile theirs;
     SettingsFile copied;

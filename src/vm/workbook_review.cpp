@@ -71,9 +71,11 @@ void addTextRow(std::vector<ReviewEntry> &entries, const ExportRewrites &rewrite
     }
 }
 
-void addMark(std::vector<ReviewEntry> &entries, Kind kind) {
+void addMark(std::vector<ReviewEntry> &entries, Kind kind, qint64 count = 0, qint64 inRows = 0) {
     ReviewEntry entry;
     entry.kind = kind;
+    entry.count = count;
+    entry.inRows = inRows;
     entries.push_back(std::move(entry));
 }
 
@@ -90,8 +92,18 @@ WorkbookReview::WorkbookReview(const CsvVm &workbook) {
     addTeas(workbook);
     addTextRow(_changes, rewrites, TextRowKind::Title, titleRow);
     addRows(workbook);
-    addTextRow(_changes, rewrites, TextRowKind::Footer,
-               int(workbook.rows().size()) + firstSettingsRow);
+    const SpreadsheetShapes &mended = rewrites.fromSpreadsheet;
+    if (mended.settingsPaddingCells > 0)
+        addMark(_changes, Kind::SettingsPaddingDropped, mended.settingsPaddingCells,
+                mended.paddedSettingsRows);
+    const int footerRow = int(workbook.rows().size()) + firstSettingsRow;
+    addTextRow(_changes, rewrites, TextRowKind::Footer, footerRow);
+    if (mended.lastRowRestored) {
+        addMark(_changes, Kind::LastRowRestored);
+        _changes.back().fileRow = footerRow;
+    }
+    if (mended.lfRowEnds > 0)
+        addMark(_changes, Kind::LfRowEndsWritten, mended.lfRowEnds);
     if (rewrites.finalLineEnd)
         addMark(_changes, Kind::FinalLineEndDropped);
     addFailing(workbook);
@@ -444,6 +456,12 @@ LocalizedText WorkbookReview::describe(const ReviewEntry &entry) {
         return T::reviewFailing(where(), shown(entry.after));
     case Kind::CellsDropped:
         return T::reviewCellsDropped(entry.fileRow, entry.before);
+    case Kind::LfRowEndsWritten:
+        return T::reviewLfRowEnds(entry.count);
+    case Kind::SettingsPaddingDropped:
+        return T::reviewSettingsPadding(entry.count, entry.inRows);
+    case Kind::LastRowRestored:
+        return T::reviewLastRowRestored(entry.fileRow);
     }
     return {};
 }

@@ -31,6 +31,11 @@ struct ReviewEntry {
         Failing,
         // A settings row's cells after its eighth, which the writer leaves out.
         CellsDropped,
+        // What reading the file as a spreadsheet wrote it mended, which the writer writes in
+        // the dialect's form: LF row ends, the settings rows' padding, the empty last row.
+        LfRowEndsWritten,
+        SettingsPaddingDropped,
+        LastRowRestored,
     };
     Kind kind = Kind::CellChanged;
     // Where activating it goes: the table, the position now (row or tea) and the column
@@ -55,6 +60,10 @@ struct ReviewEntry {
     // Where the row or tea stood in the file as last read or written, from 1: the file row of a
     // settings row, the cell of a tea; 0 for an inserted one and for what is no row or tea.
     int savedPlace = 0;
+    // For what the writer mends in many rows at once: how many cells or rows, and in how many
+    // rows.
+    qint64 count = 0;
+    qint64 inRows = 0;
 };
 
 // What an export would write differently from the file as last read or written, in file order,

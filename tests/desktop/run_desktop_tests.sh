@@ -713,22 +713,27 @@ scenario_save_in_place() {
     wait_until 10 no_window "^$(dialog_title "Save As")\$" || fail "the save dialog did not close"
 }
 
-# A file with LF row ends and padded tea rows, as spreadsheets write it: refused, read through
-# the refusal's last button, and exported with CR LF.
-scenario_lf_row_ends() {
+# A file as pandas writes it back (every row padded with empty cells to the widest): Import asks
+# once whether to read it without the padding, Return reads it, and the export is the file as
+# Teabrew wrote it before.
+scenario_from_spreadsheet() {
     start_app || return 1
-    printf 'h,,,,,,,\n1,2,,,,,,\nn,m,,,,,,\nt,,,,,,,\n85,100,300,25,25,25,25,x\nf,,,,,,,\n' \
-        >"$work/lf.csv"
+    printf 'h,v1,,,,,,,\r\n1,2,,,,,,,\r\nn,m,,,,,,,\r\n,a,b,c,d,e,f,g,h\r\n85,100,300,25,25,25,25,x,\r\n,,,,,,,,\r\n' \
+        >"$work/padded.csv"
     click "${import_spot[@]}"
-    answer_dialog Open "$work/lf.csv" || return 1
-    click_last_alert_button || return 1
-    wait_until 10 title_is "Teabrew - lf.csv" || fail "the LF file was not imported" || return 1
+    answer_dialog Open "$work/padded.csv" || return 1
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no question over the window" ||
+        return 1
+    sleep 0.5
+    xdotool key Return
+    wait_until 10 title_is "Teabrew - padded.csv" || fail "Return did not read the file" || return 1
     click "${export_spot[@]}"
-    answer_dialog "Save As" "$work/out/lf.csv" || return 1
-    wait_until 10 test -s "$work/out/lf.csv" || fail "nothing was written" || return 1
-    printf 'h,,,,,,,\r\n1,2\r\nn,m\r\nt,,,,,,,\r\n85,100,300,25,25,25,25,x\r\nf,,,,,,,' \
-        >"$work/expected-lf.csv"
-    cmp -s "$work/expected-lf.csv" "$work/out/lf.csv" || fail "the export is not the file with CR LF"
+    answer_dialog "Save As" "$work/out/padded.csv" || return 1
+    wait_until 10 test -s "$work/out/padded.csv" || fail "nothing was written" || return 1
+    printf 'h,v1\r\n1,2\r\nn,m\r\n,a,b,c,d,e,f,g,h\r\n85,100,300,25,25,25,25,x\r\n""' \
+        >"$work/expected-padded.csv"
+    cmp -s "$work/expected-padded.csv" "$work/out/padded.csv" ||
+        fail "the export is not the file without its padding"
 }
 
 # How far the pixels of an area stand out from every ground given (hex colours): the largest
@@ -905,7 +910,7 @@ passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme spreadsheet_keys screen_reader lf_row_ends save_in_place redo_keys
+    dark_theme spreadsheet_keys screen_reader from_spreadsheet save_in_place redo_keys
     bars_give_the_cell_back"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
