@@ -6,7 +6,9 @@ seconds; memory, file bytes, baseline KiB, peak KiB; roundtrip, identical|differ
 checked cells, import, checked and unchecked seconds, result bytes. Also: load, start|end,
 uptime's line.
 Rows are a count for a file whose values repeat, "d" and a count for one whose values almost
-never repeat, or "commas" for the file of one-byte cells.
+never repeat, "SHAPE/repeating" or "SHAPE/distinct" for a file of 10^6 rows whose numbers are
+written in that shape (bench/gen_shapes.py), or "commas" for the file of one-byte cells. A
+shape's lines also hold: normalize, file bytes, seconds, peak KiB of the whole process.
 """
 import os
 import re
@@ -32,7 +34,15 @@ def file_key(rows):
         return ("repeating", int(rows))
     if rows.startswith("d") and rows[1:].isdigit():
         return ("distinct", int(rows[1:]))
+    if "/" in rows:
+        shape, kind = rows.split("/")
+        return ("shape", shape, kind)
     return rows
+
+
+def is_size(rows):
+    """Whether a key is one of the files of a kind and a count."""
+    return isinstance(rows, tuple) and len(rows) == 2
 
 
 class Results:
@@ -40,6 +50,7 @@ class Results:
         self.seconds = defaultdict(list)  # (who, rows, op) -> seconds of each run
         self.bytes = {}  # (who, rows, op) -> bytes read or written
         self.memory = defaultdict(list)  # (who, rows) -> peak minus baseline / file bytes
+        self.normalize_peak = defaultdict(list)  # (who, rows) -> peak / file bytes
         self.versions, self.roundtrip, self.load, self.absent = {}, {}, {}, {}
         self.checks = None
         for line in lines:
@@ -59,6 +70,11 @@ class Results:
                 file_bytes, baseline, peak = (int(f) for f in fields)
                 self.memory[(who, rows)].append((peak - baseline) * 1024 / file_bytes)
                 self.bytes[(who, rows, op)] = file_bytes
+            elif op == "normalize":
+                file_bytes, seconds, peak = int(fields[0]), float(fields[1]), int(fields[2])
+                self.bytes[(who, rows, op)] = file_bytes
+                self.seconds[(who, rows, op)].append(seconds)
+                self.normalize_peak[(who, rows)].append(peak * 1024 / file_bytes)
             elif op == "roundtrip":
                 self.roundtrip[rows] = fields[0]
             elif op == "checks":
@@ -88,7 +104,7 @@ def table(results):
     print("| rows | values | contender | first import MB/s | ratio | warm import MB/s | ratio "
           "| export MB/s | ratio | import memory |")
     print("|---:|---|---|---:|---:|---:|---:|---:|---:|---:|")
-    files = sorted({key[1] for key in results.seconds},
+    files = sorted({key[1] for key in results.seconds if is_size(key[1])},
                    key=lambda f: (f[1], list(KINDS).index(f[0])))
     for rows in files:
         for who in contenders:
@@ -99,6 +115,62 @@ def table(results):
             memory = results.memory.get((who, rows))
             cells.append(f"{statistics.median(memory):.1f}x" if memory else "–")
             print("| " + " | ".join(cells) + " |")
+
+
+def shape_table(results):
+    """Each shape of number at 10^6 rows: the import, and normalize as a user runs it."""
+    shapes = sorted({key[1] for key in results.seconds if key[1][0:1] == ("shape",)},
+                    key=lambda f: (f[1], list(KINDS).index(f[2])))
+    if not shapes:
+        return []
+    print("| numbers | values | MB | contender | first import MB/s | ratio | warm import MB/s "
+          "| first / warm | normalize s | ratio | normalize peak | import memory |")
+    print("|---|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    targets = []
+    for rows in shapes:
+        size = results.bytes.get(("teabrew", rows, "first"), 0) / 1e6
+        for who in [w for w in NAMES if (w, rows, "first") in results.seconds or
+                    (w, rows, "normalize") in results.seconds]:
+            first, warm = results.median(who, rows, "first"), results.median(who, rows, "import")
+            runs = results.seconds.get((who, rows, "normalize"))
+            normalize = (f"{statistics.median(runs):.2f} ({min(runs):.2f}–{max(runs):.2f})"
+                         if runs else "–")
+            peak = results.normalize_peak.get((who, rows))
+            memory = results.memory.get((who, rows))
+            teabrew = who == "teabrew"
+            print("| " + " | ".join([
+                rows[1], rows[2], f"{size:.1f}", NAMES[who],
+                results.rate(who, rows, "first"), "" if teabrew else results.ratio(who, rows,
+                                                                                   "first"),
+                results.rate(who, rows, "import"),
+                f"{first / warm:.2f}" if first and warm else "–",
+                normalize, "" if teabrew else results.ratio(who, rows, "normalize"),
+                f"{statistics.median(peak):.2f}x" if peak else "–",
+                f"{statistics.median(memory):.2f}x" if memory else "–"]) + " |")
+        goal = 1.5 if rows[2] == "repeating" else 1.0
+        name = f"{rows[1]} numbers, {rows[2]} values"
+        for op, what in [("normalize", "normalize"), ("first", "first import")]:
+            peer, ours = results.median("polars-2", rows, op), results.median("teabrew", rows, op)
+            if peer and ours:
+                targets.append((f"{what} >= {goal}x Polars with 2 threads, {name}",
+                                f"{peer / ours:.2f}x", peer / ours >= goal))
+        peak = results.normalize_peak.get(("teabrew", rows))
+        if peak:
+            net = statistics.median(peak)
+            targets.append((f"normalize peak memory <= 2x the file, {name}", f"{net:.2f}x",
+                            net <= 2))
+        first, warm = (results.median("teabrew", rows, "first"),
+                       results.median("teabrew", rows, "import"))
+        if first and warm:
+            targets.append((f"first import <= 1.25x a warm one, {name}", f"{first / warm:.2f}x",
+                            first / warm <= 1.25))
+    print()
+    print("Numbers: how the file's numbers are written (bench/gen_shapes.py). Normalize: the "
+          "whole process, `teabrew normalize IN -o OUT`, or a peer's process reading the file "
+          "and writing it once, median seconds with the fastest and slowest run; its peak: peak "
+          "resident memory of that process over the file size. Ratios: the peer's median time "
+          "over Teabrew's, above 1.00 when Teabrew is faster.")
+    return targets
 
 
 def peer_targets(results, kind, peer, name, first, export):
@@ -146,8 +218,9 @@ def main():
           "memory: peak resident memory of the first import minus the process's before it, "
           "over the file size.")
     same = ", ".join(f"{rows[1]:,} rows of {rows[0]} values {same}"
-                     for rows, same in sorted(results.roundtrip.items(),
-                                              key=lambda item: (item[0][1], item[0][0])))
+                     for rows, same in sorted(
+                         (item for item in results.roundtrip.items() if is_size(item[0])),
+                         key=lambda item: (item[0][1], item[0][0])))
     print()
     print(f"- Teabrew's export against its input: {same}.")
     for who, why in results.absent.items():
@@ -188,6 +261,9 @@ def main():
         targets.append(("checking adds <= 15% to the import", f"{added * 100:.1f}%",
                         added <= 0.15))
         targets.append(("results <= 1 byte per checked cell", f"{per_cell:.2f}", per_cell <= 1))
+    print()
+    targets += shape_table(results)
+    print()
     for name, value, met in targets:
         print(f"- {'met' if met else 'MISSED'}: {name}: {value}")
 

@@ -3,8 +3,10 @@
 // more imports, then RUNS exports.
 //
 // usage: engines.js duckdb|polars THREADS FILE COLUMNS RUNS
+//        engines.js duckdb|polars THREADS FILE COLUMNS normalize OUTPUT
 // Lines: version, name; first, bytes, seconds; memory, file bytes, baseline KiB, peak KiB;
-//        import, bytes, seconds; export, bytes written, seconds.
+//        import, bytes, seconds; export, bytes written, seconds. With normalize: no lines, the
+//        file read once and written to OUTPUT, as a command line tool would, to be timed whole.
 //
 // Both engines get COLUMNS text columns, the width of the file's widest row, with no header and
 // no type inference: left to guess, they take the first row's width and cut or drop the rest.
@@ -70,6 +72,11 @@ async function polars() {
 
 async function main() {
   const peer = engine === "duckdb" ? await duckdb() : await polars();
+  if (runsArg === "normalize") {
+    await peer.read();
+    await peer.write(process.argv[7]);
+    return;
+  }
   const bytes = fs.statSync(file).size;
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "teabrew-peer-"));
   const out = path.join(folder, "export.csv");
