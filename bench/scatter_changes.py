@@ -2,7 +2,8 @@
 """Writes a copy of a settings file with scattered changes, the same every time: mostly cell
 edits (some failing their rules), and a few rows inserted, deleted and moved.
 
-usage: scatter_changes.py IN OUT CHANGES
+usage: scatter_changes.py IN OUT CHANGES [SEED]
+SEED (7 by default) picks other changes of the same kinds: two sides of a merge.
 """
 import random
 import sys
@@ -12,7 +13,7 @@ data = open(source, "rb").read()
 lines = data.split(b"\r\n")
 # Rows 5 to n-1 are settings rows; none of the generated ones holds a line break in quotes.
 first, last = 4, len(lines) - 1
-rng = random.Random(7)
+rng = random.Random(int(sys.argv[4]) if len(sys.argv) > 4 else 7)
 structural = max(changes // 100, 1)
 edits = changes - 3 * structural
 for row in rng.sample(range(first, last), edits):

@@ -167,11 +167,10 @@ private:
 
     SettingsRows mergedRows() {
         const MergeVector<qint64> oursOrigin = alignRows(_base.rows, _ours.rows);
-        const MergeResult merged = mergeRows(_base.rows, _ours.rows, oursOrigin, _theirs.rows);
+        MergeResult merged = mergeRows(_base.rows, _ours.rows, oursOrigin, _theirs.rows);
         rowConflicts(merged, _base.rows, _ours.rows, oursOrigin, firstSettingsRow, false);
-        RowIdBlock::IdList ids(merged.cells.cbegin(), merged.cells.cend());
         std::vector<RowIdBlock> blocks;
-        blocks.emplace_back(std::move(ids));
+        blocks.emplace_back(std::move(merged.cells));
         return {_space.values(), std::move(blocks)};
     }
 
