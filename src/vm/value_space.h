@@ -7,8 +7,9 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // One id for each distinct text across the versions of a file being compared or merged, so
@@ -18,20 +19,28 @@
 class ValueSpace {
 public:
     explicit ValueSpace(const SettingsValues &first) : _values(first) {
-        _index.reserve(size_t(first.size()));
-        for (quint32 id = 0; id < quint32(first.size()); ++id)
-            _index[utf8Of(_values, id)] = id;
+        for (const QString &text : _values.texts())
+            _encoded.push_back(text.toUtf8());
+        size_t slots = 16;
+        while (slots < 2 * size_t(first.size()))
+            slots *= 2;
+        _slots.assign(slots, 0);
+        for (quint32 id = 0; id < quint32(first.size()); ++id) {
+            const size_t hash = hashOf(id);
+            if (!findId(id, hash))
+                insert(hash, id);
+        }
     }
     quint32 idOf(const QString &text) {
-        _encoded.push_back(text.toUtf8());
-        const QByteArray &utf8 = _encoded.back();
-        const auto [at, added] = _index.emplace(
-            std::string_view(utf8.constData(), size_t(utf8.size())), quint32(_values.size()));
-        if (added)
-            _values.add(text);
-        else
-            _encoded.pop_back();
-        return at->second;
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+        const size_t hash = std::hash<std::string_view>()(bytes);
+        if (const std::optional<quint32> found = find(bytes, hash))
+            return *found;
+        const quint32 id = _values.add(text);
+        _encoded.push_back(utf8);
+        insert(hash, id);
+        return id;
     }
     QString text(quint32 id) const { return _values.text(id); }
     const SettingsValues &values() const { return _values; }
@@ -47,25 +56,80 @@ public:
                 continue;
             }
             const std::string_view utf8 = values.spanText(id);
-            const auto found = _index.find(utf8);
-            ids.push_back(found != _index.end() ? found->second : idOf(values.text(id)));
+            const std::optional<quint32> found = find(utf8, std::hash<std::string_view>()(utf8));
+            ids.push_back(found ? *found : idOf(values.text(id)));
         }
         return ids;
     }
 
 private:
-    // The value's text as UTF-8: a stretch where it is one, else encoded and kept here.
-    std::string_view utf8Of(const SettingsValues &values, quint32 id) {
-        if (values.isSpan(id))
-            return values.spanText(id);
-        _encoded.push_back(values.text(id).toUtf8());
-        return {_encoded.back().constData(), size_t(_encoded.back().size())};
+    // Whether the value's text is these UTF-8 bytes, and its hash: a stretch's bytes, a text's
+    // own encoded here, a number written otherwise than canonically its canonical text's.
+    bool holds(quint32 id, std::string_view utf8) const {
+        if (_values.isSpan(id))
+            return _values.spanText(id) == utf8;
+        if (_values.isNumberSpan(id))
+            return _values.text(id).toUtf8() == QByteArrayView(utf8.data(), qsizetype(utf8.size()));
+        const QByteArray &own = _encoded[_values.textIndex(id)];
+        return std::string_view(own.constData(), size_t(own.size())) == utf8;
+    }
+    size_t hashOf(quint32 id) const {
+        if (_values.isSpan(id))
+            return std::hash<std::string_view>()(_values.spanText(id));
+        const QByteArray utf8 =
+            _values.isNumberSpan(id) ? _values.text(id).toUtf8() : _encoded[_values.textIndex(id)];
+        return std::hash<std::string_view>()({utf8.constData(), size_t(utf8.size())});
+    }
+    // Slots hold an id and the top half of its text's hash, so that a probe compares texts only
+    // where the hashes agree; no slot is a node of its own, as in a table of a million values.
+    std::optional<quint32> find(std::string_view utf8, size_t hash) const {
+        const size_t mask = _slots.size() - 1;
+        const auto tag = quint32(quint64(hash) >> 32U);
+        for (size_t at = hash & mask; _slots[at] != 0; at = (at + 1) & mask) {
+            const quint64 slot = _slots[at];
+            const auto id = quint32(slot) - 1;
+            if (quint32(slot >> 32U) == tag && holds(id, utf8))
+                return id;
+        }
+        return std::nullopt;
+    }
+    // The id already here of a value of the first table with the same text.
+    std::optional<quint32> findId(quint32 id, size_t hash) const {
+        if (_values.isSpan(id))
+            return find(_values.spanText(id), hash);
+        const QByteArray utf8 = _values.text(id).toUtf8();
+        return find({utf8.constData(), size_t(utf8.size())}, hash);
+    }
+    void insert(size_t hash, quint32 id) {
+        if (2 * (_used + 1) > _slots.size())
+            grow();
+        const size_t mask = _slots.size() - 1;
+        size_t at = hash & mask;
+        while (_slots[at] != 0)
+            at = (at + 1) & mask;
+        _slots[at] = (quint64(quint32(quint64(hash) >> 32U)) << 32U) | (quint64(id) + 1);
+        ++_used;
+    }
+    void grow() {
+        std::vector<quint64> old(_slots.size() * 2, 0);
+        old.swap(_slots);
+        const size_t mask = _slots.size() - 1;
+        for (const quint64 slot : old) {
+            if (slot == 0)
+                continue;
+            const size_t hash = hashOf(quint32(slot) - 1);
+            size_t at = hash & mask;
+            while (_slots[at] != 0)
+                at = (at + 1) & mask;
+            _slots[at] = slot;
+        }
     }
 
     SettingsValues _values;
-    // The UTF-8 of the texts the index holds that are no stretch of _values' bytes.
+    // The UTF-8 of each of _values' texts of their own, by their index among them.
     std::deque<QByteArray> _encoded;
-    std::unordered_map<std::string_view, quint32> _index;
+    std::vector<quint64> _slots;
+    size_t _used = 0;
 };
 
 // Whether ids map each id to itself: then rows are copied as they are.
