@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     given.sameRow = [&](qsizetype b, qsizetype t) {
         return sameCells(base.row(b), theirs.row(t), width);
     };
-    given.sameCell = [&](qsizetype b, qsizetype t, int c) {
-        return base.row(b)[c] == theirs.row(t)[c];
+    given.equalCells = [&](qsizetype b, qsizetype t) {
+        return sharedCells(base.row(b), theirs.row(t), width);
     };
     const char *weakFault = faultOf(base, theirs, alignRows(given));
     FUZZ_CHECK(!weakFault, "with colliding hashes: %s", weakFault);

@@ -183,7 +183,8 @@ private Q_SLOTS:
         // A deleted, one cell changed in each of B, C and D, a row added after D.
         QTest::newRow("a block of deletions, changes and insertions") << "aaaaaaaA bbbbbbbB cccccccC dddddddD eeeeeeeE fffffffF" << "bXbbbbbB cccYcccC ddddZddD nnnnnnnN eeeeeeeE fffffffF" << "1 2 3 - 4 5";
         QTest::newRow("a changed row pairs past an added one") << "aaaaaaaA bbbbbbbB cccccccC" << "aaaaaaaA nnnnnnnN bbbXbbbB cccccccC" << "0 - 1 2";
-        QTest::newRow("rows rewritten in place pair one for one") << "aaaaaaaA bbbbbbbB cccccccC" << "aaaaaaaA xxxxxxxX cccccccC" << "0 1 2";
+        QTest::newRow("rows rewritten in place pair one for one") << "aaaaaaaA bbbbbbbB cccccccC" << "aaaaaaaA xxxxxxbX cccccccC" << "0 1 2";
+        QTest::newRow("a row sharing no cell is another row") << "aaaaaaaA bbbbbbbB cccccccC" << "aaaaaaaA xxxxxxxX cccccccC" << "0 - 2";
         QTest::newRow("a row moved, the others in place") << "aaaaaaaA bbbbbbbB cccccccC dddddddD" << "bbbbbbbB cccccccC aaaaaaaA dddddddD" << "1 2 0 3";
         QTest::newRow("nothing shared") << "aaaaaaaA bbbbbbbB" << "xxxxxxxX yyyyyyyY zzzzzzzZ" << "- - -";
         // clang-format on

@@ -150,7 +150,8 @@ private Q_SLOTS:
         QTest::newRow("the same past a deleted row") << "abc def ghi jkl mno pqr stu vwx yza bcd" << "abc ghi jXl mno pXr stu vwx yza bcd" << "0 2..9";
         QTest::newRow("a row moved and changed is deleted and added") << "abc def ghi jkl" << "def ghi aXc jkl" << "1 2 - 3";
         QTest::newRow("a changed row beside an added one pairs by its cells") << "abc def ghi" << "abc xyz dXf ghi" << "0 - 1 2";
-        QTest::newRow("rows all new, as many") << "abc def" << "xyz uvw" << "0 1";
+        QTest::newRow("rows all new, as many") << "abc def" << "xyz uvw" << "- -";
+        QTest::newRow("rows rewritten but a cell, as many") << "abc def" << "xyz dvw" << "- 1";
         QTest::newRow("theirs empty") << "abc def" << "" << "";
         QTest::newRow("base empty") << "" << "abc def" << "- -";
         QTest::newRow("one row repeated, one of them deleted") << "aaa aaa aaa" << "aaa aaa" << "0 1";

@@ -50,7 +50,7 @@ struct Block {
 // Up to this many pairs of rows, a block is weighed whole; past it, within a band around its
 // diagonal that holds about this many, or a few per row where the rows are more.
 constexpr Pos wholeBlockPairs = Pos(1) << 16;
-constexpr Pos bandPairsPerRow = 8;
+constexpr Pos bandPairsPerRow = 2;
 
 // Rows of ids of one space: equal ids are equal cells.
 class IdRows {
@@ -92,12 +92,7 @@ public:
     const quint64 *baseHashes() const { return _rows.baseHashes; }
     const quint64 *theirsHashes() const { return _rows.theirsHashes; }
     bool sameRow(Pos b, Pos t) const { return _rows.sameRow(b, t); }
-    int equalCells(Pos b, Pos t) const {
-        int equal = 0;
-        for (int c = 0; c < _rows.width; ++c)
-            equal += _rows.sameCell(b, t, c) ? 1 : 0;
-        return equal;
-    }
+    int equalCells(Pos b, Pos t) const { return _rows.equalCells(b, t); }
 
 private:
     const RowsToAlign &_rows;
@@ -269,7 +264,8 @@ private:
     }
 
     // The pairs of the best total, and between two of them (or a pair and the block's end) as
-    // many rows left on each side: those stand in each other's place, the same rows rewritten.
+    // many rows left on each side: those stand in each other's place, the same rows rewritten,
+    // where they share a cell at all.
     void takePairs(const Band &band) {
         _pairs.clear();
         for (Pos i = band.rows, j = band.columns; i > 0 || j > 0;) {
@@ -285,8 +281,10 @@ private:
         Pos j = 0;
         for (const auto &[pi, pj] : _pairs) {
             if (pi - i == pj - j) {
-                for (; i < pi; ++i, ++j)
-                    pair(_left[size_t(i)], _right[size_t(j)]);
+                for (; i < pi; ++i, ++j) {
+                    if (equalCells(_left[size_t(i)], _right[size_t(j)]) > 0)
+                        pair(_left[size_t(i)], _right[size_t(j)]);
+                }
             }
             if (pi < band.rows)
                 pair(_left[size_t(pi)], _right[size_t(pj)]);

@@ -60,7 +60,7 @@ inline bool sameCells(const quint32 *a, const quint32 *b, int width) {
 //   they share (at least half), in order, the most cells in all: a row with a cell changed
 //   pairs with the row it was, not with the row at its offset; between two such pairs (or a
 //   pair and the block's end), rows left one for one on each side stand in each other's place
-//   and pair in order, the same rows rewritten.
+//   and pair in order where they share a cell, the same rows rewritten.
 // The answer depends on the rows alone, never on their number; a block of more than a few
 // hundred rows a side is paired within a band around its diagonal, so that the cost stays
 // linear in its rows.
@@ -75,6 +75,7 @@ struct RowsToAlign {
     const quint64 *theirsHashes = nullptr;
     qsizetype theirsRows = 0;
     std::function<bool(qsizetype b, qsizetype t)> sameRow;
-    std::function<bool(qsizetype b, qsizetype t, int cell)> sameCell;
+    // How many cells of the two rows are equal.
+    std::function<int(qsizetype b, qsizetype t)> equalCells;
 };
 MergeVector<qint64> alignRows(const RowsToAlign &rows);

@@ -30,28 +30,6 @@ quint64 bytesHash(std::string_view bytes) {
     return h;
 }
 
-// The hash of each value's text: for a stretch of the file its bytes, for a text of its own its
-// UTF-8, so that equal texts hash alike however they are held.
-class ValueHashes {
-public:
-    explicit ValueHashes(const SettingsValues &values) : _values(values) {
-        _textHashes.reserve(values.texts().size());
-        for (const QString &text : values.texts()) {
-            const QByteArray utf8 = text.toUtf8();
-            _textHashes.push_back(bytesHash({utf8.constData(), size_t(utf8.size())}));
-        }
-    }
-    quint64 of(quint32 id) const {
-        if (_values.isSpan(id))
-            return bytesHash(_values.spanText(id));
-        return _textHashes[_values.textIndex(id)];
-    }
-
-private:
-    const SettingsValues &_values;
-    std::vector<quint64> _textHashes;
-};
-
 } // namespace
 
 SettingsRowTexts::Side::Side(const SettingsRows &settingsRows) : rows(settingsRows) {
@@ -63,36 +41,55 @@ SettingsRowTexts::Side::Side(const SettingsRows &settingsRows) : rows(settingsRo
         appendSettingsRows(held, rows);
         view = held;
     }
-    const ValueHashes values(rows.values());
+    const SettingsValues &values = rows.values();
+    encoded.reserve(values.texts().size());
+    for (const QString &text : values.texts())
+        encoded.push_back(text.toUtf8());
+    QByteArray scratch;
+    const auto hashOf = [&](quint32 id) { return bytesHash(utf8Of(id, scratch)); };
     // Where values repeat, each is hashed once.
-    const bool repeating = size_t(rows.values().size()) * 4 < size_t(view.size()) * width;
-    std::vector<quint64> perValue;
-    if (repeating) {
-        perValue.resize(size_t(rows.values().size()));
-        for (quint32 id = 0; id < quint32(perValue.size()); ++id)
-            perValue[id] = values.of(id);
+    if (size_t(values.size()) * 4 < size_t(view.size()) * width) {
+        valueHashes.resize(size_t(values.size()));
+        for (quint32 id = 0; id < quint32(valueHashes.size()); ++id)
+            valueHashes[id] = hashOf(id);
     }
     hashes.resize(size_t(view.size()));
     for (qsizetype r = 0; r < view.size(); ++r) {
         const quint32 *cells = view.row(r);
         quint64 h = 0x243f6a8885a308d3ULL;
         for (int c = 0; c < width; ++c) {
-            h = (h ^ (repeating ? perValue[cells[c]] : values.of(cells[c]))) * 0x100000001b3ULL;
+            h = (h ^ (valueHashes.empty() ? hashOf(cells[c]) : valueHashes[cells[c]])) *
+                0x100000001b3ULL;
             h ^= h >> 31U;
         }
         hashes[size_t(r)] = h;
     }
 }
 
+// A stretch's bytes, a text's own encoded, a number written otherwise than canonically its
+// canonical text's: equal texts are equal bytes however they are held.
+std::string_view SettingsRowTexts::Side::utf8Of(quint32 id, QByteArray &scratch) const {
+    const SettingsValues &values = rows.values();
+    if (values.isSpan(id))
+        return values.spanText(id);
+    if (values.isNumberSpan(id)) {
+        scratch = values.text(id).toUtf8();
+        return {scratch.constData(), size_t(scratch.size())};
+    }
+    const QByteArray &utf8 = encoded[values.textIndex(id)];
+    return {utf8.constData(), size_t(utf8.size())};
+}
+
 SettingsRowTexts::SettingsRowTexts(const SettingsRows &oldRows, const SettingsRows &newRows)
     : _old(oldRows), _new(newRows) {}
 
 bool SettingsRowTexts::sameValue(quint32 oldId, quint32 newId) const {
-    const SettingsValues &was = _old.rows.values();
-    const SettingsValues &is = _new.rows.values();
-    if (was.isSpan(oldId) && is.isSpan(newId))
-        return was.spanText(oldId) == is.spanText(newId);
-    return was.text(oldId) == is.text(newId);
+    if (!_old.valueHashes.empty() && !_new.valueHashes.empty() &&
+        _old.valueHashes[oldId] != _new.valueHashes[newId])
+        return false;
+    QByteArray oldScratch;
+    QByteArray newScratch;
+    return _old.utf8Of(oldId, oldScratch) == _new.utf8Of(newId, newScratch);
 }
 
 bool SettingsRowTexts::sameRow(qsizetype oldRow, qsizetype newRow) const {
@@ -103,6 +100,13 @@ bool SettingsRowTexts::sameRow(qsizetype oldRow, qsizetype newRow) const {
     return true;
 }
 
+int SettingsRowTexts::equalCells(qsizetype oldRow, qsizetype newRow) const {
+    int equal = 0;
+    for (int c = 0; c < width; ++c)
+        equal += sameCell(oldRow, newRow, c) ? 1 : 0;
+    return equal;
+}
+
 MergeVector<qint64> SettingsRowTexts::align() const {
     RowsToAlign rows;
     rows.width = width;
@@ -111,6 +115,6 @@ MergeVector<qint64> SettingsRowTexts::align() const {
     rows.theirsHashes = _new.hashes.data();
     rows.theirsRows = _new.view.size();
     rows.sameRow = [this](qsizetype b, qsizetype t) { return sameRow(b, t); };
-    rows.sameCell = [this](qsizetype b, qsizetype t, int c) { return sameCell(b, t, c); };
+    rows.equalCells = [this](qsizetype b, qsizetype t) { return equalCells(b, t); };
     return alignRows(rows);
 }

@@ -3,6 +3,9 @@
 #include "model/settings_rows.h"
 #include "vm/row_alignment.h"
 
+#include <QByteArray>
+
+#include <string_view>
 #include <vector>
 
 // Two files' settings rows compared by the texts of their cells, each file's rows keeping its own
@@ -17,6 +20,7 @@ public:
         return sameValue(_old.view.row(oldRow)[field], _new.view.row(newRow)[field]);
     }
     bool sameRow(qsizetype oldRow, qsizetype newRow) const;
+    int equalCells(qsizetype oldRow, qsizetype newRow) const;
     // For each new row, the old row it is, or -1 (alignRows).
     MergeVector<qint64> align() const;
 
@@ -30,6 +34,11 @@ private:
         MergeRows held{SettingsRows::fieldCount, {}};
         MergeRowsView view;
         MergeVector<quint64> hashes;
+        // Each text of its own as UTF-8, by its index; where values repeat, each value's hash.
+        std::vector<QByteArray> encoded;
+        std::vector<quint64> valueHashes;
+        // The value's text as UTF-8; `scratch` holds it where it is made here.
+        std::string_view utf8Of(quint32 id, QByteArray &scratch) const;
     };
     Side _old;
     Side _new;
