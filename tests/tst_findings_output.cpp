@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(run["columnKind"], "unicodeCodePoints");
         const QJsonArray results = run["results"].toArray();
         QCOMPARE(results.size(), 3);
-        for (const QJsonValue &result : results)
+        for (const QJsonValue result : results)
             QCOMPARE(rules[result["ruleIndex"].toInt()]["id"], result["ruleId"]);
 
         const QJsonObject hot = results[0].toObject();
@@ -345,7 +345,7 @@ private Q_SLOTS:
         // SARIF readers show a rule's full text and its help beside a result.
         const QJsonObject run = sarifRun(std::vector<FileFindings>{});
         const QJsonArray rules = run["tool"]["driver"]["rules"].toArray();
-        for (const QJsonValue &rule : rules) {
+        for (const QJsonValue rule : rules) {
             QVERIFY(!rule["fullDescription"]["text"].toString().isEmpty());
             QVERIFY(!rule["help"]["text"].toString().isEmpty());
         }

@@ -1245,8 +1245,9 @@ private Q_SLOTS:
         QTest::addColumn<QKeySequence>("key");
         QTest::addColumn<int>("copy");
         const auto keys = [](Qt::Key arrow, bool ctrl) {
-            return QKeySequence((ctrl ? Qt::CTRL : Qt::KeyboardModifiers()) | Qt::SHIFT | Qt::ALT |
-                                arrow);
+            return QKeySequence(QKeyCombination((ctrl ? Qt::ControlModifier : Qt::NoModifier) |
+                                                    Qt::ShiftModifier | Qt::AltModifier,
+                                                arrow));
         };
         for (const bool teas : {false, true}) {
             const char *table = teas ? "tea" : "row";
