@@ -359,8 +359,9 @@ LocalizedText TranslateExtension::badPattern(const QString &reason) {
     return formatted("規則運算式有誤：%1", "The regular expression is not valid: %1", reason);
 }
 LocalizedText TranslateExtension::rowsSelected(qint64 rows) {
+    static const QLocale grouped(QLocale::English);
     return formatted("已選取 %1 列", rows == 1 ? "%1 row selected" : "%1 rows selected",
-                     QLocale(QLocale::English).toString(rows));
+                     grouped.toString(rows));
 }
 LocalizedText TranslateExtension::sortAscending() {
     return both("依此欄由小到大排序列", "Sort rows by this column, ascending");
@@ -369,8 +370,9 @@ LocalizedText TranslateExtension::sortDescending() {
     return both("依此欄由大到小排序列", "Sort rows by this column, descending");
 }
 LocalizedText TranslateExtension::sortRowsStep(qint64 rows) {
+    static const QLocale grouped(QLocale::English);
     return formatted("排序 %1 列", rows == 1 ? "Sort %1 row" : "Sort %1 rows",
-                     QLocale(QLocale::English).toString(rows));
+                     grouped.toString(rows));
 }
 LocalizedText TranslateExtension::cellMenuLabel() {
     return both("儲存格選單：依此欄排序、篩選、列的操作",
@@ -407,7 +409,7 @@ LocalizedText TranslateExtension::filterShowAll() {
     return both("顯示全部", "Show all");
 }
 LocalizedText TranslateExtension::showingRows(qint64 shown, qint64 total) {
-    const QLocale grouped(QLocale::English);
+    static const QLocale grouped(QLocale::English);
     return formatted("顯示 %1 列，共 %2 列",
                      total == 1 ? "Showing %1 of %2 row" : "Showing %1 of %2 rows",
                      grouped.toString(shown), grouped.toString(total));

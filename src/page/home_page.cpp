@@ -390,6 +390,10 @@ void HomePage::_onSelectionChanged() {
 }
 
 void HomePage::_showRows() {
+    // Nothing to say while every row is shown and none is selected: the common keystroke.
+    if (!_settingsGrid->shownRows() && !_settingsGrid->selection() && !_teaTable->selection() &&
+        _rowsSaid.isEmpty())
+        return;
     // How many rows a filter shows, and how many are selected, in the table that has a
     // selection.
     QStringList parts[2];
@@ -407,6 +411,11 @@ void HomePage::_showRows() {
     if (!parts[0].isEmpty())
         summary = LocalizedText{parts[0].join(QStringLiteral("  ·  ")),
                                 parts[1].join(QStringLiteral("  ·  "))};
+    // Every keystroke comes here: the line is told only of a change.
+    const QString said = summary ? summary->zh + u'\n' + summary->en : QString();
+    if (said == _rowsSaid)
+        return;
+    _rowsSaid = said;
     _statusLine->setRowsSummary(summary);
 }
 

@@ -181,6 +181,8 @@ private:
     // What the watch was last set for.
     QString _watchedPath;
     FileFingerprint _watchedPrint;
+    // What the status line was last told of the rows shown and selected.
+    QString _rowsSaid;
     // Counting the matches waits for a pause in the changes.
     QTimer *_countTimer = nullptr;
     // Where the keyboard was before a bar took it, and the column it was in.

@@ -63,10 +63,16 @@ std::vector<int> rowsWhere(const CsvVm &workbook, SettingsField column, Keeps ke
     const CsvVm::PendingEdits &pending = workbook.modifiedValues();
     enum : quint8 { Unjudged, Kept, Left };
     std::vector<quint8> judged(size_t(values.size()), Unjudged);
+    // The rows with an edit of the column, marked first: the others need no lookup.
+    std::vector<bool> edited(size_t(rows.knownRowCount()), false);
+    for (auto edits = pending.cbegin(); edits != pending.cend(); ++edits) {
+        if (edits.key() < edited.size() && edits->contains(key))
+            edited[edits.key()] = true;
+    }
     std::vector<int> kept;
     for (int row = 0; row < int(rows.size()); ++row) {
         const SettingsRows::RowId id = rows.rowId(row);
-        if (!pending.isEmpty()) {
+        if (edited[id]) {
             if (const auto edits = pending.constFind(id); edits != pending.cend()) {
                 if (const auto edit = edits->constFind(key); edit != edits->cend()) {
                     if (keeps(CellOrderKey::of(*edit)))
