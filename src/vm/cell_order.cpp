@@ -34,7 +34,12 @@ CellOrderKey CellOrderKey::of(const QString &text) {
 }
 
 CellOrderKey CellOrderKey::ofUtf8(std::string_view utf8) {
-    if (const auto number = readNumber(utf8)) {
+    // Most cells are plain numbers, read at once; the rest take the full reading.
+    bool canonical = false;
+    std::optional<Number> number = readPlainNumber(utf8, canonical);
+    if (!number)
+        number = readNumber(utf8);
+    if (number) {
         CellOrderKey key;
         key.setNumber(*number);
         return key;
