@@ -284,6 +284,32 @@ private Q_SLOTS:
         QCOMPARE(readTempFile(saved), canonical);
     }
 
+    // The question names the shape the refusal comes from, and Return reads the file so.
+    void theQuestionNamesTheShape_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("question");
+        const QByteArray rows = "\r\nn,m\r\nt\r\n85,100,300,25,25,25,25,x";
+        // clang-format off
+        QTest::newRow("padded") << QByteArray("h\r\n1,2,,\r\nn,m,,\r\nt\r\n85,100,300,25,25,25,25,x,\r\nf,,,") << "This file was written by a spreadsheet or data tool: its rows are padded with empty cells. Read it without the padding?";
+        QTest::newRow("LF alone") << QByteArray("h\n1,2\nn,m\nt\n85,100,300,25,25,25,25,x\nf") << "This file was written by a spreadsheet or data tool: its rows end with LF alone. Read it with LF as a row end?";
+        QTest::newRow("quoted indexes") << "h\r\n\"1\",\"2\"" + rows + "\r\nf" << "This file was written by a spreadsheet or data tool: its tea indexes are in quotes. Read them as numbers?";
+        QTest::newRow("last row left out") << "h\r\n1,2" + rows << "This file was written by a spreadsheet or data tool: its empty last row was left out. Read it with that row put back?";
+        // clang-format on
+    }
+    void theQuestionNamesTheShape() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, question);
+        AppFixture fixture;
+        fixture.click("translateToggle");
+        fixture.importBytes(file, "tool.csv");
+        QVERIFY(fixture.alert());
+        QCOMPARE(fixture.alert()->content().section(QLatin1Char('\n'), 0, 0), question);
+        QTest::keyClick(fixture.alert(), Qt::Key_Return);
+        QVERIFY(!fixture.alert());
+        QCOMPARE(fixture.workbook().filePath(), fixture.dir.filePath("tool.csv"));
+        QCOMPARE(fixture.workbook().rows().size(), 1);
+    }
+
     // What a screen reader finds of a prompt: an alert named by its title, or by its question
     // where it has none, its text as the description, and the keyboard on its default button.
     void promptsAreNamedAlertsFocusedOnTheirDefault_data() {

@@ -719,17 +719,40 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     }
 }
 
+namespace {
+
+// The question names what the reading would mend for the refusal's cause; where the cause is
+// not one shape alone, the shape the file has first among padding, LF row ends, quoted tea
+// indexes and a left-out last row.
+LocalizedText spreadsheetQuestion(const SpreadsheetShapeRefused &refused) {
+    using Cause = SpreadsheetShapeRefused::Cause;
+    const SpreadsheetShapes &shapes = refused.shapes();
+    switch (refused.cause()) {
+    case Cause::Padding:
+        return TranslateExtension::paddedRowsQuestion();
+    case Cause::QuotedIndex:
+        return TranslateExtension::quotedIndexesQuestion();
+    case Cause::LastRowLeftOut:
+        return TranslateExtension::lastRowQuestion();
+    case Cause::LfRowEnds:
+    case Cause::Other:
+        break;
+    }
+    if (shapes.paddedRows > 0)
+        return TranslateExtension::paddedRowsQuestion();
+    if (shapes.lfRowEnds > 0 || refused.cause() == Cause::LfRowEnds)
+        return TranslateExtension::lfRowEndsQuestion();
+    if (shapes.quotedIndexes > 0)
+        return TranslateExtension::quotedIndexesQuestion();
+    return TranslateExtension::lastRowQuestion();
+}
+
+} // namespace
+
 void HomePage::_offerSpreadsheetReading(const SpreadsheetShapeRefused &refused) {
     // Spreadsheets and data tools write files in shapes of their own: asked once, the file is
     // read as they meant it, and the status line says what that mended.
-    using Cause = SpreadsheetShapeRefused::Cause;
-    const SpreadsheetShapes &shapes = refused.shapes();
-    const LocalizedText question =
-        refused.cause() == Cause::LfRowEnds && shapes.paddedRows == 0
-            ? TranslateExtension::lfRowEndsQuestion()
-        : refused.cause() == Cause::QuotedIndex    ? TranslateExtension::quotedIndexesQuestion()
-        : refused.cause() == Cause::LastRowLeftOut ? TranslateExtension::lastRowQuestion()
-                                                   : TranslateExtension::paddedRowsQuestion();
+    const LocalizedText question = spreadsheetQuestion(refused);
     const TranslateEnum language = _translate.language();
     AlertOverlay::open(
         this, QString(),
