@@ -17,7 +17,8 @@
 namespace {
 
 // A file of settings rows told apart by their tea species; "B:90" is row B with a water
-// temperature of 90, the others have 85. Teas "a b" are named so, indexed from 1.
+// temperature of 90, the others have 85; "B:90:900" a total water of 900 too, the others 300. Teas
+// "a b" are named so, indexed from 1.
 QByteArray fileOf(const QString &rows, const QString &teas = QStringLiteral("a b")) {
     QByteArray text = "h\r\n";
     const QStringList names = teas.split(u' ', Qt::SkipEmptyParts);
@@ -28,8 +29,11 @@ QByteArray fileOf(const QString &rows, const QString &teas = QStringLiteral("a b
     for (const QString &token : rows.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = token.split(u':');
         const QString temperature = parts.size() > 1 ? parts[1] : QStringLiteral("85");
-        text +=
-            (temperature + QStringLiteral(",100,300,25,25,25,25,") + parts[0]).toUtf8() + "\r\n";
+        const QString water = parts.size() > 2 ? parts[2] : QStringLiteral("300");
+        text += (temperature + QStringLiteral(",100,") + water + QStringLiteral(",25,25,25,25,") +
+                 parts[0])
+                    .toUtf8() +
+                "\r\n";
     }
     return text + "f";
 }
@@ -40,12 +44,16 @@ QString rowsOf(const QByteArray &text) {
     QStringList tokens;
     for (int line = 4; line < lines.size() - 1; ++line) {
         const QStringList cells = lines[line].split(u',');
-        tokens << (cells[0] == QLatin1String("85") ? cells[7] : cells[7] + u':' + cells[0]);
+        if (cells[2] != QLatin1String("300"))
+            tokens << cells[7] + u':' + cells[0] + u':' + cells[2];
+        else
+            tokens << (cells[0] == QLatin1String("85") ? cells[7] : cells[7] + u':' + cells[0]);
     }
     return tokens.join(u' ');
 }
 
-// Changes made in the workbook, separated by spaces: "t1=90" a water temperature, "+2=E" row E
+// Changes made in the workbook, separated by spaces: "t1=90" a water temperature, "w1=900" a
+// total water, "+2=E" row E
 // inserted at 2, "-1" row 1 removed, "v0" row 0 moved down, "n0=x" tea 0 renamed.
 void applyScript(CsvVm &vm, const QString &script) {
     for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
@@ -55,6 +63,10 @@ void applyScript(CsvVm &vm, const QString &script) {
         switch (step[0].unicode()) {
         case 't':
             vm.editSettingsCell(at, SettingsField::WaterTemp, value, vm.importGeneration());
+            vm.closeTypingStep();
+            break;
+        case 'w':
+            vm.editSettingsCell(at, SettingsField::TotalWater, value, vm.importGeneration());
             vm.closeTypingStep();
             break;
         case '+':
@@ -140,6 +152,20 @@ private Q_SLOTS:
         // Exported, the file holds the merge, and nothing is asked.
         book.vm.exportTo(book.vm.filePath());
         QCOMPARE(rowsOf(readTempFile(book.vm.filePath())), merged);
+    }
+
+    // The other program deleted a row and changed a cell in each of the next three, then added a
+    // row: each change lands on its own row, the user's edit stays on the row it was made in,
+    // and the count says what the disk changed.
+    void aBlockOfChangesOnDiskMergesRowByRow() {
+        LoadedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B C D E F")));
+        applyScript(book.vm, QStringLiteral("w1=1777"));
+        rewrite(book.vm.filePath(), fileOf(QStringLiteral("B:95 C:96 D:97 N E F")));
+        const CsvVm::MergeSummary summary = book.vm.mergeFrom(book.vm.filePath());
+        QCOMPARE(rowsOf(book.vm.exportText()), QStringLiteral("B:95:1777 C:96 D:97 N E F"));
+        QCOMPARE(summary.conflicts, qint64(0));
+        QCOMPARE(summary.taken, qint64(5));
     }
 
     void mergesTeasAndChecksAgain() {

@@ -130,9 +130,14 @@ private:
     bool same(Pos b, Pos t) const { return _rows.sameRow(b, t); }
     int equalCells(Pos b, Pos t) const { return _rows.equalCells(b, t); }
     // Rows that share at least half their cells may pair, weighed by the cells they share.
-    int weight(Pos b, Pos t) const {
+    qint64 weight(Pos b, Pos t) const {
         const int equal = equalCells(b, t);
-        return equal > 0 && 2 * equal >= _width ? equal : 0;
+        if (equal == 0 || 2 * equal < _width)
+            return 0;
+        // Each cell more counts four times as much, so that rows that share more pair before
+        // more rows that share less: in a file whose rows share most values, a row with a cell
+        // changed pairs with its own rather than every row with the next.
+        return qint64(1) << std::min(2 * (equal - (_width + 1) / 2), 40);
     }
     void pair(Pos b, Pos t) {
         _origin[size_t(t)] = b;
@@ -225,7 +230,7 @@ private:
     // gave it: 0 from above (base row i-1 unpaired), 1 from the left (theirs row j-1 unpaired),
     // 2 the pair of both.
     void weigh(const Band &band) {
-        constexpr int none = -1;
+        constexpr qint64 none = -1;
         _steps.clear();
         _rowStart.assign(size_t(band.rows) + 1, 0);
         _above.clear();
@@ -241,15 +246,15 @@ private:
                            : none;
             };
             for (Pos j = lo; j <= hi; ++j) {
-                int best = i == 0 && j == 0 ? 0 : fromAbove(j);
+                qint64 best = i == 0 && j == 0 ? 0 : fromAbove(j);
                 quint8 step = 0;
-                const int left = j > lo ? _current[size_t(j - 1 - lo)] : none;
+                const qint64 left = j > lo ? _current[size_t(j - 1 - lo)] : none;
                 if (left > best) {
                     best = left;
                     step = 1;
                 }
-                const int diagonal = j > 0 ? fromAbove(j - 1) : none;
-                const int w =
+                const qint64 diagonal = j > 0 ? fromAbove(j - 1) : none;
+                const qint64 w =
                     diagonal == none ? 0 : weight(_left[size_t(i - 1)], _right[size_t(j - 1)]);
                 if (w > 0 && diagonal + w >= best) {
                     best = diagonal + w;
@@ -304,8 +309,8 @@ private:
     MergeVector<quint8> _steps;
     MergeVector<Pos> _rowStart;
     MergeVector<std::pair<Pos, Pos>> _pairs;
-    std::vector<int> _above;
-    std::vector<int> _current;
+    std::vector<qint64> _above;
+    std::vector<qint64> _current;
 };
 
 } // namespace

@@ -57,8 +57,9 @@ inline bool sameCells(const quint32 *a, const quint32 *b, int width) {
 //   their order;
 // - a base row left over whose content equals a theirs row left over is that row, moved;
 // - inside each block of rows the diff deleted and inserted, the rows left pair by the cells
-//   they share (at least half), in order, the most cells in all: a row with a cell changed
-//   pairs with the row it was, not with the row at its offset; between two such pairs (or a
+//   they share (at least half), in order, each cell more shared weighing four times as much:
+//   a row with a cell changed pairs with the row it was, not with the row at its offset, even
+//   where all rows share most values; between two such pairs (or a
 //   pair and the block's end), rows left one for one on each side stand in each other's place
 //   and pair in order where they share a cell, the same rows rewritten.
 // The answer depends on the rows alone, never on their number; a block of more than a few

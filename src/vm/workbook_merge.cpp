@@ -245,21 +245,36 @@ WorkbookVersion versionOf(SettingsFile &theirs) {
     return version;
 }
 
-// Whether rows that differ row for row are the same rows changed: each still like the row it
-// replaces (at least half its cells equal), none the same as another that differs (a move or a
-// swap), and few enough.
+// Whether rows that differ row for row are the same rows changed, as the row aligner would pair
+// them: each run of neighbouring rows that differ aligns with itself row for row, and none is the
+// same as another that differs (a move or a swap).
 bool sameRowsChanged(
+    const std::vector<qsizetype> &rows,
     const std::vector<std::pair<std::array<quint32, rowWidth>, std::array<quint32, rowWidth>>>
         &differing) {
-    QHash<QByteArray, int> before;
-    for (const auto &[was, is] : differing) {
-        int equal = 0;
-        for (int field = 0; field < rowWidth; ++field)
-            equal += was[size_t(field)] == is[size_t(field)];
-        if (2 * equal < rowWidth)
-            return false;
-        before.insert(QByteArray(reinterpret_cast<const char *>(was.data()), sizeof was), 0);
+    for (size_t first = 0; first < differing.size();) {
+        size_t end = first + 1;
+        while (end < differing.size() && rows[end] == rows[end - 1] + 1)
+            ++end;
+        MergeRows was{rowWidth, {}};
+        MergeRows is{rowWidth, {}};
+        for (size_t k = first; k < end; ++k) {
+            was.cells.insert(was.cells.end(), differing[k].first.cbegin(),
+                             differing[k].first.cend());
+            is.cells.insert(is.cells.end(), differing[k].second.cbegin(),
+                            differing[k].second.cend());
+        }
+        const MergeVector<qint64> origin = alignRows(was, is);
+        for (size_t k = 0; k < origin.size(); ++k) {
+            if (origin[k] != qint64(k))
+                return false;
+        }
+        first = end;
     }
+    QHash<QByteArray, int> before;
+    for (const auto &pair : differing)
+        before.insert(
+            QByteArray(reinterpret_cast<const char *>(pair.first.data()), sizeof pair.first), 0);
     return std::none_of(differing.cbegin(), differing.cend(), [&before](const auto &pair) {
         return before.contains(
             QByteArray(reinterpret_cast<const char *>(pair.second.data()), sizeof pair.second));
@@ -307,7 +322,7 @@ std::optional<WorkbookVersion> CsvVm::mergedRowForRow(MergeSides &sides,
         differing.emplace_back(base, is);
         differingRows.push_back(row);
     }
-    if (!sameRowsChanged(differing))
+    if (!sameRowsChanged(differingRows, differing))
         return std::nullopt;
 
     // The file's rows stand; each pending edit is merged with the cell it was made in.
