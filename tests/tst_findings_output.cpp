@@ -272,8 +272,12 @@ private Q_SLOTS:
         QCOMPARE(run["columnKind"], "unicodeCodePoints");
         const QJsonArray results = run["results"].toArray();
         QCOMPARE(results.size(), 3);
-        for (const QJsonValue result : results)
+        // By the iterator's own value type: clang-tidy flags a conversion to QJsonValue, clazy a
+        // QJsonValue copied.
+        for (const auto item : results) {
+            const QJsonObject result = item.toObject();
             QCOMPARE(rules[result["ruleIndex"].toInt()]["id"], result["ruleId"]);
+        }
 
         const QJsonObject hot = results[0].toObject();
         QCOMPARE(hot["level"], "error");
@@ -345,7 +349,8 @@ private Q_SLOTS:
         // SARIF readers show a rule's full text and its help beside a result.
         const QJsonObject run = sarifRun(std::vector<FileFindings>{});
         const QJsonArray rules = run["tool"]["driver"]["rules"].toArray();
-        for (const QJsonValue rule : rules) {
+        for (const auto item : rules) {
+            const QJsonObject rule = item.toObject();
             QVERIFY(!rule["fullDescription"]["text"].toString().isEmpty());
             QVERIFY(!rule["help"]["text"].toString().isEmpty());
         }
