@@ -1031,6 +1031,15 @@ private Q_SLOTS:
         QCOMPARE(shown(), QStringLiteral("2 5 7"));
         QVERIFY2(f.home().statusLine().text().contains(QString::fromUtf8("顯示 3 列，共 10 列")),
                  qPrintable(f.home().statusLine().text()));
+        // A screen reader still hears the rows as the file counts them.
+        QAccessibleTableInterface *table =
+            QAccessible::queryAccessibleInterface(&f.grid())->tableInterface();
+        QCOMPARE(table->rowCount(), 10);
+        QAccessibleInterface *cell = table->cellAt(5, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), 5);
+        QCOMPARE(table->cellAt(3, 0), nullptr);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&f.grid())->indexOfChild(cell), 8);
         // F8 goes among the rows shown; a row mended stays shown until the filter is applied.
         f.home().goToFailing(true);
         QCOMPARE(f.grid().focusedCell()->first, 2);

@@ -351,6 +351,10 @@ void DataData::setShownRows(std::optional<std::vector<int>> rows) {
         focusCell(focused->first, focused->second);
 }
 
+int DataData::fileRowCount() const {
+    return int(_workbook.rows().size());
+}
+
 bool DataData::isShown(int rowIndex) const {
     if (rowIndex < 0 || rowIndex >= _workbook.rows().size())
         return false;

@@ -103,6 +103,9 @@ public:
     void setShownRows(std::optional<std::vector<int>> rows);
     const std::optional<std::vector<int>> &shownRows() const { return _shown; }
     bool isShown(int rowIndex) const;
+    // The settings row a row of the list shows, and how many rows the file has, shown or not.
+    int rowShownAt(int listRow) const { return _positionAt(listRow); }
+    int fileRowCount() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

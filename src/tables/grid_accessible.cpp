@@ -15,10 +15,12 @@ QAccessibleInterface *accessibleOf(QObject *object) {
     return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
 }
 
-// The rows that have widgets now, in order.
+// The rows that have widgets now, in order; a filter shows some rows only.
 QList<int> rowsWithCells(const DataData &grid) {
     QList<int> rows = grid.list().liveRows();
     std::sort(rows.begin(), rows.end());
+    for (int &row : rows)
+        row = grid.rowShownAt(row);
     return rows;
 }
 
@@ -58,7 +60,8 @@ public:
         return accessibleOf(grid().editor(row, column));
     }
     int columnCount() const override { return columns; }
-    int rowCount() const override { return grid().list().rowCount(); }
+    // Rows are told as the file counts them, whether a filter shows them or not.
+    int rowCount() const override { return grid().fileRowCount(); }
     QString columnDescription(int column) const override {
         return column >= 0 && column < columns ? grid().columnName(SettingsField(column))
                                                : QString();
