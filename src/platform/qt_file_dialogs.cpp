@@ -11,14 +11,32 @@ std::optional<QString> pathOrNone(const QString &path) {
     return path;
 }
 
+// Once a dialog closes, the window over which it was takes the keyboard back itself: a window
+// manager may leave it inactive, and assistive technology then hears of no window and no focus.
+class WindowBackAfter {
+public:
+    explicit WindowBackAfter(QWidget *window) : _window(window) {}
+    ~WindowBackAfter() {
+        if (_window)
+            _window->window()->activateWindow();
+    }
+    WindowBackAfter(const WindowBackAfter &) = delete;
+    WindowBackAfter &operator=(const WindowBackAfter &) = delete;
+
+private:
+    QPointer<QWidget> _window;
+};
+
 } // namespace
 
 std::optional<QString> QtFileDialogs::openFile(const QString &extension, const QString &folder) {
+    const WindowBackAfter back(_window);
     return pathOrNone(
         QFileDialog::getOpenFileName(_window, QString(), folder, QStringLiteral("*.") + extension));
 }
 
 std::optional<QString> QtFileDialogs::saveFile(const QString &proposedName, const QString &folder) {
+    const WindowBackAfter back(_window);
     QFileDialog dialog(_window, QString(), QDir(folder).filePath(proposedName),
                        QStringLiteral("*.csv"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -10,6 +10,10 @@ Usage: atspi_check.py ready | COMMAND PID ARGS
                                      ROW and COLUMN (from 0)
   announced PID TEXT                 prints "listening", then waits until a notification in a
                                      status bar shows with TEXT in its name
+  back PID NAME [window]             prints "listening", then waits until the field NAME is
+                                     announced as focused, as a prompt or, with "window", a dialog
+                                     window closes and the window is activated again; then the
+                                     window is active and NAME has the focus
   texts PID                          every field that shows answers each text query at every
                                      offset, one past the end too, at once and with the right
                                      range, and its attribute runs cover every character
@@ -149,6 +153,52 @@ def wait_for_announcement(text):
         fail("not announced; heard: %r" % heard)
 
 
+# The top-level window an object lies in: a child of the application.
+def window_of(node):
+    while node is not None and node.parent is not None and \
+            node.parent.getRole() != pyatspi.ROLE_APPLICATION:
+        node = node.parent
+    return node
+
+
+def wait_for_return(app, name, window):
+    heard = {"activated": not window, "focused": []}
+
+    def on_activate(event):
+        if event.host_application.get_process_id() == app.get_process_id():
+            heard["activated"] = True
+            if name in heard["focused"]:
+                pyatspi.Registry.stop()
+
+    def on_focus(event):
+        if not event.detail1 or event.source.get_process_id() != app.get_process_id():
+            return
+        heard["focused"].append(event.source.name)
+        if heard["activated"] and event.source.name == name:
+            pyatspi.Registry.stop()
+
+    pyatspi.Registry.registerEventListener(on_activate, "window:activate")
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.timeout_add_seconds(TIMEOUT_SECONDS * 2, pyatspi.Registry.stop)
+    GLib.timeout_add(500, lambda: print("listening", flush=True) and False)
+    pyatspi.Registry.start()
+    if not heard["activated"]:
+        fail("the window was not activated; focus went to %r" % heard["focused"])
+    if name not in heard["focused"]:
+        fail("%r was not announced; focus went to %r" % (name, heard["focused"]))
+
+    def problem():
+        target = focused_in(app)
+        if target is None or target.name != name:
+            return "the focus is on %s" % (describe(target) if target else "nothing")
+        window = window_of(target)
+        if window is None or not has_state(window, pyatspi.STATE_ACTIVE):
+            return "the window %s is not active" % (describe(window) if window else "")
+        return None
+
+    until_found(problem)
+
+
 def is_word_character(character):
     return character.isalnum()
 
@@ -272,6 +322,8 @@ def main():
     elif command == "table":
         app = application(pid)
         until_found(lambda: table_problem(app, *map(int, arguments)))
+    elif command == "back":
+        wait_for_return(application(pid), arguments[0], arguments[1:] == ["window"])
     elif command == "texts":
         check_texts(application(pid))
     elif command == "announced":

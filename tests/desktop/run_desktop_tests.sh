@@ -862,6 +862,18 @@ scenario_screen_reader() {
     return "$status"
 }
 
+# Listens, in the background, for the focus to come back to the field named, and with "window"
+# for the window to be activated again; heard_back waits for what it heard.
+back_listener=""
+listen_back() {
+    "${check[@]}" back "$app_pid" "$@" >"$work/back" &
+    back_listener=$!
+    wait_until 10 grep -qs listening "$work/back" || fail "the listener did not start"
+}
+heard_back() {
+    wait "$back_listener" || fail "$(grep -v listening "$work/back")"
+}
+
 screen_reader_steps() {
     local check=("$1" "$here/atspi_check.py")
     start_app "$sample" || return 1
@@ -873,19 +885,22 @@ screen_reader_steps() {
     "${check[@]}" table "$app_pid" 12 2 1 || return 1
     "${check[@]}" announced "$app_pid" "$work/out/said.csv" >"$work/heard" &
     local listener=$!
-    wait_until 10 grep -q listening "$work/heard" || fail "the listener did not start" || return 1
+    wait_until 10 grep -qs listening "$work/heard" || fail "the listener did not start" || return 1
+    # Once the dialog closes, with no window manager to hand the focus back, the window takes
+    # it and says where it is.
+    listen_back "第 7 列第 2 格，浸泡時間" window || return 1
     xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/said.csv" || return 1
     wait "$listener" || fail "$(grep -v listening "$work/heard")" || return 1
-    xdotool windowfocus --sync "$win"
-    sleep 0.3
+    heard_back || return 1
     # The water temperature beside it, out of range: Export is refused.
     xdotool key shift+Tab
     xdotool type --delay 10 120
     xdotool key --clearmodifiers ctrl+s
     "${check[@]}" prompt "$app_pid" 輸入錯誤 請確認所有欄位輸入正確後再匯出 確定 || return 1
+    listen_back "第 7 列第 1 格，注水溫度" || return 1
     xdotool key Escape
-    sleep 0.3
+    heard_back || return 1
     xdotool key --clearmodifiers ctrl+o
     "${check[@]}" prompt "$app_pid" 有尚未匯出的修改，要放棄並匯入其他檔案嗎？ "1 項變更，共 1 列" 取消 ||
         return 1
@@ -900,9 +915,13 @@ screen_reader_steps() {
     {
         printf 'h\r\n1,2,3\r\n\"Alishan High Oolong, 2026\",,東方美人 特級\r\n'
         printf ',a,b,c,d,e,f,g,h\r\n95,180,500,60,20,60,20,x y\r\n90,600,1200,200,100,200,100,6\r\nf'
-    } >"$work/texts.csv"
-    start_app "$work/texts.csv" || return 1
+    } >"$runs/texts.csv"
+    start_app || return 1
+    listen_back "第 5 列第 1 格，注水溫度" window || return 1
+    xdotool key --clearmodifiers ctrl+o
+    answer_dialog Open "$runs/texts.csv" || return 1
     wait_until 10 title_is "Teabrew - texts.csv" || fail "the file was not imported" || return 1
+    heard_back || return 1
     "${check[@]}" texts "$app_pid" || return 1
 }
 
