@@ -990,6 +990,9 @@ LocalizedText TranslateExtension::reviewTeaCell(int row, int cell, const Localiz
                              .arg(QString::number(row), QString::number(cell), column.en)};
 }
 LocalizedText TranslateExtension::reviewRow(int row) {
+    return rowName(row);
+}
+LocalizedText TranslateExtension::rowName(int row) {
     return formatted("第 %1 列", "Row %1", row);
 }
 LocalizedText TranslateExtension::reviewChanged(const LocalizedText &where,

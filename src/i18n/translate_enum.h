@@ -148,6 +148,8 @@ public:
     static LocalizedText nameTitle();
     // A cell's name for assistive technology: its row and cell in the file, and its column.
     static LocalizedText cellName(int row, int cell, const LocalizedText &column);
+    // A row of the file by its number, counted from 1: "第 16 列" / "Row 16".
+    static LocalizedText rowName(int row);
     // The settings grid's name to a screen reader.
     static LocalizedText settingsTableName();
     static LocalizedText nextFailing();

@@ -644,6 +644,10 @@ QString DataData::columnName(SettingsField column) const {
     return TranslateExtension::columnTitle(fieldInfo(column).title).in(_translate.language());
 }
 
+QString DataData::rowName(int rowIndex) const {
+    return TranslateExtension::rowName(rowIndex + firstSettingsRow).in(_translate.language());
+}
+
 std::optional<std::pair<int, SettingsField>> DataData::focusedCell() const {
     return cellOf(window()->focusWidget());
 }

@@ -74,6 +74,8 @@ public:
     QString columnName(SettingsField column) const;
     // The row and column of a widget of a cell of this grid.
     std::optional<std::pair<int, SettingsField>> cellOf(const QWidget *widget) const;
+    // A row's name in the language shown, by its number in the file.
+    QString rowName(int rowIndex) const;
     // The row and column of the editor being typed in, if it is one of this grid's.
     std::optional<std::pair<int, SettingsField>> focusedCell() const;
     // Brings the cell into view, sideways too, focuses its field and selects its text.

@@ -1,6 +1,5 @@
 #include "tables/field_accessible.h"
 
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
@@ -77,167 +76,11 @@ private:
     bool _endIsAPiece = false;
 };
 
-class FieldAccessible : public QAccessibleWidget,
-                        public QAccessibleTextInterface,
-                        public QAccessibleEditableTextInterface {
-public:
-    explicit FieldAccessible(QLineEdit *field)
-        : QAccessibleWidget(field, QAccessible::EditableText) {
-        addControllingSignal(QStringLiteral("textChanged(QString)"));
-        addControllingSignal(QStringLiteral("returnPressed()"));
-    }
-
-    QLineEdit &field() const { return *static_cast<QLineEdit *>(widget()); }
-
-    void *interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text kind) const override {
-        QString said;
-        if (kind == QAccessible::Value)
-            said = shownText();
-        if (said.isEmpty())
-            said = QAccessibleWidget::text(kind);
-        if (said.isEmpty() && kind == QAccessible::Description)
-            said = field().placeholderText();
-        return said;
-    }
-    void setText(QAccessible::Text kind, const QString &text) override {
-        if (kind != QAccessible::Value) {
-            QAccessibleWidget::setText(kind, text);
-            return;
-        }
-        if (!field().isReadOnly())
-            replaceText(0, characterCount(), text);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = field().isReadOnly();
-        state.editable = !field().isReadOnly();
-        state.passwordEdit = field().echoMode() != QLineEdit::Normal;
-        state.selectableText = true;
-        return state;
-    }
-
-    // The text interface.
-    void selection(int index, int *startOffset, int *endOffset) const override {
-        *startOffset = *endOffset = 0;
-        if (index != 0 || !field().hasSelectedText())
-            return;
-        *startOffset = field().selectionStart();
-        *endOffset = field().selectionEnd();
-    }
-    int selectionCount() const override { return field().hasSelectedText() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override {
-        setSelection(0, startOffset, endOffset);
-    }
-    void removeSelection(int index) override {
-        if (index == 0)
-            field().deselect();
-    }
-    void setSelection(int index, int startOffset, int endOffset) override {
-        if (index != 0)
-            return;
-        const int start = clamped(startOffset);
-        field().setSelection(start, clamped(endOffset) - start);
-    }
-    int cursorPosition() const override { return field().cursorPosition(); }
-    void setCursorPosition(int position) override { field().setCursorPosition(clamped(position)); }
-    QString text(int startOffset, int endOffset) const override {
-        const int start = clamped(startOffset);
-        return shownText().mid(start, std::max(0, clamped(endOffset) - start));
-    }
-    int characterCount() const override { return int(field().text().size()); }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType kind, int *startOffset,
-                         int *endOffset) const override {
-        const Pieces pieces(shownText(), kind);
-        return answer(pieces.range(pieces.indexAt(place(offset))), startOffset, endOffset);
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType kind, int *startOffset,
-                             int *endOffset) const override {
-        const Pieces pieces(shownText(), kind);
-        const int index = pieces.indexAt(place(offset));
-        return answer(index > 0 ? pieces.range(index - 1) : TextRange{}, startOffset, endOffset);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType kind, int *startOffset,
-                            int *endOffset) const override {
-        const Pieces pieces(shownText(), kind);
-        return answer(pieces.range(pieces.indexAt(place(offset)) + 1), startOffset, endOffset);
-    }
-    // One run of the field's own font and colours covers the whole text.
-    QString attributes(int, int *startOffset, int *endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
-    QRect characterRect(int offset) const override {
-        const QString shown = shownText();
-        if (offset < 0 || offset >= shown.size())
-            return {};
-        // The caret's rectangle is the one place the field tells; a character lies as far
-        // from it as the text between them is wide.
-        const QFontMetrics metrics(field().font());
-        const QRect caret = field().inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const int caretAt = field().cursorPosition();
-        const int x = caret.left() + metrics.horizontalAdvance(shown.left(offset)) -
-                      metrics.horizontalAdvance(shown.left(caretAt));
-        const QRect rect(x, caret.top(), metrics.horizontalAdvance(shown.mid(offset, 1)),
-                         caret.height());
-        return {field().mapToGlobal(rect.topLeft()), rect.size()};
-    }
-    int offsetAtPoint(const QPoint &point) const override {
-        return field().cursorPositionAt(field().mapFromGlobal(point));
-    }
-    void scrollToSubstring(int startIndex, int endIndex) override {
-        field().setCursorPosition(clamped(endIndex));
-        field().setCursorPosition(clamped(startIndex));
-    }
-
-    // The editable text interface: through the field's own editing, so that its undo and its
-    // owner hear of it as of typing.
-    void deleteText(int startOffset, int endOffset) override {
-        replaceText(startOffset, endOffset, QString());
-    }
-    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
-    void replaceText(int startOffset, int endOffset, const QString &text) override {
-        if (field().isReadOnly())
-            return;
-        setSelection(0, startOffset, endOffset);
-        if (field().hasSelectedText())
-            field().del();
-        field().insert(text);
-    }
-
-private:
-    // What the field shows: a password field's text is not told.
-    QString shownText() const {
-        switch (field().echoMode()) {
-        case QLineEdit::Normal:
-            return field().text();
-        case QLineEdit::NoEcho:
-            return {};
-        default:
-            return {field().text().size(), QLatin1Char('*')};
-        }
-    }
-    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
-    // The bridge asks for the end as -1 and for the caret as -2.
-    int place(int offset) const {
-        if (offset == -2)
-            return cursorPosition();
-        return offset == -1 ? characterCount() : clamped(offset);
-    }
-    QString answer(TextRange range, int *startOffset, int *endOffset) const {
-        *startOffset = range.start;
-        *endOffset = range.end;
-        return shownText().mid(range.start, range.end - range.start);
-    }
-};
+QString answer(const QString &text, TextRange range, int *startOffset, int *endOffset) {
+    *startOffset = range.start;
+    *endOffset = range.end;
+    return text.mid(range.start, range.end - range.start);
+}
 
 // Asked with the name of each class of an object in turn, from its own up.
 QAccessibleInterface *fieldFactory(const QString &className, QObject *object) {
@@ -248,6 +91,194 @@ QAccessibleInterface *fieldFactory(const QString &className, QObject *object) {
 }
 
 } // namespace
+
+FieldAccessible::FieldAccessible(QLineEdit *field)
+    : QAccessibleWidget(field, QAccessible::EditableText) {
+    addControllingSignal(QStringLiteral("textChanged(QString)"));
+    addControllingSignal(QStringLiteral("returnPressed()"));
+}
+
+QLineEdit &FieldAccessible::field() const {
+    return *static_cast<QLineEdit *>(widget());
+}
+
+void *FieldAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface *>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QString FieldAccessible::text(QAccessible::Text kind) const {
+    QString said;
+    if (kind == QAccessible::Value)
+        said = shownText();
+    if (said.isEmpty())
+        said = QAccessibleWidget::text(kind);
+    if (said.isEmpty() && kind == QAccessible::Description)
+        said = field().placeholderText();
+    return said;
+}
+
+void FieldAccessible::setText(QAccessible::Text kind, const QString &text) {
+    if (kind != QAccessible::Value) {
+        QAccessibleWidget::setText(kind, text);
+        return;
+    }
+    if (!field().isReadOnly())
+        replaceText(0, characterCount(), text);
+}
+
+QAccessible::State FieldAccessible::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = field().isReadOnly();
+    state.editable = !field().isReadOnly();
+    state.passwordEdit = field().echoMode() != QLineEdit::Normal;
+    state.selectableText = true;
+    return state;
+}
+
+// The text interface.
+void FieldAccessible::selection(int index, int *startOffset, int *endOffset) const {
+    *startOffset = *endOffset = 0;
+    if (index != 0 || !field().hasSelectedText())
+        return;
+    *startOffset = field().selectionStart();
+    *endOffset = field().selectionEnd();
+}
+
+int FieldAccessible::selectionCount() const {
+    return field().hasSelectedText() ? 1 : 0;
+}
+
+void FieldAccessible::addSelection(int startOffset, int endOffset) {
+    setSelection(0, startOffset, endOffset);
+}
+
+void FieldAccessible::removeSelection(int index) {
+    if (index == 0)
+        field().deselect();
+}
+
+void FieldAccessible::setSelection(int index, int startOffset, int endOffset) {
+    if (index != 0)
+        return;
+    const int start = clamped(startOffset);
+    field().setSelection(start, clamped(endOffset) - start);
+}
+
+int FieldAccessible::cursorPosition() const {
+    return field().cursorPosition();
+}
+
+void FieldAccessible::setCursorPosition(int position) {
+    field().setCursorPosition(clamped(position));
+}
+
+QString FieldAccessible::text(int startOffset, int endOffset) const {
+    const int start = clamped(startOffset);
+    return shownText().mid(start, std::max(0, clamped(endOffset) - start));
+}
+
+int FieldAccessible::characterCount() const {
+    return int(field().text().size());
+}
+
+QString FieldAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType kind,
+                                      int *startOffset, int *endOffset) const {
+    const Pieces pieces(shownText(), kind);
+    return answer(shownText(), pieces.range(pieces.indexAt(place(offset))), startOffset, endOffset);
+}
+
+QString FieldAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType kind,
+                                          int *startOffset, int *endOffset) const {
+    const Pieces pieces(shownText(), kind);
+    const int index = pieces.indexAt(place(offset));
+    return answer(shownText(), index > 0 ? pieces.range(index - 1) : TextRange{}, startOffset,
+                  endOffset);
+}
+
+QString FieldAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType kind,
+                                         int *startOffset, int *endOffset) const {
+    const Pieces pieces(shownText(), kind);
+    return answer(shownText(), pieces.range(pieces.indexAt(place(offset)) + 1), startOffset,
+                  endOffset);
+}
+
+// One run of the field's own font and colours covers the whole text.
+QString FieldAccessible::attributes(int, int *startOffset, int *endOffset) const {
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
+
+QRect FieldAccessible::characterRect(int offset) const {
+    const QString shown = shownText();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    // The caret's rectangle is the one place the field tells; a character lies as far
+    // from it as the text between them is wide.
+    const QFontMetrics metrics(field().font());
+    const QRect caret = field().inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int caretAt = field().cursorPosition();
+    const int x = caret.left() + metrics.horizontalAdvance(shown.left(offset)) -
+                  metrics.horizontalAdvance(shown.left(caretAt));
+    const QRect rect(x, caret.top(), metrics.horizontalAdvance(shown.mid(offset, 1)),
+                     caret.height());
+    return {field().mapToGlobal(rect.topLeft()), rect.size()};
+}
+
+int FieldAccessible::offsetAtPoint(const QPoint &point) const {
+    return field().cursorPositionAt(field().mapFromGlobal(point));
+}
+
+void FieldAccessible::scrollToSubstring(int startIndex, int endIndex) {
+    field().setCursorPosition(clamped(endIndex));
+    field().setCursorPosition(clamped(startIndex));
+}
+
+// The editable text interface: through the field's own editing, so that its undo and its
+// owner hear of it as of typing.
+void FieldAccessible::deleteText(int startOffset, int endOffset) {
+    replaceText(startOffset, endOffset, QString());
+}
+
+void FieldAccessible::insertText(int offset, const QString &text) {
+    replaceText(offset, offset, text);
+}
+
+void FieldAccessible::replaceText(int startOffset, int endOffset, const QString &text) {
+    if (field().isReadOnly())
+        return;
+    setSelection(0, startOffset, endOffset);
+    if (field().hasSelectedText())
+        field().del();
+    field().insert(text);
+}
+
+// What the field shows: a password field's text is not told.
+QString FieldAccessible::shownText() const {
+    switch (field().echoMode()) {
+    case QLineEdit::Normal:
+        return field().text();
+    case QLineEdit::NoEcho:
+        return {};
+    default:
+        return {field().text().size(), QLatin1Char('*')};
+    }
+}
+
+int FieldAccessible::clamped(int offset) const {
+    return std::clamp(offset, 0, characterCount());
+}
+
+// The bridge asks for the end as -1 and for the caret as -2.
+int FieldAccessible::place(int offset) const {
+    if (offset == -2)
+        return cursorPosition();
+    return offset == -1 ? characterCount() : clamped(offset);
+}
 
 void installFieldAccessibility() {
     static bool installed = false;

@@ -4,6 +4,8 @@
 #include "tables/editors/cell_editor.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -24,9 +26,62 @@ QList<int> rowsWithCells(const DataData &grid) {
     return rows;
 }
 
+// The header of a grid row, named by the row's number in the file as the rest of the program
+// counts it. It has no widget: the table makes one for a row when asked and keeps it.
+class RowHeaderAccessible : public QAccessibleInterface {
+public:
+    RowHeaderAccessible(DataData *grid, int row) : _grid(grid), _row(row) {}
+
+    bool isValid() const override { return _grid; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return _grid ? _grid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return accessibleOf(_grid); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name && _grid ? _grid->rowName(_row) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    // The row's first cell, where it has one in view.
+    QRect rect() const override {
+        QAccessibleInterface *first = _grid ? accessibleOf(_grid->editor(_row, 0)) : nullptr;
+        return first ? first->rect() : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::RowHeader; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = !_grid || !_grid->editor(_row, 0);
+        state.readOnly = true;
+        return state;
+    }
+
+private:
+    QPointer<DataData> _grid;
+    int _row;
+};
+
 class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit GridAccessible(DataData *grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+    ~GridAccessible() override {
+        for (const QAccessible::Id id : std::as_const(_rowHeaders))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    GridAccessible(const GridAccessible &) = delete;
+    GridAccessible &operator=(const GridAccessible &) = delete;
+
+    QAccessibleInterface *rowHeader(int row) const {
+        if (row < 0 || row >= rowCount())
+            return nullptr;
+        auto found = _rowHeaders.constFind(row);
+        if (found == _rowHeaders.constEnd()) {
+            found = _rowHeaders.insert(row, QAccessible::registerAccessibleInterface(
+                                                new RowHeaderAccessible(&grid(), row)));
+        }
+        return QAccessible::accessibleInterface(*found);
+    }
 
     DataData &grid() const { return *static_cast<DataData *>(widget()); }
 
@@ -66,7 +121,9 @@ public:
         return column >= 0 && column < columns ? grid().columnName(SettingsField(column))
                                                : QString();
     }
-    QString rowDescription(int) const override { return {}; }
+    QString rowDescription(int row) const override {
+        return row >= 0 && row < rowCount() ? grid().rowName(row) : QString();
+    }
 
     // Whole rows are selected, never columns or single cells; the keys select them.
     QList<int> selectedRows() const override {
@@ -102,6 +159,10 @@ public:
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent *) override {}
+
+private:
+    // Each row's header, made when first asked for; the number in its name follows the row.
+    mutable QHash<int, QAccessible::Id> _rowHeaders;
 };
 
 class GridCellAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
@@ -135,7 +196,11 @@ public:
         return selection && selection->contains(rowIndex());
     }
     QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override {
+        auto *grid = static_cast<GridAccessible *>(table());
+        QAccessibleInterface *header = grid ? grid->rowHeader(rowIndex()) : nullptr;
+        return header ? QList<QAccessibleInterface *>{header} : QList<QAccessibleInterface *>{};
+    }
     int columnIndex() const override { return int(editor().column()); }
     int rowIndex() const override { return _grid->rowOf(editor()); }
     int columnExtent() const override { return 1; }

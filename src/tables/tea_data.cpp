@@ -2,6 +2,7 @@
 
 #include "tables/cell_menu.h"
 #include "tables/error_color.h"
+#include "tables/tea_table_accessible.h"
 #include "tables/title_cell.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
@@ -144,6 +145,7 @@ void TeaCell::paintDecorations(QPainter &painter) {
 
 TeaData::TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, QWidget *parent)
     : QWidget(parent), _workbook(workbook), _translate(translate), _teaNames(teaNames) {
+    installTeaTableAccessibility();
     setObjectName(QStringLiteral("teaPane"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -521,6 +523,11 @@ void TeaData::focusCell(int position, TeaField field) {
         return;
     row->cell(field)->setFocus(Qt::ShortcutFocusReason);
     row->cell(field)->selectAll();
+}
+
+std::pair<int, int> TeaData::placeOf(const TeaCell &teaCell) const {
+    const auto *row = static_cast<const TeaRow *>(teaCell.parentWidget());
+    return {row->position, row->name == &teaCell ? 1 : 0};
 }
 
 TeaCell *TeaData::cell(int position, int column) const {

@@ -83,6 +83,10 @@ public:
     LazyList &list() const { return *_list; }
     // The cell of a tea row in view: column 0 is the index, 1 the name.
     TeaCell *cell(int position, int column) const;
+    // The tea and column a cell of this table shows now; the tea is -1 for a cell kept spare.
+    std::pair<int, int> placeOf(const TeaCell &teaCell) const;
+    // The title over a column, 0 the index and 1 the name.
+    TitleCell *columnTitle(int column) const { return column == 0 ? _indexTitle : _nameTitle; }
 
     // The teas selected, if any.
     std::optional<RowSelection> selection() const { return _selection; }

@@ -8,6 +8,8 @@ Usage: atspi_check.py ready | COMMAND PID ARGS
                                      or alert named NAME with DESCRIPTION as its description
   table PID ROWS ROW COLUMN          a table of ROWS rows holds the focused field, in the cell at
                                      ROW and COLUMN (from 0)
+  headers PID ROW TEAS TITLE...      the focused field's row has a header named ROW, and the tea
+                                     table is a table of TEAS rows under column headers TITLE...
   announced PID TEXT                 prints "listening", then waits until a notification in a
                                      status bar shows with TEXT in its name
   back PID NAME [window]             prints "listening", then waits until the field NAME is
@@ -126,6 +128,47 @@ def table_problem(app, rows, row, column):
     place = (cells.getRowAtIndex(index), cells.getColumnAtIndex(index))
     if place != (row, column):
         return "the focused field is in row %d, column %d" % place
+    return None
+
+
+def tables_in(node, found):
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None:
+            continue
+        if child.getRole() == pyatspi.ROLE_TABLE:
+            found.append(child)
+        else:
+            tables_in(child, found)
+    return found
+
+
+def headers_problem(app, row_name, teas, titles):
+    target = focused_in(app)
+    table = ancestor(target, (pyatspi.ROLE_TABLE,)) if target else None
+    if table is None:
+        return "the focus is in no table"
+    cells = table.queryTable()
+    cell = target
+    while cell.parent is not None and cell.parent != table:
+        cell = cell.parent
+    row = cells.getRowAtIndex(cell.getIndexInParent())
+    header = cells.getRowHeader(row)
+    said = (header.name if header else None, cells.getRowDescription(row))
+    if said != (row_name, row_name):
+        return "row %d's header and description are %r" % (row, said)
+    others = [other for other in tables_in(app, []) if other != table]
+    if len(others) != 1:
+        return "%d other tables" % len(others)
+    teas_table = others[0].queryTable()
+    if teas_table.nRows != teas:
+        return "the tea table has %d rows" % teas_table.nRows
+    found = []
+    for column in range(teas_table.nColumns):
+        header = teas_table.getColumnHeader(column)
+        found.append(header.name if header else None)
+    if found != titles:
+        return "the tea table's column headers are %r" % found
     return None
 
 
@@ -326,6 +369,9 @@ def main():
         wait_for_return(application(pid), arguments[0], arguments[1:] == ["window"])
     elif command == "texts":
         check_texts(application(pid))
+    elif command == "headers":
+        app = application(pid)
+        until_found(lambda: headers_problem(app, arguments[0], int(arguments[1]), arguments[2:]))
     elif command == "announced":
         application(pid)
         wait_for_announcement(arguments[0])

@@ -883,6 +883,8 @@ screen_reader_steps() {
     # From the first water temperature two rows down, and on to the soaking time.
     xdotool key Down Down Tab
     "${check[@]}" table "$app_pid" 12 2 1 || return 1
+    # Settings row 2 is row 7 of the file, as the cells, Ctrl+G and the status line count.
+    "${check[@]}" headers "$app_pid" "第 7 列" 6 順序 名稱 || return 1
     "${check[@]}" announced "$app_pid" "$work/out/said.csv" >"$work/heard" &
     local listener=$!
     wait_until 10 grep -qs listening "$work/heard" || fail "the listener did not start" || return 1
