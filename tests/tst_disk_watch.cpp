@@ -90,8 +90,12 @@ private Q_SLOTS:
         f.type(0, "90");
         rewrite(path, rowsFile(3, {{1, 95}}));
         QTRY_VERIFY(f.bar().isVisible());
-        // Nothing changes until the user says; the keyboard is on Merge.
+        // Nothing changes until the user says; the keyboard stays in the cell until the bar's
+        // key takes it to Merge.
         QCOMPARE(f.workbook().settingsText(1, SettingsField::WaterTemp), QStringLiteral("85"));
+        QVERIFY(f.grid().focusedCell());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_M,
+                        Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), f.bar().mergeButton());
         if (choice == QLatin1String("merge"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -1088,6 +1088,12 @@ LocalizedText TranslateExtension::revertAllStep() {
 LocalizedText TranslateExtension::diskChangedTitle() {
     return both("檔案已在磁碟上變更", "The file changed on disk");
 }
+LocalizedText TranslateExtension::diskChangedButton() {
+    return both("檔案已變更", "File changed");
+}
+LocalizedText TranslateExtension::diskChangedKeyLabel() {
+    return both("前往檔案變更的提示", "Go to the file-changed bar");
+}
 LocalizedText TranslateExtension::diskChangedWhileEditing(const QString &path) {
     return formatted("「%1」已被其他程式變更，而你有尚未匯出的修改。",
                      "%1 was changed by another program while you have edits not exported.", path);

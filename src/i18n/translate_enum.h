@@ -320,6 +320,9 @@ public:
 
     // The file changed on disk: what the window says and offers.
     static LocalizedText diskChangedTitle();
+    // The status line's button that leads to the bar, and its key's label.
+    static LocalizedText diskChangedButton();
+    static LocalizedText diskChangedKeyLabel();
     static LocalizedText diskChangedWhileEditing(const QString &path);
     static LocalizedText exportTargetChanged(const QString &path);
     static LocalizedText mergeChoice();

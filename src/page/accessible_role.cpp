@@ -6,21 +6,30 @@
 
 namespace {
 
-QHash<QString, QAccessible::Role> &roles() {
-    static QHash<QString, QAccessible::Role> byClass;
+struct GivenRole {
+    QAccessible::Role role;
+    Modality modality;
+};
+
+QHash<QString, GivenRole> &roles() {
+    static QHash<QString, GivenRole> byClass;
     return byClass;
 }
 
 class RoleAccessible : public QAccessibleWidget {
 public:
-    RoleAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    RoleAccessible(QWidget *widget, GivenRole given)
+        : QAccessibleWidget(widget, given.role), _modality(given.modality) {}
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         if (role() == QAccessible::AlertMessage || role() == QAccessible::Dialog)
-            state.modal = true;
+            state.modal = _modality == Modality::Modal;
         return state;
     }
+
+private:
+    Modality _modality;
 };
 
 // Asked with the name of each class of an object in turn, from its own up.
@@ -33,8 +42,8 @@ QAccessibleInterface *roleFactory(const QString &className, QObject *object) {
 
 } // namespace
 
-void giveAccessibleRole(const QString &className, QAccessible::Role role) {
+void giveAccessibleRole(const QString &className, QAccessible::Role role, Modality modality) {
     if (roles().isEmpty())
         QAccessible::installFactory(roleFactory);
-    roles().insert(className, role);
+    roles().insert(className, GivenRole{role, modality});
 }

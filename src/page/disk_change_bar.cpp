@@ -1,14 +1,17 @@
 #include "page/disk_change_bar.h"
 
+#include "page/accessible_role.h"
 #include "vm/translate_vm.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 
 DiskChangeBar::DiskChangeBar(TranslateVm &translate, QWidget *parent)
     : QWidget(parent), _translate(translate) {
+    giveAccessibleRole<DiskChangeBar>(QAccessible::AlertMessage, Modality::NotModal);
     setObjectName(QStringLiteral("diskChangeBar"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::AlternateBase);
@@ -18,6 +21,7 @@ DiskChangeBar::DiskChangeBar(TranslateVm &translate, QWidget *parent)
     _label->setWordWrap(true);
     _merge = new QPushButton(this);
     _merge->setObjectName(QStringLiteral("mergeButton"));
+    _merge->setDefault(true);
     _keepMine = new QPushButton(this);
     _keepMine->setObjectName(QStringLiteral("keepMineButton"));
     _discardMine = new QPushButton(this);
@@ -49,7 +53,23 @@ void DiskChangeBar::open(const QString &path) {
     _path = path;
     _relabel();
     show();
-    _merge->setFocus(Qt::OtherFocusReason);
+}
+
+void DiskChangeBar::takeFocus() {
+    if (isVisible())
+        _merge->setFocus(Qt::ShortcutFocusReason);
+}
+
+void DiskChangeBar::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        Q_EMIT shownChanged(true);
+}
+
+void DiskChangeBar::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        Q_EMIT shownChanged(false);
 }
 
 void DiskChangeBar::_choose(void (DiskChangeBar::*signal)()) {

@@ -128,6 +128,8 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     _countTimer->setInterval(150);
     connect(_countTimer, &QTimer::timeout, this, &HomePage::_countMatches);
     connect(_statusLine, &StatusLine::reviewRequested, this, &HomePage::openReview);
+    connect(_statusLine, &StatusLine::diskChangeRequested, this, &HomePage::_goToDiskBar);
+    connect(_diskBar, &DiskChangeBar::shownChanged, _statusLine, &StatusLine::setDiskChanged);
     connect(_reviewPanel, &ReviewPanel::closed, this, &HomePage::_restoreFocus);
     connect(_reviewPanel, &ReviewPanel::entryActivated, this, [this](const ReviewEntry &entry) {
         // The panel stays open beside the cell, to go on with the next entry.
@@ -245,6 +247,9 @@ QList<HomePage::Shortcut> HomePage::_shortcuts() {
         {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
          TranslateExtension::filterBarLabel(),
          &HomePage::openFilter},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+         TranslateExtension::diskChangedKeyLabel(),
+         &HomePage::_goToDiskBar},
         {standard({QKeySequence::Find}), TranslateExtension::findLabel(),
          [](HomePage &home) { home.openFind(false); }},
         {{QKeySequence(Qt::CTRL | Qt::Key_H)},
@@ -457,6 +462,13 @@ void HomePage::_rememberFocus() {
         if (const auto cell = _settingsGrid->focusedCell())
             _columnBeforeBar = cell->second;
     }
+}
+
+void HomePage::_goToDiskBar() {
+    if (!_diskBar->isVisible())
+        return;
+    _rememberFocus();
+    _diskBar->takeFocus();
 }
 
 void HomePage::_restoreFocus() {

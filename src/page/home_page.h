@@ -161,6 +161,8 @@ private:
     // A bar takes the keyboard; closing it gives it back.
     void _rememberFocus();
     void _restoreFocus();
+    // Puts the keyboard on the bar saying the file changed on disk, where it shows.
+    void _goToDiskBar();
 
     CsvVm &_workbook;
     TranslateVm &_translate;

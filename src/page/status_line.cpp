@@ -80,10 +80,19 @@ StatusLine::StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent)
     _review->setToolTip(
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R).toString(QKeySequence::NativeText));
     _review->setText(TranslateExtension::reviewChanges().zh);
+    _diskChanged = new QToolButton(this);
+    _diskChanged->setObjectName(QStringLiteral("diskChanged"));
+    _diskChanged->setFocusPolicy(Qt::NoFocus);
+    _diskChanged->setToolTip(
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M).toString(QKeySequence::NativeText));
+    _diskChanged->setText(TranslateExtension::diskChangedButton().zh);
+    _diskChanged->hide();
+    layout->addWidget(_diskChanged);
     layout->addWidget(_review);
     layout->addWidget(_previous);
     layout->addWidget(_next);
     connect(_review, &QToolButton::clicked, this, &StatusLine::reviewRequested);
+    connect(_diskChanged, &QToolButton::clicked, this, &StatusLine::diskChangeRequested);
     connect(_previous, &QToolButton::clicked, this, &StatusLine::previousRequested);
     connect(_next, &QToolButton::clicked, this, &StatusLine::nextRequested);
 
@@ -194,6 +203,7 @@ void StatusLine::_refresh() {
         _previous->setText(TranslateExtension::previousFailing().in(language));
         _next->setText(TranslateExtension::nextFailing().in(language));
         _review->setText(TranslateExtension::reviewChanges().in(language));
+        _diskChanged->setText(TranslateExtension::diskChangedButton().in(language));
         _showPlace();
     }
     const bool modified = _workbook.isModified();
@@ -204,6 +214,10 @@ void StatusLine::_refresh() {
         _previous->setEnabled(first.has_value());
         _next->setEnabled(first.has_value());
     }
+}
+
+void StatusLine::setDiskChanged(bool changed) {
+    _diskChanged->setVisible(changed);
 }
 
 #include "status_line.moc"

@@ -40,11 +40,14 @@ public:
     // Which rows are shown and selected ("Showing 40 of 1,000,000 rows", "3 rows selected");
     // none while every row is shown and none is selected.
     void setRowsSummary(const std::optional<LocalizedText> &summary);
+    // Shows the button that leads to the bar saying the file changed on disk, while it shows.
+    void setDiskChanged(bool changed);
 
 Q_SIGNALS:
     void previousRequested();
     void nextRequested();
     void reviewRequested();
+    void diskChangeRequested();
 
 private:
     void _refresh();
@@ -58,6 +61,7 @@ private:
     QLabel *_place = nullptr;
     QLabel *_label = nullptr;
     QToolButton *_review = nullptr;
+    QToolButton *_diskChanged = nullptr;
     QToolButton *_previous = nullptr;
     QToolButton *_next = nullptr;
     QTimer *_messageTimer = nullptr;

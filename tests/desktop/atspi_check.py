@@ -10,6 +10,8 @@ Usage: atspi_check.py ready | COMMAND PID ARGS
                                      ROW and COLUMN (from 0)
   headers PID ROW TEAS TITLE...      the focused field's row has a header named ROW, and the tea
                                      table is a table of TEAS rows under column headers TITLE...
+  bar PID NAME DEFAULT FOCUSED       an alert named NAME shows in the window, not modal, with its
+                                     default button DEFAULT, and the focus is on FOCUSED
   announced PID TEXT                 prints "listening", then waits until a notification in a
                                      status bar shows with TEXT in its name
   back PID NAME [window]             prints "listening", then waits until the field NAME is
@@ -22,14 +24,31 @@ Usage: atspi_check.py ready | COMMAND PID ARGS
 Each prints what it found when that is not what was asked, and exits 1.
 """
 
+import os
 import sys
 import time
 import unicodedata
 
-import pyatspi
 from gi.repository import Gio, GLib
 
 TIMEOUT_SECONDS = 10
+
+
+def accessibility_bus():
+    """The accessibility bus's address, asked of the session bus (which starts it on first use)."""
+    return Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
+        "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+        Gio.DBusCallFlags.NONE, TIMEOUT_SECONDS * 1000).unpack()[0]
+
+
+# Told to the AT-SPI library before it connects: on a busy machine its own lookup can give up and
+# fall back to a bus of the user's home that this session does not have.
+try:
+    os.environ.setdefault("AT_SPI_BUS_ADDRESS", accessibility_bus())
+except GLib.Error:
+    pass
+
+import pyatspi  # noqa: E402
 
 
 def fail(message):
@@ -169,6 +188,33 @@ def headers_problem(app, row_name, teas, titles):
         found.append(header.name if header else None)
     if found != titles:
         return "the tea table's column headers are %r" % found
+    return None
+
+
+def showing_with_role(node, role, found):
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None or not has_state(child, pyatspi.STATE_SHOWING):
+            continue
+        if child.getRole() == role:
+            found.append(child)
+        showing_with_role(child, role, found)
+    return found
+
+
+def bar_problem(app, name, default, focused):
+    alerts = [alert for alert in showing_with_role(app, pyatspi.ROLE_ALERT, []) if alert.name == name]
+    if not alerts:
+        return "no alert named %r shows" % name
+    if has_state(alerts[0], pyatspi.STATE_MODAL):
+        return "the alert is modal"
+    buttons = [button for button in showing_with_role(alerts[0], pyatspi.ROLE_PUSH_BUTTON, [])
+               if has_state(button, pyatspi.STATE_IS_DEFAULT)]
+    if [button.name for button in buttons] != [default]:
+        return "the default buttons are %r" % [button.name for button in buttons]
+    target = focused_in(app)
+    if target is None or target.name != focused:
+        return "the focus is on %s" % (describe(target) if target else "nothing")
     return None
 
 
@@ -347,13 +393,12 @@ def check_texts(app):
 def main():
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "ready":
-        try:
-            Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
-                "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
-                Gio.DBusCallFlags.NONE, TIMEOUT_SECONDS * 1000)
-        except GLib.Error as error:
-            print(error.message)
-            sys.exit(2)
+        if "AT_SPI_BUS_ADDRESS" not in os.environ:
+            try:
+                accessibility_bus()
+            except GLib.Error as error:
+                print(error.message)
+                sys.exit(2)
         pyatspi.Registry.getDesktop(0)
         return
     if len(sys.argv) < 3:
@@ -372,6 +417,9 @@ def main():
     elif command == "headers":
         app = application(pid)
         until_found(lambda: headers_problem(app, arguments[0], int(arguments[1]), arguments[2:]))
+    elif command == "bar":
+        app = application(pid)
+        until_found(lambda: bar_problem(app, *arguments))
     elif command == "announced":
         application(pid)
         wait_for_announcement(arguments[0])

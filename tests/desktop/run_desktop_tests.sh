@@ -874,6 +874,19 @@ heard_back() {
     wait "$back_listener" || fail "$(grep -v listening "$work/back")"
 }
 
+# Runs a check again where the AT-SPI library itself aborted (a signal, not a finding): on a
+# loaded machine it can fail to connect to the accessibility bus.
+ask() {
+    local status
+    for _ in 1 2; do
+        "${check[@]}" "$@"
+        status=$?
+        [ "$status" -lt 128 ] && return "$status"
+        sleep 1
+    done
+    return "$status"
+}
+
 screen_reader_steps() {
     local check=("$1" "$here/atspi_check.py")
     start_app "$sample" || return 1
@@ -882,9 +895,9 @@ screen_reader_steps() {
     sleep 0.3
     # From the first water temperature two rows down, and on to the soaking time.
     xdotool key Down Down Tab
-    "${check[@]}" table "$app_pid" 12 2 1 || return 1
+    ask table "$app_pid" 12 2 1 || return 1
     # Settings row 2 is row 7 of the file, as the cells, Ctrl+G and the status line count.
-    "${check[@]}" headers "$app_pid" "第 7 列" 6 順序 名稱 || return 1
+    ask headers "$app_pid" "第 7 列" 6 順序 名稱 || return 1
     "${check[@]}" announced "$app_pid" "$work/out/said.csv" >"$work/heard" &
     local listener=$!
     wait_until 10 grep -qs listening "$work/heard" || fail "the listener did not start" || return 1
@@ -899,17 +912,17 @@ screen_reader_steps() {
     xdotool key shift+Tab
     xdotool type --delay 10 120
     xdotool key --clearmodifiers ctrl+s
-    "${check[@]}" prompt "$app_pid" 輸入錯誤 請確認所有欄位輸入正確後再匯出 確定 || return 1
+    ask prompt "$app_pid" 輸入錯誤 請確認所有欄位輸入正確後再匯出 確定 || return 1
     listen_back "第 7 列第 1 格，注水溫度" || return 1
     xdotool key Escape
     heard_back || return 1
     xdotool key --clearmodifiers ctrl+o
-    "${check[@]}" prompt "$app_pid" 有尚未匯出的修改，要放棄並匯入其他檔案嗎？ "1 項變更，共 1 列" 取消 ||
+    ask prompt "$app_pid" 有尚未匯出的修改，要放棄並匯入其他檔案嗎？ "1 項變更，共 1 列" 取消 ||
         return 1
     xdotool key Escape
     sleep 0.3
     xdotool key --clearmodifiers ctrl+q
-    "${check[@]}" prompt "$app_pid" 有尚未匯出的修改，要放棄並關閉嗎？ "1 項變更，共 1 列" 取消 || return 1
+    ask prompt "$app_pid" 有尚未匯出的修改，要放棄並關閉嗎？ "1 項變更，共 1 列" 取消 || return 1
     xdotool key Escape
     sleep 0.3
     stop_app
@@ -924,7 +937,19 @@ screen_reader_steps() {
     answer_dialog Open "$runs/texts.csv" || return 1
     wait_until 10 title_is "Teabrew - texts.csv" || fail "the file was not imported" || return 1
     heard_back || return 1
-    "${check[@]}" texts "$app_pid" || return 1
+    ask texts "$app_pid" || return 1
+    # The file changes on disk under an edit: the bar says so and leaves the keyboard in the
+    # cell; its key takes the keyboard to Merge, and Return merges.
+    xdotool type --delay 10 93
+    xdotool key Down
+    sed -e 's/^90,600,/90,601,/' "$runs/texts.csv" >"$runs/texts.tmp"
+    mv "$runs/texts.tmp" "$runs/texts.csv"
+    ask bar "$app_pid" 檔案已在磁碟上變更 合併 "第 6 列第 1 格，注水溫度" || return 1
+    xdotool key --clearmodifiers ctrl+shift+m
+    ask bar "$app_pid" 檔案已在磁碟上變更 合併 合併 || return 1
+    listen_back "第 6 列第 1 格，注水溫度" || return 1
+    xdotool key Return
+    heard_back || return 1
 }
 
 passed=0 failed=0
