@@ -32,6 +32,9 @@ import unicodedata
 from gi.repository import Gio, GLib
 
 TIMEOUT_SECONDS = 10
+# The program learns of a new listener through the registry, and sends only the events someone
+# listens for; on a loaded machine that takes a while.
+LISTENER_SETTLE_MS = 1500
 
 
 def accessibility_bus():
@@ -45,8 +48,8 @@ def accessibility_bus():
 # fall back to a bus of the user's home that this session does not have.
 try:
     os.environ.setdefault("AT_SPI_BUS_ADDRESS", accessibility_bus())
-except GLib.Error:
-    pass
+except GLib.Error as error:
+    print("no accessibility bus yet: %s" % error.message, file=sys.stderr)
 
 import pyatspi  # noqa: E402
 
@@ -235,8 +238,7 @@ def wait_for_announcement(text):
     # Heard too, so that the name read at the showing is the new one, not one kept from before.
     pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
     GLib.timeout_add_seconds(TIMEOUT_SECONDS * 2, pyatspi.Registry.stop)
-    # The program learns of a new listener through the registry; give it a moment.
-    GLib.timeout_add(500, lambda: print("listening", flush=True) and False)
+    GLib.timeout_add(LISTENER_SETTLE_MS, lambda: print("listening", flush=True) and False)
     pyatspi.Registry.start()
     if not any(text in name for name in heard):
         fail("not announced; heard: %r" % heard)
@@ -269,7 +271,7 @@ def wait_for_return(app, name, window):
     pyatspi.Registry.registerEventListener(on_activate, "window:activate")
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     GLib.timeout_add_seconds(TIMEOUT_SECONDS * 2, pyatspi.Registry.stop)
-    GLib.timeout_add(500, lambda: print("listening", flush=True) and False)
+    GLib.timeout_add(LISTENER_SETTLE_MS, lambda: print("listening", flush=True) and False)
     pyatspi.Registry.start()
     if not heard["activated"]:
         fail("the window was not activated; focus went to %r" % heard["focused"])

@@ -866,7 +866,7 @@ scenario_screen_reader() {
 # for the window to be activated again; heard_back waits for what it heard.
 back_listener=""
 listen_back() {
-    "${check[@]}" back "$app_pid" "$@" >"$work/back" &
+    listen "$work/back" back "$app_pid" "$@"
     back_listener=$!
     wait_until 10 grep -qs listening "$work/back" || fail "the listener did not start"
 }
@@ -887,6 +887,22 @@ ask() {
     return "$status"
 }
 
+# A listening check in the background, its output in the file given; started again, as ask
+# does, where the library aborted before it was listening.
+listen() {
+    local out=$1
+    shift
+    (
+        for _ in 1 2; do
+            "${check[@]}" "$@" >"$out"
+            status=$?
+            [ "$status" -lt 128 ] || grep -qs listening "$out" && exit "$status"
+            sleep 1
+        done
+        exit "$status"
+    ) &
+}
+
 screen_reader_steps() {
     local check=("$1" "$here/atspi_check.py")
     start_app "$sample" || return 1
@@ -898,7 +914,7 @@ screen_reader_steps() {
     ask table "$app_pid" 12 2 1 || return 1
     # Settings row 2 is row 7 of the file, as the cells, Ctrl+G and the status line count.
     ask headers "$app_pid" "第 7 列" 6 順序 名稱 || return 1
-    "${check[@]}" announced "$app_pid" "$work/out/said.csv" >"$work/heard" &
+    listen "$work/heard" announced "$app_pid" "$work/out/said.csv"
     local listener=$!
     wait_until 10 grep -qs listening "$work/heard" || fail "the listener did not start" || return 1
     # Once the dialog closes, with no window manager to hand the focus back, the window takes
