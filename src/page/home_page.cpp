@@ -1084,6 +1084,84 @@ bool HomePage::mergeFromDisk() {
     return true;
 }
 
+namespace {
+
+// The places Tab stops at in a part of the window that is not a table, in the order they were
+// made there; a widget that hands its focus to another is left to that one.
+QList<QWidget *> tabStopsIn(const QWidget &part) {
+    QList<QWidget *> stops;
+    if (!part.isVisible())
+        return stops;
+    for (QWidget *child : part.findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && !child->focusProxy() && child->isEnabled() &&
+            child->isVisible())
+            stops.append(child);
+    }
+    return stops;
+}
+
+} // namespace
+
+bool HomePage::focusNextPrevChild(bool next) {
+    QWidget *focus = QApplication::focusWidget();
+    const QList<QWidget *> parts{_teaTable, _settingsGrid, _diskBar,   _reviewPanel,
+                                 _findBar,  _goToBar,      _statusLine};
+    const auto current = std::find_if(parts.cbegin(), parts.cend(), [focus](const QWidget *part) {
+        return focus && part->isAncestorOf(focus);
+    });
+    if (current == parts.cend() || _alertShown())
+        return QWidget::focusNextPrevChild(next);
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (*current != _teaTable && *current != _settingsGrid) {
+        const QList<QWidget *> stops = tabStopsIn(**current);
+        const qsizetype at = stops.indexOf(focus);
+        const qsizetype to = at + (next ? 1 : -1);
+        if (at >= 0 && to >= 0 && to < stops.size()) {
+            stops.at(to)->setFocus(reason);
+            return true;
+        }
+    }
+    const qsizetype count = parts.size();
+    const qsizetype from = current - parts.cbegin();
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype to = (from + (next ? step : count - step)) % count;
+        if (_enterPart(parts.at(to), next))
+            return true;
+    }
+    return true;
+}
+
+bool HomePage::_enterPart(QWidget *part, bool forward) {
+    if (!part->isVisible())
+        return false;
+    if (part == _teaTable) {
+        const int teas = _workbook.teaCount();
+        if (teas == 0)
+            return false;
+        if (forward)
+            _teaTable->focusCell(0, TeaField::Index);
+        else
+            _teaTable->focusCell(teas - 1, TeaField::Name);
+        return true;
+    }
+    if (part == _settingsGrid) {
+        const int rows = int(_workbook.rows().size());
+        if (rows == 0)
+            return false;
+        if (forward)
+            _settingsGrid->focusCell(0, SettingsField(0));
+        else
+            _settingsGrid->focusCell(rows - 1, SettingsField(settingsFieldCount - 1));
+        return true;
+    }
+    const QList<QWidget *> stops = tabStopsIn(*part);
+    if (stops.isEmpty())
+        return false;
+    (forward ? stops.first() : stops.last())
+        ->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void HomePage::dragEnterEvent(QDragEnterEvent *event) {
     // Files: a .csv is imported, anything else is refused with a word on the drop.
     if (event->mimeData()->hasUrls())

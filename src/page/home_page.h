@@ -107,8 +107,15 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Tab goes round the window in reading order: the tea table, the grid row by row, the bars
+    // and the panel that are open, the status line's buttons, and back to the first tea. The
+    // tables move within themselves and hand over at their ends.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // Puts the keyboard on the first place of a part of the window, or with forward false on
+    // its last; false where the part shows nothing to focus.
+    bool _enterPart(QWidget *part, bool forward);
     void _onImport();
     void _import();
     // Runs an import step and hands the tea list on, or shows why the import failed.

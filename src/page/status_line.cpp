@@ -64,25 +64,25 @@ StatusLine::StatusLine(CsvVm &workbook, TranslateVm &translate, QWidget *parent)
     _previous->setObjectName(QStringLiteral("previousFailing"));
     _previous->setArrowType(Qt::UpArrow);
     _previous->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    _previous->setFocusPolicy(Qt::NoFocus);
+    _previous->setFocusPolicy(Qt::TabFocus);
     _previous->setToolTip(QStringLiteral("Shift+F8"));
     _previous->setText(TranslateExtension::previousFailing().zh);
     _next = new QToolButton(this);
     _next->setObjectName(QStringLiteral("nextFailing"));
     _next->setArrowType(Qt::DownArrow);
     _next->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    _next->setFocusPolicy(Qt::NoFocus);
+    _next->setFocusPolicy(Qt::TabFocus);
     _next->setToolTip(QStringLiteral("F8"));
     _next->setText(TranslateExtension::nextFailing().zh);
     _review = new QToolButton(this);
     _review->setObjectName(QStringLiteral("reviewChanges"));
-    _review->setFocusPolicy(Qt::NoFocus);
+    _review->setFocusPolicy(Qt::TabFocus);
     _review->setToolTip(
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R).toString(QKeySequence::NativeText));
     _review->setText(TranslateExtension::reviewChanges().zh);
     _diskChanged = new QToolButton(this);
     _diskChanged->setObjectName(QStringLiteral("diskChanged"));
-    _diskChanged->setFocusPolicy(Qt::NoFocus);
+    _diskChanged->setFocusPolicy(Qt::TabFocus);
     _diskChanged->setToolTip(
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M).toString(QKeySequence::NativeText));
     _diskChanged->setText(TranslateExtension::diskChangedButton().zh);

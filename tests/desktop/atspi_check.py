@@ -18,6 +18,13 @@ Usage: atspi_check.py ready | COMMAND PID ARGS
                                      announced as focused, as a prompt or, with "window", a dialog
                                      window closes and the window is activated again; then the
                                      window is active and NAME has the focus
+  focuses PID                        prints "listening", then the name of each object that takes
+                                     the focus, a line each, until none has for three seconds
+  round FILE TEAS ROWS STATUS TITLE...
+                                     the focuses in FILE go round the window in reading order:
+                                     TEAS teas, then ROWS grid rows under the column titles
+                                     TITLE..., then the open bars, then the status line's buttons
+                                     ending with STATUS, and round again, each place once a round
   texts PID                          every field that shows answers each text query at every
                                      offset, one past the end too, at once and with the right
                                      range, and its attribute runs cover every character
@@ -290,6 +297,58 @@ def wait_for_return(app, name, window):
     until_found(problem)
 
 
+def print_focuses(app):
+    state = {"last": time.monotonic(), "any": False}
+
+    def on_focus(event):
+        if event.detail1 and event.source.get_process_id() == app.get_process_id():
+            print(event.source.name, flush=True)
+            state["last"], state["any"] = time.monotonic(), True
+
+    def quiet():
+        if state["any"] and time.monotonic() - state["last"] > 3:
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    # A recycled field is renamed for its new cell; heard, so that the name read is the new one.
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
+    GLib.timeout_add_seconds(TIMEOUT_SECONDS * 6, pyatspi.Registry.stop)
+    GLib.timeout_add(200, quiet)
+    GLib.timeout_add(LISTENER_SETTLE_MS, lambda: print("listening", flush=True) and False)
+    pyatspi.Registry.start()
+
+
+def round_problem(walk, teas, rows, status, titles):
+    cells = []
+    for tea in range(1, teas + 1):
+        cells += ["第 2 列第 %d 格，順序" % tea, "第 3 列第 %d 格，名稱" % tea]
+    for row in range(5, 5 + rows):
+        cells += ["第 %d 列第 %d 格，%s" % (row, cell, title) for cell, title in enumerate(titles, 1)]
+    if cells[0] not in walk:
+        return "Tab never reached the first tea: %r" % walk[:20]
+    start = walk.index(cells[0])
+    if cells[0] not in walk[start + 1:]:
+        return "Tab did not come round to the first tea again: %r" % walk[start:start + 20]
+    one_round = walk[start:walk.index(cells[0], start + 1)]
+    if one_round[:len(cells)] != cells:
+        wrong = next(i for i, (a, b) in enumerate(zip(one_round, cells)) if a != b) \
+            if any(a != b for a, b in zip(one_round, cells)) else min(len(one_round), len(cells))
+        return "the tables' cells in reading order stop at %d: %r" % (
+            wrong, one_round[max(0, wrong - 2):wrong + 3])
+    rest = one_round[len(cells):]
+    if len(rest) < 2 or rest[-1] != status:
+        return "after the grid came %r, not the bars and then the status line ending with %r" % (
+            rest, status)
+    if len(set(one_round)) != len(one_round):
+        return "a place came twice in a round: %r" % rest
+    again = walk[start + len(one_round):]
+    if again != one_round[:len(again)]:
+        return "the second round differs: %r" % again[:10]
+    return None
+
+
 def is_word_character(character):
     return character.isalnum()
 
@@ -405,6 +464,14 @@ def main():
         return
     if len(sys.argv) < 3:
         fail(__doc__)
+    if command == "round":
+        with open(sys.argv[2], encoding="utf-8") as heard:
+            walk = [line.rstrip("\n") for line in heard if line.strip() != "listening"]
+        teas, rows, status = int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+        problem = round_problem(walk, teas, rows, status, sys.argv[6:])
+        if problem is not None:
+            fail(problem)
+        return
     pid, arguments = int(sys.argv[2]), sys.argv[3:]
     if command == "prompt":
         app = application(pid)
@@ -414,6 +481,8 @@ def main():
         until_found(lambda: table_problem(app, *map(int, arguments)))
     elif command == "back":
         wait_for_return(application(pid), arguments[0], arguments[1:] == ["window"])
+    elif command == "focuses":
+        print_focuses(application(pid))
     elif command == "texts":
         check_texts(application(pid))
     elif command == "headers":

@@ -841,6 +841,41 @@ stop_session_bus() {
 # grid as a table, the announcement of an export, the prompts as named alerts with the keyboard
 # on their default buttons.
 scenario_screen_reader() {
+    with_screen_reader screen_reader_steps
+}
+
+# Tab from the find bar once round the window and on: the tea table, the grid row by row, the
+# open bars, the status line's buttons, and round again.
+scenario_tab_order() {
+    with_screen_reader tab_order_steps
+}
+
+tab_order_steps() {
+    local check=("$1" "$here/atspi_check.py")
+    start_app "$sample" || return 1
+    wait_until 10 title_is "Teabrew - sample-settings.csv" || fail "the sample was not imported" ||
+        return 1
+    sleep 0.3
+    # An edit, so that the status line offers the review.
+    xdotool type --delay 10 93
+    xdotool key Tab
+    xdotool key --clearmodifiers ctrl+f
+    sleep 0.3
+    listen "$work/focuses" focuses "$app_pid"
+    local listener=$!
+    wait_until 10 grep -qs listening "$work/focuses" || fail "the listener did not start" || return 1
+    # One round is 6 teas of 2 cells, 12 rows of 8, the find bar and the status line.
+    local tab
+    for tab in $(seq 1 150); do
+        xdotool key Tab
+        sleep 0.02
+    done
+    wait "$listener"
+    ask round "$work/focuses" 6 12 檢視變更 注水溫度 浸泡時間 總注水量 靜置時間1 攪拌時間1 靜置時間2 \
+        攪拌時間2 茶種
+}
+
+with_screen_reader() {
     local python
     if ! python="$(atspi_python)" || ! command -v dbus-run-session >/dev/null; then
         echo "  skipped: python3-pyatspi or dbus-run-session not installed"
@@ -853,7 +888,7 @@ scenario_screen_reader() {
     # The accessibility bus runs before the program starts, which looks for it only then.
     "$python" "$here/atspi_check.py" ready
     case $? in
-    0) screen_reader_steps "$python" || status=1 ;;
+    0) "$1" "$python" || status=1 ;;
     2) echo "  skipped: no accessibility bus (at-spi2-core)"; status=77 ;;
     *) status=1 ;;
     esac
@@ -972,7 +1007,7 @@ passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme spreadsheet_keys screen_reader from_spreadsheet save_in_place redo_keys
+    dark_theme spreadsheet_keys screen_reader tab_order from_spreadsheet save_in_place redo_keys
     bars_give_the_cell_back"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
