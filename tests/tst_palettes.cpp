@@ -6,6 +6,7 @@
 #include "tables/title_cell.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include <cmath>
 #include <optional>
@@ -218,6 +219,44 @@ private Q_SLOTS:
                                 ratio(contrast(edge, ground))));
         }
         QVERIFY(seen >= 4);
+    }
+
+    // The toolbar's labels on their coloured buttons, and the language picture's letters on
+    // its cards.
+    void toolbarLabelsAreReadable() {
+        PaletteFixture p;
+        for (const char *name : {"importButton", "exportButton", "translateToggle"}) {
+            const QRect button = p.rectOf(p.f->find<QWidget>(name)).adjusted(4, 4, -4, -4);
+            QList<QRgb> grounds{groundOf(p.shot, button)};
+            if (QLatin1String(name) == QLatin1String("translateToggle"))
+                grounds << qRgb(0xFF, 0xFF, 0xFF);
+            const double ink = inkContrast(p.shot, button, grounds);
+            QVERIFY2(ink >= 4.5,
+                     qPrintable(QLatin1String(name) + QStringLiteral(" ") + ratio(ink)));
+        }
+    }
+
+    // A cell with the keyboard: its frame stands out from the field and the ground by 3:1, and
+    // its selected text from the selection by 4.5:1.
+    void theFocusedCellReads() {
+        PaletteFixture p;
+        QLineEdit *field = p.grid().editor(1, 2)->field();
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        QVERIFY(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
+        p.shot = p.f->app.window().grab().toImage();
+        const QRect box = p.rectOf(field);
+        const QRgb outside = p.pixel(box.center().x(), box.bottom() + 4);
+        const QRgb inside = p.pixel(box.right() - 3, box.center().y());
+        const double frame =
+            inkContrast(p.shot, QRect(box.right() - 3, box.center().y(), 8, 1), {inside, outside});
+        QVERIFY2(frame >= 3, qPrintable(QStringLiteral("focus frame ") + ratio(frame)));
+        const QRgb selection = field->palette().color(QPalette::Highlight).rgb();
+        // The first digit, inside the selection.
+        const int text = box.left() + field->textMargins().left() + 4;
+        const double selected =
+            inkContrast(p.shot, QRect(text, box.center().y() - 5, 6, 10), {selection});
+        QVERIFY2(selected >= 4.5, qPrintable(QStringLiteral("selected text ") + ratio(selected)));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include "app/selection_contrast.h"
 #include "app/toolkit_texts.h"
 #include "i18n/translate_enum.h"
 #include "page/home_page.h"
@@ -114,6 +115,7 @@ void MyApp::start(const QString &defaultRoute) {
     // Qt's own texts are in the display language before anything shows them.
     _toolkitTexts = std::make_unique<ToolkitTexts>(_scope.get<TranslateVm>());
     installFieldAccessibility();
+    keepSelectedTextReadable();
     // The screens are handed the view-models they work with; each is made on its first use.
     auto &workbook = _scope.get<CsvVm>();
     _window =

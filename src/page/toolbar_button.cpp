@@ -1,5 +1,7 @@
 #include "page/toolbar_button.h"
 
+#include "tables/error_color.h"
+
 #include <QFontInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,8 +49,19 @@ void ToolbarButton::paintEvent(QPaintEvent *) {
     paintContent(painter);
 }
 
+QColor ToolbarButton::inkOn(const QColor &ground) const {
+    // The palette's text colour where it reads on the button's fixed colour, else the nearest
+    // that does on the way to black or white: a dark theme's light text all but vanishes on the
+    // blue and the red.
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    const QColor toward =
+        contrastRatio(black, ground) >= contrastRatio(white, ground) ? black : white;
+    return standingOut(palette().color(QPalette::WindowText), toward, {ground}, textContrast);
+}
+
 void ToolbarButton::paintContent(QPainter &painter) {
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(inkOn(_fill));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -61,7 +74,9 @@ void TranslateToggle::paintContent(QPainter &painter) {
     // the front one: the usual picture for switching languages.
     const QRectF icon((width() - translateIconSize) / 2.0, (height() - translateIconSize) / 2.0,
                       translateIconSize, translateIconSize);
-    const QColor ink = palette().color(QPalette::WindowText);
+    const QColor ink = inkOn(fill());
+    // The letter on the white front card.
+    const QColor frontInk = standingOut(ink, Qt::black, {QColor(Qt::white)}, textContrast);
     const QRectF back(icon.left(), icon.top(), icon.width() * 0.62, icon.height() * 0.62);
     const QRectF front(icon.left() + icon.width() * 0.38, icon.top() + icon.height() * 0.38,
                        icon.width() * 0.62, icon.height() * 0.62);
@@ -81,5 +96,5 @@ void TranslateToggle::paintContent(QPainter &painter) {
     const qreal letterSize = int(back.height() * 0.62);
     drawHeavyText(painter, back.adjusted(0, 0, -back.width() * 0.1, -back.height() * 0.1),
                   QString::fromUtf8("文"), letterSize, ink);
-    drawHeavyText(painter, front, QStringLiteral("A"), letterSize, ink);
+    drawHeavyText(painter, front, QStringLiteral("A"), letterSize, frontInk);
 }

@@ -15,6 +15,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     // What the box shows inside its fill; a centred label by default.
     virtual void paintContent(QPainter &painter);
+    QColor fill() const { return _fill; }
+    // The colour that text and lines take on the ground given, readable by 4.5:1.
+    QColor inkOn(const QColor &ground) const;
 
 private:
     QColor _fill;
