@@ -1732,16 +1732,25 @@ private Q_SLOTS:
         TablesFixture f;
         f.importBytes(manyRows(3));
         StatusLine &status = f.home().statusLine();
-        // A run of changes is said as one: the import's first cell and the file's summary.
-        QTRY_COMPARE(announced(status), QString::fromUtf8("第 5 列 · 注水溫度  ·  ") +
-                                            TranslateExtension::allValuesPass().zh);
+        // The file's summary; the place of the cell that takes the focus is shown, and the
+        // cell says it itself, so that a move is not heard twice.
+        QTRY_COMPARE(announced(status), TranslateExtension::allValuesPass().zh);
         f.field(2, 0)->setFocus(Qt::MouseFocusReason);
-        QTRY_COMPARE(announced(status), QString::fromUtf8("第 7 列 · 注水溫度"));
+        QTRY_COMPARE(status.place(), QString::fromUtf8("第 7 列 · 注水溫度"));
+        QTest::qWait(StatusLine::announceMilliseconds * 3);
+        QCOMPARE(announced(status), TranslateExtension::allValuesPass().zh);
         f.type(f.field(2, 0), "0");
         QTRY_COMPARE(announced(status), status.text());
         QVERIFY(status.text().startsWith(QString::fromUtf8("1 個數值不符")));
         QTest::keyClick(f.field(2, 0), Qt::Key_Backspace);
         QTRY_COMPARE(announced(status), TranslateExtension::allValuesPass().zh);
+        // An undo says what it took back.
+        f.type(f.field(1, 0), "85");
+        f.field(0, 0)->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(f.workbook().hasPendingEdits());
+        f.home().undo();
+        QTRY_VERIFY2(announced(status).contains(QString::fromUtf8("已復原：")),
+                     qPrintable(announced(status)));
         const QString target = f.dir.filePath("said.csv");
         f.dialogs.saveAnswers.append(target);
         f.click("exportButton");

@@ -947,6 +947,19 @@ LocalizedText TranslateExtension::matchOrdinal(qint64 ordinal, qint64 count) {
     return formatted("第 %1 個，共 %2 個符合", count == 1 ? "%1 of %2 match" : "%1 of %2 matches",
                      ordinal, count);
 }
+LocalizedText TranslateExtension::placedMatch(const LocalizedText &place,
+                                              const LocalizedText &ordinal) {
+    return LocalizedText{place.zh + QString::fromUtf8("，") + ordinal.zh,
+                         place.en + QStringLiteral(", ") + ordinal.en};
+}
+LocalizedText TranslateExtension::undoneStep(const LocalizedText &step) {
+    return LocalizedText{QString::fromUtf8("已復原：") + step.zh,
+                         QStringLiteral("Undone: ") + step.en};
+}
+LocalizedText TranslateExtension::redoneStep(const LocalizedText &step) {
+    return LocalizedText{QString::fromUtf8("已重做：") + step.zh,
+                         QStringLiteral("Redone: ") + step.en};
+}
 LocalizedText TranslateExtension::noMatchFor(const QString &text) {
     return formatted("找不到「%1」", "No match for “%1”", text);
 }

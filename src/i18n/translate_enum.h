@@ -270,6 +270,12 @@ public:
     // The status line: which match is shown among how many, that nothing matches, how many
     // cells a replace changed.
     static LocalizedText matchOrdinal(qint64 ordinal, qint64 count);
+    // Where the match shown is, and which of how many it is: "Row 7 · Water temperature, 3 of 12
+    // matches".
+    static LocalizedText placedMatch(const LocalizedText &place, const LocalizedText &ordinal);
+    // What an undo took back and a redo did again, by the step's name.
+    static LocalizedText undoneStep(const LocalizedText &step);
+    static LocalizedText redoneStep(const LocalizedText &step);
     static LocalizedText noMatchFor(const QString &text);
     static LocalizedText cellsReplaced(qint64 cells);
     // The find bar.

@@ -128,6 +128,10 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     _countTimer->setInterval(150);
     connect(_countTimer, &QTimer::timeout, this, &HomePage::_countMatches);
     connect(_statusLine, &StatusLine::reviewRequested, this, &HomePage::openReview);
+    connect(_reviewPanel, &ReviewPanel::reverted, this, [this] {
+        if (const auto step = _workbook.undoLabel())
+            _say(*step);
+    });
     connect(_statusLine, &StatusLine::diskChangeRequested, this, &HomePage::_goToDiskBar);
     connect(_diskBar, &DiskChangeBar::shownChanged, _statusLine, &StatusLine::setDiskChanged);
     connect(_reviewPanel, &ReviewPanel::closed, this, &HomePage::_restoreFocus);
@@ -320,12 +324,19 @@ void HomePage::_showShortcuts() {
 void HomePage::undo() {
     // A tea cell being typed in commits first: its text is the latest step.
     commitTyping();
+    const auto step = _workbook.undoLabel();
     _workbook.undo();
+    // Said, as a screen reader hears nothing else of it but the cell's new text.
+    if (step)
+        _say(TranslateExtension::undoneStep(*step));
 }
 
 void HomePage::redo() {
     commitTyping();
+    const auto step = _workbook.redoLabel();
     _workbook.redo();
+    if (step)
+        _say(TranslateExtension::redoneStep(*step));
 }
 
 bool HomePage::_alertShown() const {
@@ -371,20 +382,29 @@ void HomePage::_say(const LocalizedText &message) {
     _statusLine->showMessage(message.in(_translate.language()));
 }
 
-void HomePage::_showPlace() {
+LocalizedText HomePage::_placeOf(const FoundCell &cell) {
     // Rows as the file will be written: the teas' indexes in row 2, their names in row 3, the
     // settings from row 5 on.
+    if (cell.table == CheckedCell::Table::Teas) {
+        const bool index = TeaField(cell.column) == TeaField::Index;
+        return TranslateExtension::reviewTeaCell(index ? 2 : 3, cell.position + 1,
+                                                 index ? TranslateExtension::indexTitle()
+                                                       : TranslateExtension::nameTitle());
+    }
+    return TranslateExtension::reviewSettingsCell(
+        cell.position + firstSettingsRow,
+        TranslateExtension::columnTitle(fieldInfo(SettingsField(cell.column)).title));
+}
+
+void HomePage::_showPlace() {
     std::optional<LocalizedText> place;
     if (const auto cell = _settingsGrid->focusedCell()) {
         if (cell->first >= 0)
-            place = TranslateExtension::reviewSettingsCell(
-                cell->first + 5, TranslateExtension::columnTitle(fieldInfo(cell->second).title));
+            place =
+                _placeOf(FoundCell{CheckedCell::Table::Settings, cell->first, int(cell->second)});
     } else if (const auto tea = _teaTable->focusedCell()) {
-        const bool index = tea->second == TeaField::Index;
         if (tea->first >= 0)
-            place = TranslateExtension::reviewTeaCell(index ? 2 : 3, tea->first + 1,
-                                                      index ? TranslateExtension::indexTitle()
-                                                            : TranslateExtension::nameTitle());
+            place = _placeOf(FoundCell{CheckedCell::Table::Teas, tea->first, int(tea->second)});
     }
     _statusLine->setPlace(place);
 }
@@ -551,8 +571,9 @@ void HomePage::_countMatches() {
     if (count == 0)
         _statusLine->setSearchSummary(TranslateExtension::noMatchFor(finder->text()));
     else if (current && finder->matches(*current))
-        _statusLine->setSearchSummary(
-            TranslateExtension::matchOrdinal(finder->ordinal(*current), count));
+        _statusLine->setSearchSummary(TranslateExtension::placedMatch(
+            _placeOf(*current),
+            TranslateExtension::matchOrdinal(finder->ordinal(*current), count)));
     else
         _statusLine->setSearchSummary(TranslateExtension::matchCount(count));
 }

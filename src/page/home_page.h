@@ -157,6 +157,8 @@ private:
     void _focusFailing(const std::optional<CheckedCell> &from, bool forward);
     // The status line tells where the focused cell is.
     void _showPlace();
+    // A cell's place as the status line says it, by its row in the file.
+    static LocalizedText _placeOf(const FoundCell &cell);
     // The status line tells how many rows are selected (and shown).
     void _onSelectionChanged();
     void _showRows();

@@ -204,11 +204,13 @@ void ReviewPanel::revertChosen() {
     _workbook.revert(*entry);
     _refresh();
     _changes->setFocus(Qt::OtherFocusReason);
+    Q_EMIT reverted();
 }
 
 void ReviewPanel::revertAll() {
     _workbook.revertAll();
     _refresh();
+    Q_EMIT reverted();
 }
 
 void ReviewPanel::keyPressEvent(QKeyEvent *event) {

@@ -37,6 +37,8 @@ Q_SIGNALS:
     // The user activated an entry that stands at a cell.
     void entryActivated(const ReviewEntry &entry);
     void closed();
+    // A change or all of them were reverted, as a step the workbook took.
+    void reverted();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

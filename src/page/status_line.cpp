@@ -161,10 +161,9 @@ QString StatusLine::place() const {
 
 void StatusLine::_showPlace() {
     const QString text = _placeText ? _placeText->in(_translate.language()) : QString();
-    if (_place->text() != text) {
+    // Shown, not said: the cell that takes the focus says its own place.
+    if (_place->text() != text)
         _place->setText(text);
-        _announce(Part::Place, text);
-    }
     _place->setVisible(!text.isEmpty());
 }
 

@@ -17,8 +17,8 @@ class TranslateVm;
 // The line under the settings grid: how many values fail and where the first is, with
 // controls to go to the previous and next one; a warning about the last file read; for a few
 // seconds after an export, where the file was written. Empty when there is nothing to tell.
-// A status bar to assistive technology, which says each change of it, the place too, a moment
-// after it comes (a run of changes as one).
+// A status bar to assistive technology, which says each change of it a moment after it comes (a
+// run of changes as one); the place is shown only, as the focused cell says its own.
 class StatusLine : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +53,7 @@ private:
     void _refresh();
     void _showPlace();
     // The parts of the line, in the order they are said.
-    enum class Part { Place, Summary, Message };
+    enum class Part { Summary, Message };
     void _announce(Part part, const QString &text);
 
     CsvVm &_workbook;
@@ -71,7 +71,7 @@ private:
     StatusAnnouncement *_announcement = nullptr;
     QTimer *_announceTimer = nullptr;
     // The last change of each part not said yet.
-    std::array<QString, 3> _toAnnounce;
+    std::array<QString, 2> _toAnnounce;
     std::optional<LocalizedText> _placeText;
     std::optional<LocalizedText> _searchSummary;
     std::optional<LocalizedText> _rowsSummary;
