@@ -1809,7 +1809,9 @@ private Q_SLOTS:
         QCOMPARE(found(0, 2), FoundMark::Current);
         QCOMPARE(found(1, 2), FoundMark::Match);
         QCOMPARE(found(1, 1), FoundMark::None);
-        QVERIFY(status.text().startsWith(TranslateExtension::matchOrdinal(1, 6).zh));
+        // Where the match is, and which of how many.
+        QVERIFY(status.text().startsWith(QString::fromUtf8("第 5 列 · ")));
+        QVERIFY(status.text().contains(TranslateExtension::matchOrdinal(1, 6).zh));
         QTest::keyClick(find, Qt::Key_Return, Qt::ShiftModifier); // round to the last
         QCOMPARE(found(5, 2), FoundMark::Current);
 

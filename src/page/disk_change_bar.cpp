@@ -73,8 +73,9 @@ void DiskChangeBar::hideEvent(QHideEvent *event) {
 }
 
 void DiskChangeBar::_choose(void (DiskChangeBar::*signal)()) {
-    hide();
+    // The choice gives the keyboard back first, so that hiding the bar sends it nowhere else.
     Q_EMIT(this->*signal)();
+    hide();
 }
 
 void DiskChangeBar::keyPressEvent(QKeyEvent *event) {

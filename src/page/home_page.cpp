@@ -1125,8 +1125,8 @@ QList<QWidget *> tabStopsIn(const QWidget &part) {
 
 bool HomePage::focusNextPrevChild(bool next) {
     QWidget *focus = QApplication::focusWidget();
-    const QList<QWidget *> parts{_teaTable, _settingsGrid, _diskBar,   _reviewPanel,
-                                 _findBar,  _goToBar,      _statusLine};
+    const QList<QWidget *> parts{_teaTable, _settingsGrid, _diskBar, _reviewPanel,
+                                 _findBar,  _filterBar,    _goToBar, _statusLine};
     const auto current = std::find_if(parts.cbegin(), parts.cend(), [focus](const QWidget *part) {
         return focus && part->isAncestorOf(focus);
     });
@@ -1166,13 +1166,17 @@ bool HomePage::_enterPart(QWidget *part, bool forward) {
         return true;
     }
     if (part == _settingsGrid) {
-        const int rows = int(_workbook.rows().size());
+        // The rows a filter shows, or all of them.
+        const auto &shown = _settingsGrid->shownRows();
+        const int rows = shown ? int(shown->size()) : int(_workbook.rows().size());
         if (rows == 0)
             return false;
+        const int first = shown ? shown->front() : 0;
+        const int last = shown ? shown->back() : rows - 1;
         if (forward)
-            _settingsGrid->focusCell(0, SettingsField(0));
+            _settingsGrid->focusCell(first, SettingsField(0));
         else
-            _settingsGrid->focusCell(rows - 1, SettingsField(settingsFieldCount - 1));
+            _settingsGrid->focusCell(last, SettingsField(settingsFieldCount - 1));
         return true;
     }
     const QList<QWidget *> stops = tabStopsIn(*part);

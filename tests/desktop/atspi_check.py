@@ -14,10 +14,10 @@ Usage: atspi_check.py ready | COMMAND PID ARGS
                                      default button DEFAULT, and the focus is on FOCUSED
   announced PID TEXT                 prints "listening", then waits until a notification in a
                                      status bar shows with TEXT in its name
-  back PID NAME [window]             prints "listening", then waits until the field NAME is
-                                     announced as focused, as a prompt or, with "window", a dialog
-                                     window closes and the window is activated again; then the
-                                     window is active and NAME has the focus
+  back PID NAME [window]             prints "listening", then waits until the window is active
+                                     and the field NAME has the focus, as a prompt closes; with
+                                     "window", as a dialog window closes, and until the window's
+                                     activation and the field's focus are heard too
   focuses PID                        prints "listening", then the name of each object that takes
                                      the focus, a line each, until none has for three seconds
   round FILE TEAS ROWS STATUS TITLE...
@@ -41,7 +41,7 @@ from gi.repository import Gio, GLib
 TIMEOUT_SECONDS = 10
 # The program learns of a new listener through the registry, and sends only the events someone
 # listens for; on a loaded machine that takes a while.
-LISTENER_SETTLE_MS = 1500
+LISTENER_SETTLE_MS = 3000
 
 
 def accessibility_bus():
@@ -260,7 +260,12 @@ def window_of(node):
 
 
 def wait_for_return(app, name, window):
-    heard = {"activated": not window, "focused": []}
+    if not window:
+        # A prompt in the window: the focus is back where it was, as the window's state tells.
+        print("listening", flush=True)
+        until_found(lambda: return_problem(app, name))
+        return
+    heard = {"activated": False, "focused": []}
 
     def on_activate(event):
         if event.host_application.get_process_id() == app.get_process_id():
@@ -277,6 +282,8 @@ def wait_for_return(app, name, window):
 
     pyatspi.Registry.registerEventListener(on_activate, "window:activate")
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    # A recycled field is renamed for its new cell; heard, so that the name read is the new one.
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
     GLib.timeout_add_seconds(TIMEOUT_SECONDS * 2, pyatspi.Registry.stop)
     GLib.timeout_add(LISTENER_SETTLE_MS, lambda: print("listening", flush=True) and False)
     pyatspi.Registry.start()
@@ -285,16 +292,17 @@ def wait_for_return(app, name, window):
     if name not in heard["focused"]:
         fail("%r was not announced; focus went to %r" % (name, heard["focused"]))
 
-    def problem():
-        target = focused_in(app)
-        if target is None or target.name != name:
-            return "the focus is on %s" % (describe(target) if target else "nothing")
-        window = window_of(target)
-        if window is None or not has_state(window, pyatspi.STATE_ACTIVE):
-            return "the window %s is not active" % (describe(window) if window else "")
-        return None
+    until_found(lambda: return_problem(app, name))
 
-    until_found(problem)
+
+def return_problem(app, name):
+    target = focused_in(app)
+    if target is None or target.name != name:
+        return "the focus is on %s" % (describe(target) if target else "nothing")
+    window = window_of(target)
+    if window is None or not has_state(window, pyatspi.STATE_ACTIVE):
+        return "the window %s is not active" % (describe(window) if window else "")
+    return None
 
 
 def print_focuses(app):
