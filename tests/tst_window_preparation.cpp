@@ -26,6 +26,7 @@ public:
     void leaveFullScreen() override { record("leaveFullScreen"), fullScreen = false; }
     bool isMaximized() override { return record("isMaximized"), maximized; }
     void unmaximize() override { record("unmaximize"), maximized = false; }
+    void maximize() override { record("maximize"), maximized = true; }
     bool isMinimized() override { return record("isMinimized"), minimized; }
     void restore() override { record("restore"), minimized = false; }
     void setSize(QSize newSize) override {
@@ -130,6 +131,29 @@ private Q_SLOTS:
         manager.screens.append(second);
         QVERIFY(prepareWindow(manager, WindowOptions()));
         QCOMPARE(manager.position, expected);
+    }
+
+    // A display too small for the window and its frame, as a 1024x600 netbook or a 2048x1200
+    // screen at scale 2 with a panel: the window opens maximised at what fits.
+    void aSmallDisplayOpensMaximisedAtWhatFits_data() {
+        // clang-format off
+        QTest::addColumn<QSize>("visible");
+        QTest::addColumn<QString>("minimum");
+        QTest::newRow("1024x600 with a panel") << QSize(1024, 576) << QStringLiteral("setMinimumSize 1024x536");
+        QTest::newRow("1024x600, no panel") << QSize(1024, 600) << QStringLiteral("setMinimumSize 1024x560");
+        QTest::newRow("800x480") << QSize(800, 480) << QStringLiteral("setMinimumSize 800x440");
+        // clang-format on
+    }
+    void aSmallDisplayOpensMaximisedAtWhatFits() {
+        QFETCH(QSize, visible);
+        QFETCH(QString, minimum);
+        RecordingWindowManager manager;
+        manager.screens = {{QRect(QPoint(0, 0), visible), visible, QPoint(0, 0)}};
+        QVERIFY(prepareWindow(manager, WindowOptions()));
+        QVERIFY(manager.log.contains(minimum));
+        QVERIFY(manager.maximized);
+        QVERIFY(!manager.log.contains("setMinimumSize 1024x600"));
+        QVERIFY(manager.log.indexOf("maximize") < manager.log.indexOf("show"));
     }
 
     void failingStepStopsTheRest_data() {

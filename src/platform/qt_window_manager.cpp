@@ -43,6 +43,9 @@ bool QtWindowManager::isMaximized() {
 void QtWindowManager::unmaximize() {
     window().setWindowState(window().windowState() & ~Qt::WindowMaximized);
 }
+void QtWindowManager::maximize() {
+    window().setWindowState(window().windowState() | Qt::WindowMaximized);
+}
 bool QtWindowManager::isMinimized() {
     return window().windowState() & Qt::WindowMinimized;
 }

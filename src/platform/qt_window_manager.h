@@ -16,6 +16,7 @@ public:
     void leaveFullScreen() override;
     bool isMaximized() override;
     void unmaximize() override;
+    void maximize() override;
     bool isMinimized() override;
     void restore() override;
     void setSize(QSize size) override;

@@ -35,6 +35,7 @@ public:
     virtual void leaveFullScreen() = 0;
     virtual bool isMaximized() = 0;
     virtual void unmaximize() = 0;
+    virtual void maximize() = 0;
     virtual bool isMinimized() = 0;
     virtual void restore() = 0;
     virtual void setSize(QSize size) = 0;
