@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 
 namespace {
 
@@ -47,6 +48,10 @@ protected:
 
 void keepSelectedTextReadable() {
     makeSelectionReadable();
-    if (!qApp->findChild<PaletteWatch *>(QString(), Qt::FindDirectChildrenOnly))
-        qApp->installEventFilter(new PaletteWatch(qApp));
+    // One watch for the application, however often the program starts within it.
+    static QPointer<PaletteWatch> watch;
+    if (!watch) {
+        watch = new PaletteWatch(qApp);
+        qApp->installEventFilter(watch);
+    }
 }
