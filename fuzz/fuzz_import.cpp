@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -111,8 +112,46 @@ Expected expectedLayout(const QByteArray &bytes, const QList<QList<RefCell>> &ro
     return out;
 }
 
+bool startsWithConflictMarker(std::string_view s, size_t at) {
+    const std::string_view markers[] = {"<<<<<<<", "=======", ">>>>>>>"};
+    return std::any_of(std::begin(markers), std::end(markers), [&](std::string_view marker) {
+        const size_t after = at + marker.size();
+        return s.substr(at, marker.size()) == marker &&
+               (after == s.size() || s[after] == '\r' || s[after] == '\n' || s[after] == ' ');
+    });
+}
+
+// The first row a merge left unresolved: one whose text starts with a marker, or one with an
+// unquoted cell where a line ended by LF alone is followed by one.
+std::optional<LocalizedText> expectedConflict(std::string_view s,
+                                              const QList<QList<RefCell>> &rows) {
+    const auto conflictAt = [&](int row, size_t at) {
+        const size_t lineEnd = std::min(s.find_first_of("\r\n", at), s.size());
+        const auto line = std::count(s.begin(), s.begin() + qsizetype(at), '\n') + 1;
+        return TranslateExtension::mergeConflict(
+            row, qint64(line),
+            QString::fromUtf8(s.data() + at, qsizetype(std::min<size_t>(lineEnd - at, 60))));
+    };
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QList<RefCell> &row = rows[r];
+        if (!row.isEmpty() && !row[0].quoted && startsWithConflictMarker(s, row[0].at))
+            return conflictAt(int(r) + 1, row[0].at);
+        for (const RefCell &cell : row) {
+            if (cell.quoted)
+                continue;
+            for (qsizetype k = 0; k < cell.bytes.size(); ++k) {
+                const size_t next = cell.at + size_t(k) + 1;
+                if (cell.bytes[k] == '\n' && startsWithConflictMarker(s, next))
+                    return conflictAt(int(r) + 1, next);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // The layout's finding, or, when a quote still open at the end opened at or before the row
-// where the layout breaks, that quote; UTF-8 after an optional BOM comes first.
+// where the layout breaks, that quote, or where a merge left markers, the first of them; UTF-8
+// after an optional BOM comes first.
 Expected expectedImport(QByteArray bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -132,6 +171,11 @@ Expected expectedImport(QByteArray bytes) {
         rows.size() < 5 || (out.finding && unclosed && out.findingRow >= unclosed->row);
     if (unclosed && breaksAfter && !out.lfRowEnds)
         out.finding = TranslateExtension::unclosedQuote(unclosed->row, unclosed->cell);
+    // Whatever breaks in a file a merge left unresolved, the finding is its first marker.
+    if (out.finding) {
+        if (auto conflict = expectedConflict(view(bytes), rows))
+            out.finding = std::move(conflict);
+    }
     return out;
 }
 

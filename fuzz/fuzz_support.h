@@ -87,6 +87,8 @@ struct RefCell {
     bool quoted = false;
     // Its last character before the separator was a closing quote, which makes it a text cell.
     bool closedByQuote = false;
+    // Where its first byte stands in the text, after the opening quote of a quoted cell.
+    size_t at = 0;
 
     QString text() const { return decodeUtf8(bytes); }
     std::optional<Number> number() const {
@@ -133,6 +135,7 @@ inline QList<QList<RefCell>> referenceRows(std::string_view s,
             if (i < n && s[i] == '"') {
                 cell.quoted = true;
                 ++i;
+                cell.at = i;
                 while (true) {
                     if (i >= n) {
                         // Still open at the end.
@@ -168,6 +171,7 @@ inline QList<QList<RefCell>> referenceRows(std::string_view s,
                     }
                 }
             } else {
+                cell.at = i;
                 while (true) {
                     if (i >= n) {
                         rowEnded = true;

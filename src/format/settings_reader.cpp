@@ -724,8 +724,11 @@ SettingsFile readText(const QByteArray &bytes, const std::shared_ptr<const void>
 }
 
 // Called while a reading's failure is handled: a file that a merge left with conflict markers
-// is named so, rather than by what the markers break (a settings row of one cell).
-[[noreturn]] void rethrowNamingConflict(std::string_view text) {
+// is named so, rather than by what the markers break (a settings row of one cell). A file that
+// is not UTF-8 is no text to look for rows in, and is named as such first.
+[[noreturn]] void rethrowNamingConflict(std::string_view text, const UserFacingError &failure) {
+    if (failure.kind() == QLatin1String("not-utf8"))
+        throw;
     if (const std::optional<ConflictMarker> marker = firstConflictMarker(text)) {
         throw UserFacingError(
             TranslateExtension::mergeConflict(marker->row, marker->line, marker->text), marker->row,
@@ -747,8 +750,8 @@ SettingsFile readSettingsFile(QByteArray bytes, bool checkValues, WorkProgress *
     SettingsFile file;
     try {
         file = readText(bytes, keeper, text, split, checkValues, progress, rows);
-    } catch (const UserFacingError &) {
-        rethrowNamingConflict(text);
+    } catch (const UserFacingError &failure) {
+        rethrowNamingConflict(text, failure);
     }
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
     // Bytes handed over go here unless the values hold them: the ids take their full width
@@ -767,8 +770,8 @@ SettingsFile readSettingsFileInParts(const QByteArray &bytes, qsizetype splitFro
         file =
             readText(bytes, {}, text, splitPoint(text, size_t(std::max<qsizetype>(splitFrom, 0))),
                      checkValues, nullptr, rows);
-    } catch (const UserFacingError &) {
-        rethrowNamingConflict(text);
+    } catch (const UserFacingError &failure) {
+        rethrowNamingConflict(text, failure);
     }
     file.rewrites.byteOrderMark = text.size() != size_t(bytes.size());
     file.rows = rows.take();
