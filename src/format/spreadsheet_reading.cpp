@@ -20,7 +20,8 @@ std::optional<SpreadsheetShapeRefused> spreadsheetRefusal(QByteArrayView bytes,
         named.setShapes(text.shapes);
         return named;
     }
-    if (!text.shapes.any())
+    // Markers a merge left are to be resolved first, however the rest would read.
+    if (!text.shapes.any() || refusal.kind() == QLatin1String("merge-conflict"))
         return std::nullopt;
     const SpreadsheetShapes shapes = text.shapes;
     try {
