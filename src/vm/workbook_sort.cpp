@@ -6,6 +6,45 @@
 #include <limits>
 #include <numeric>
 
+namespace {
+
+// The rank of each key in order, keys that stand together sharing one; `rank` is the highest.
+std::vector<quint32> ranksOf(const std::vector<CellOrderKey> &keys, bool descending,
+                             quint32 &rank) {
+    // Numbers, which come first either way, are sorted by their nearest doubles held beside
+    // them, so that a file of distinct values is not sorted through a million keys scattered in
+    // memory.
+    std::vector<std::pair<double, quint32>> numbers;
+    std::vector<quint32> sortedKeys;
+    sortedKeys.reserve(keys.size());
+    for (quint32 at = 0; at < keys.size(); ++at) {
+        if (keys[at].isNumber())
+            numbers.emplace_back(descending ? -keys[at].nearest() : keys[at].nearest(), at);
+        else
+            sortedKeys.push_back(at);
+    }
+    std::sort(numbers.begin(), numbers.end(), [&](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return keys[a.second].compare(keys[b.second], descending) < 0;
+    });
+    std::sort(sortedKeys.begin(), sortedKeys.end(),
+              [&](quint32 a, quint32 b) { return keys[a].compare(keys[b], descending) < 0; });
+    sortedKeys.insert(sortedKeys.begin(), numbers.size(), 0);
+    for (size_t at = 0; at < numbers.size(); ++at)
+        sortedKeys[at] = numbers[at].second;
+    std::vector<quint32> rankOfKey(keys.size());
+    rank = 0;
+    for (size_t at = 0; at < sortedKeys.size(); ++at) {
+        if (at > 0 && keys[sortedKeys[at - 1]].compare(keys[sortedKeys[at]], descending) != 0)
+            ++rank;
+        rankOfKey[sortedKeys[at]] = rank;
+    }
+    return rankOfKey;
+}
+
+} // namespace
+
 // Rows put in order, and back in the order they stood in.
 class RowsSort : public WorkbookStep {
 public:
@@ -60,36 +99,8 @@ void CsvVm::sortRows(int first, int count, SettingsField field, bool descending)
         keyOfRow[size_t(at)] = known;
     }
 
-    // The keys in order, keys that stand together sharing a rank. Numbers, which come first
-    // either way, are sorted by their nearest doubles held beside them, so that a file of
-    // distinct values is not sorted through a million keys scattered in memory.
-    std::vector<std::pair<double, quint32>> numbers;
-    std::vector<quint32> sortedKeys;
-    sortedKeys.reserve(keys.size());
-    for (quint32 at = 0; at < keys.size(); ++at) {
-        if (keys[at].isNumber())
-            numbers.emplace_back(descending ? -keys[at].nearest() : keys[at].nearest(), at);
-        else
-            sortedKeys.push_back(at);
-    }
-    std::sort(numbers.begin(), numbers.end(), [&](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return keys[a.second].compare(keys[b.second], descending) < 0;
-    });
-    std::sort(sortedKeys.begin(), sortedKeys.end(),
-              [&](quint32 a, quint32 b) { return keys[a].compare(keys[b], descending) < 0; });
-    sortedKeys.insert(sortedKeys.begin(), numbers.size(), 0);
-    for (size_t at = 0; at < numbers.size(); ++at)
-        sortedKeys[at] = numbers[at].second;
-    numbers = {};
-    std::vector<quint32> rankOfKey(keys.size());
     quint32 rank = 0;
-    for (size_t at = 0; at < sortedKeys.size(); ++at) {
-        if (at > 0 && keys[sortedKeys[at - 1]].compare(keys[sortedKeys[at]], descending) != 0)
-            ++rank;
-        rankOfKey[sortedKeys[at]] = rank;
-    }
+    const std::vector<quint32> rankOfKey = ranksOf(keys, descending, rank);
 
     // The rows by rank, counted out, so that rows of one rank keep their order.
     std::vector<quint32> start(size_t(rank) + 2, 0);
