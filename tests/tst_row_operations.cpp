@@ -121,6 +121,27 @@ const QStringList teaNames = {"n", "m", "", "1234", "q\"t"};
 const QByteArray sixRows =
     QByteArray(fourRows).replace("\r\nf", "\r\n1,2,3,4,5,6,7,E\r\n85,100,300,25,25,25,25,F\r\nf");
 
+// Numbers by value, then texts regardless of case and then by case, empty texts last;
+// descending turns the numbers and the texts round among themselves.
+int plainOrder(const QString &a, const QString &b, bool descending) {
+    const auto kind = [](const QString &text) {
+        return text.trimmed().isEmpty() ? 2 : readNumber(text) ? 0 : 1;
+    };
+    if (kind(a) != kind(b))
+        return kind(a) - kind(b);
+    int order = 0;
+    if (kind(a) == 0) {
+        const double x = readNumber(a)->toDouble();
+        const double y = readNumber(b)->toDouble();
+        order = x < y ? -1 : x > y ? 1 : 0;
+    } else if (kind(a) == 1) {
+        order = a.compare(b, Qt::CaseInsensitive);
+        if (order == 0)
+            order = a.compare(b);
+    }
+    return descending ? -order : order;
+}
+
 // Random steps, each applied to a workbook and to the plain model.
 class RandomSession {
 public:
@@ -352,26 +373,6 @@ private:
             .arg(first)
             .arg(int(field))
             .arg(descending ? QStringLiteral(" descending") : QString());
-    }
-    // Numbers by value, then texts regardless of case and then by case, empty texts last;
-    // descending turns the numbers and the texts round among themselves.
-    static int plainOrder(const QString &a, const QString &b, bool descending) {
-        const auto kind = [](const QString &text) {
-            return text.trimmed().isEmpty() ? 2 : readNumber(text) ? 0 : 1;
-        };
-        if (kind(a) != kind(b))
-            return kind(a) - kind(b);
-        int order = 0;
-        if (kind(a) == 0) {
-            const double x = readNumber(a)->toDouble();
-            const double y = readNumber(b)->toDouble();
-            order = x < y ? -1 : x > y ? 1 : 0;
-        } else if (kind(a) == 1) {
-            order = a.compare(b, Qt::CaseInsensitive);
-            if (order == 0)
-                order = a.compare(b);
-        }
-        return descending ? -order : order;
     }
     QString insertTea() {
         _book.vm.insertTea(_first);
@@ -647,6 +648,48 @@ private Q_SLOTS:
         QCOMPARE(book.vm.history().count(), 0);
         book.vm.undo();
         QCOMPARE(book.vm.exportText(), fourRows);
+    }
+
+    // Many texts with long common openings, case ties and text past the Basic Multilingual
+    // Plane, among numbers and empty cells: the rows stand as a stable sort by a plain order.
+    void sortingManyTextsMatchesAPlainOrder_data() {
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("ascending") << false;
+        QTest::newRow("descending") << true;
+    }
+    void sortingManyTextsMatchesAPlainOrder() {
+        QFETCH(bool, descending);
+        const QStringList openings = {"Darjeeling first flush lot ",
+                                      "darjeeling FIRST flush lot ",
+                                      "Darjeeling first flush lot",
+                                      "abcdefghijklmnop",
+                                      "ABCDEFGHIJKLMNOP",
+                                      "abcdefghijklmno",
+                                      "阿里山烏龍 第",
+                                      "Ärger ",
+                                      "ärger ",
+                                      "\U00020000\U00020001 ",
+                                      "",
+                                      "12"};
+        QRandomGenerator random(7);
+        Cells cells;
+        cells.teas << QStringList{"1", "n"};
+        for (int row = 0; row < 400; ++row) {
+            QString species = openings.at(int(random.bounded(quint32(openings.size()))));
+            if (random.bounded(3) != 0)
+                species += QString::number(random.bounded(60)) + (random.bounded(2) ? "x" : "X");
+            cells.rows << QStringList{"85",   "100", "300", "25", "25", "25", QString::number(row),
+                                      species};
+        }
+        Workbook book;
+        book.load(fileOf(cells));
+        book.vm.sortRows(0, int(cells.rows.size()), SettingsField::TeaSpecies, descending);
+        constexpr int species = int(SettingsField::TeaSpecies);
+        std::stable_sort(cells.rows.begin(), cells.rows.end(),
+                         [&](const QStringList &a, const QStringList &b) {
+                             return plainOrder(a.at(species), b.at(species), descending) < 0;
+                         });
+        QCOMPARE(fileOf(cellsOf(book.vm)), fileOf(cells));
     }
 
     // Random edits, structural operations, undo, redo, exports and imports, each applied to the

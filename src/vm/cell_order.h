@@ -23,6 +23,10 @@ public:
     // A number other than NaN, and its nearest double: such keys order by it where it differs.
     bool isNumber() const { return _kind == Kind::Number; }
     double nearest() const { return _nearest; }
+    // A text other than an empty cell, and the text folded to one case: such keys order by it,
+    // unit by unit, and by the text as it stands only where the folded texts are the same.
+    bool isText() const { return _kind == Kind::Text; }
+    const QString &folded() const { return _folded; }
 
 private:
     enum class Kind { Number, NotANumber, Text, Empty };

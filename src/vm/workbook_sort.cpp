@@ -3,47 +3,9 @@
 #include "vm/workbook_history.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numeric>
-
-namespace {
-
-// The rank of each key in order, keys that stand together sharing one; `rank` is the highest.
-std::vector<quint32> ranksOf(const std::vector<CellOrderKey> &keys, bool descending,
-                             quint32 &rank) {
-    // Numbers, which come first either way, are sorted by their nearest doubles held beside
-    // them, so that a file of distinct values is not sorted through a million keys scattered in
-    // memory.
-    std::vector<std::pair<double, quint32>> numbers;
-    std::vector<quint32> sortedKeys;
-    sortedKeys.reserve(keys.size());
-    for (quint32 at = 0; at < keys.size(); ++at) {
-        if (keys[at].isNumber())
-            numbers.emplace_back(descending ? -keys[at].nearest() : keys[at].nearest(), at);
-        else
-            sortedKeys.push_back(at);
-    }
-    std::sort(numbers.begin(), numbers.end(), [&](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return keys[a.second].compare(keys[b.second], descending) < 0;
-    });
-    std::sort(sortedKeys.begin(), sortedKeys.end(),
-              [&](quint32 a, quint32 b) { return keys[a].compare(keys[b], descending) < 0; });
-    sortedKeys.insert(sortedKeys.begin(), numbers.size(), 0);
-    for (size_t at = 0; at < numbers.size(); ++at)
-        sortedKeys[at] = numbers[at].second;
-    std::vector<quint32> rankOfKey(keys.size());
-    rank = 0;
-    for (size_t at = 0; at < sortedKeys.size(); ++at) {
-        if (at > 0 && keys[sortedKeys[at - 1]].compare(keys[sortedKeys[at]], descending) != 0)
-            ++rank;
-        rankOfKey[sortedKeys[at]] = rank;
-    }
-    return rankOfKey;
-}
-
-} // namespace
 
 // Rows put in order, and back in the order they stood in.
 class RowsSort : public WorkbookStep {
@@ -64,6 +26,167 @@ private:
     std::vector<int> _back;
 };
 
+namespace {
+
+constexpr quint32 unread = std::numeric_limits<quint32>::max();
+
+// A text key being sorted: sixteen UTF-16 units of its folded text from the depth reached, packed
+// four to an integer so that comparing the integers compares the units one by one, with where the
+// text lies, so that a sort moves these small records rather than reaching into a million strings
+// at each compare. Sixteen units are one read of memory; the texts' openings are long.
+struct TextEntry {
+    std::array<quint64, 4> units{};
+    const QChar *text = nullptr;
+    qsizetype length = 0;
+    quint32 key = 0;
+};
+
+constexpr qsizetype unitsPerStep = 16;
+
+// Past its end a text reads as zeros: shorter texts come first, as they do compared whole.
+std::array<quint64, 4> unitsAt(const TextEntry &entry, qsizetype depth) {
+    std::array<quint64, 4> units{};
+    for (qsizetype at = depth; at < depth + unitsPerStep && at < entry.length; ++at) {
+        const auto place = size_t(at - depth);
+        units[place / 4] |= quint64(entry.text[at].unicode()) << (16 * (3 - place % 4));
+    }
+    return units;
+}
+
+using TextEntries = std::vector<TextEntry>::iterator;
+
+// The entries in full order, compared whole: for a few, or where a text ends inside the units
+// read (a zero unit of the text and its end read alike).
+void sortWhole(TextEntries first, TextEntries last, const std::vector<CellOrderKey> &keys) {
+    std::sort(first, last, [&](const TextEntry &a, const TextEntry &b) {
+        return keys[a.key].compare(keys[b.key]) < 0;
+    });
+}
+
+// Sorts entries that agree on their first `depth` folded units: by the next sixteen, then each
+// run that agrees on those too by the sixteen after them. The texts of a large file share long
+// openings
+// ("Darjeeling first flush lot ..."); compared whole, each compare walked both openings again.
+void sortTextsFrom(TextEntries first, TextEntries last, qsizetype depth,
+                   const std::vector<CellOrderKey> &keys) {
+    constexpr std::ptrdiff_t few = 16;
+    while (last - first >= 2) {
+        if (last - first <= few)
+            return sortWhole(first, last, keys);
+        bool allAlike = true;
+        bool anyEnds = false;
+        for (auto entry = first; entry != last; ++entry) {
+            entry->units = unitsAt(*entry, depth);
+            allAlike = allAlike && entry->units == first->units;
+            anyEnds = anyEnds || entry->length <= depth + unitsPerStep;
+        }
+        if (anyEnds && allAlike)
+            return sortWhole(first, last, keys);
+        if (!allAlike)
+            break;
+        depth += unitsPerStep;
+    }
+    if (last - first < 2)
+        return;
+    std::sort(first, last,
+              [](const TextEntry &a, const TextEntry &b) { return a.units < b.units; });
+    for (auto run = first; run != last;) {
+        const auto runEnd = std::find_if(
+            run, last, [&](const TextEntry &entry) { return entry.units != run->units; });
+        const bool ends = std::any_of(run, runEnd, [&](const TextEntry &entry) {
+            return entry.length <= depth + unitsPerStep;
+        });
+        if (ends)
+            sortWhole(run, runEnd, keys);
+        else
+            sortTextsFrom(run, runEnd, depth + unitsPerStep, keys);
+        run = runEnd;
+    }
+}
+
+// The text keys among `textKeys`, ascending.
+void sortTexts(std::vector<quint32> &textKeys, const std::vector<CellOrderKey> &keys) {
+    std::vector<TextEntry> entries(textKeys.size());
+    for (size_t at = 0; at < textKeys.size(); ++at) {
+        const QString &folded = keys[textKeys[at]].folded();
+        entries[at].text = folded.constData();
+        entries[at].length = folded.size();
+        entries[at].key = textKeys[at];
+    }
+    sortTextsFrom(entries.begin(), entries.end(), 0, keys);
+    for (size_t at = 0; at < entries.size(); ++at)
+        textKeys[at] = entries[at].key;
+}
+
+// The keys in order: numbers by their nearest doubles held beside them (so that a file of distinct
+// values is not sorted through a million keys scattered in memory), then NaN, texts and empty
+// cells. Descending turns numbers and texts round; their reversed order is still sorted.
+std::vector<quint32> keysInOrder(const std::vector<CellOrderKey> &keys, bool descending) {
+    std::vector<std::pair<double, quint32>> numbers;
+    std::vector<quint32> texts;
+    std::vector<quint32> others;
+    for (quint32 at = 0; at < keys.size(); ++at) {
+        if (keys[at].isNumber())
+            numbers.emplace_back(descending ? -keys[at].nearest() : keys[at].nearest(), at);
+        else if (keys[at].isText())
+            texts.push_back(at);
+        else
+            others.push_back(at);
+    }
+    std::sort(numbers.begin(), numbers.end(), [&](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return keys[a.second].compare(keys[b.second], descending) < 0;
+    });
+    sortTexts(texts, keys);
+    if (descending)
+        std::reverse(texts.begin(), texts.end());
+    // NaN before empty cells, whichever way.
+    const CellOrderKey empty;
+    std::stable_partition(others.begin(), others.end(),
+                          [&](quint32 at) { return keys[at].compare(empty) != 0; });
+    std::vector<quint32> sorted;
+    sorted.reserve(keys.size());
+    for (const auto &number : numbers)
+        sorted.push_back(number.second);
+    const auto emptyCells = std::find_if(others.cbegin(), others.cend(),
+                                         [&](quint32 at) { return keys[at].compare(empty) == 0; });
+    sorted.insert(sorted.end(), others.cbegin(), emptyCells);
+    sorted.insert(sorted.end(), texts.cbegin(), texts.cend());
+    sorted.insert(sorted.end(), emptyCells, others.cend());
+    return sorted;
+}
+
+// Each key's rank in the order; keys that stand together share one.
+std::vector<quint32> ranksOfKeys(const std::vector<CellOrderKey> &keys, bool descending) {
+    const std::vector<quint32> sortedKeys = keysInOrder(keys, descending);
+    std::vector<quint32> rankOfKey(keys.size());
+    quint32 rank = 0;
+    for (size_t at = 0; at < sortedKeys.size(); ++at) {
+        if (at > 0 && keys[sortedKeys[at - 1]].compare(keys[sortedKeys[at]]) != 0)
+            ++rank;
+        rankOfKey[sortedKeys[at]] = rank;
+    }
+    return rankOfKey;
+}
+
+// The rows by rank, counted out, so that rows of one rank keep their order.
+std::vector<int> rowsByRank(const std::vector<quint32> &keyOfRow,
+                            const std::vector<quint32> &rankOfKey) {
+    const quint32 ranks =
+        rankOfKey.empty() ? 0 : *std::max_element(rankOfKey.cbegin(), rankOfKey.cend()) + 1;
+    std::vector<quint32> start(size_t(ranks) + 1, 0);
+    for (const quint32 rowKey : keyOfRow)
+        ++start[rankOfKey[rowKey] + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<int> sorted(keyOfRow.size());
+    for (size_t at = 0; at < keyOfRow.size(); ++at)
+        sorted[start[rankOfKey[keyOfRow[at]]]++] = int(at);
+    return sorted;
+}
+
+} // namespace
+
 void CsvVm::sortRows(int first, int count, SettingsField field, bool descending) {
     if (first < 0 || count < 2 || first + count > _rows.size())
         return;
@@ -72,7 +195,6 @@ void CsvVm::sortRows(int first, int count, SettingsField field, bool descending)
 
     // Each value the rows hold is read once: a large file repeats a few thousand values in a
     // million rows. A pending edit is a key of its own.
-    constexpr quint32 unread = std::numeric_limits<quint32>::max();
     std::vector<quint32> keyOfValue(size_t(values.size()), unread);
     std::vector<CellOrderKey> keys;
     keys.reserve(std::min(static_cast<size_t>(count), size_t(values.size())) +
@@ -99,17 +221,7 @@ void CsvVm::sortRows(int first, int count, SettingsField field, bool descending)
         keyOfRow[size_t(at)] = known;
     }
 
-    quint32 rank = 0;
-    const std::vector<quint32> rankOfKey = ranksOf(keys, descending, rank);
-
-    // The rows by rank, counted out, so that rows of one rank keep their order.
-    std::vector<quint32> start(size_t(rank) + 2, 0);
-    for (const quint32 rowKey : keyOfRow)
-        ++start[rankOfKey[rowKey] + 1];
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<int> sorted(static_cast<size_t>(count));
-    for (int at = 0; at < count; ++at)
-        sorted[start[rankOfKey[keyOfRow[size_t(at)]]]++] = at;
+    std::vector<int> sorted = rowsByRank(keyOfRow, ranksOfKeys(keys, descending));
     bool moved = false;
     for (int at = 0; at < count && !moved; ++at)
         moved = sorted[size_t(at)] != at;
