@@ -11,6 +11,27 @@ bool isNaN(const Number &number) {
     return !number.isInteger() && std::isnan(number.floating);
 }
 
+// Folding ASCII text lowers A to Z and nothing else; done here, since Qt looks up every unit's
+// properties, which was most of making a million keys.
+QString foldedCase(const QString &text) {
+    bool ascii = true;
+    bool upper = false;
+    for (const QChar unit : text) {
+        ascii = ascii && unit.unicode() < 0x80;
+        upper = upper || (unit >= u'A' && unit <= u'Z');
+    }
+    if (!ascii)
+        return text.toCaseFolded();
+    if (!upper)
+        return text;
+    QString folded = text;
+    for (QChar &unit : folded) {
+        if (unit >= u'A' && unit <= u'Z')
+            unit = QChar(unit.unicode() + (u'a' - u'A'));
+    }
+    return folded;
+}
+
 } // namespace
 
 void CellOrderKey::setNumber(const Number &number) {
@@ -20,15 +41,20 @@ void CellOrderKey::setNumber(const Number &number) {
 }
 
 CellOrderKey CellOrderKey::of(const QString &text) {
-    CellOrderKey key;
-    if (text.trimmed().isEmpty())
-        return key;
     if (const auto number = readNumber(text)) {
+        CellOrderKey key;
         key.setNumber(*number);
         return key;
     }
+    return ofText(text);
+}
+
+CellOrderKey CellOrderKey::ofText(const QString &text) {
+    CellOrderKey key;
+    if (text.trimmed().isEmpty())
+        return key;
     key._kind = Kind::Text;
-    key._folded = text.toCaseFolded();
+    key._folded = foldedCase(text);
     key._text = text;
     return key;
 }
@@ -44,7 +70,8 @@ CellOrderKey CellOrderKey::ofUtf8(std::string_view utf8) {
         key.setNumber(*number);
         return key;
     }
-    return of(decodedCellText(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
+    // The bytes were no number; their text, read again, would be none either.
+    return ofText(decodedCellText(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
 }
 
 int CellOrderKey::compare(const CellOrderKey &other, bool descending,
@@ -64,4 +91,15 @@ int CellOrderKey::compare(const CellOrderKey &other, bool descending,
             order = _text.compare(other._text);
     }
     return descending ? -order : order;
+}
+
+bool CellOrderKey::standsWith(const CellOrderKey &other) const {
+    if (_kind != other._kind)
+        return false;
+    if (_kind == Kind::Number)
+        return _nearest == other._nearest &&
+               compareNumbers(_number, other._number).value_or(0) == 0;
+    if (_kind == Kind::Text)
+        return _folded == other._folded && _text == other._text;
+    return true;
 }

@@ -20,6 +20,8 @@ public:
     // Texts that differ only in case stand together where case does not matter.
     int compare(const CellOrderKey &other, bool descending = false,
                 Qt::CaseSensitivity caseMatters = Qt::CaseSensitive) const;
+    // Whether the two stand together: compare() would give zero, found without ordering them.
+    bool standsWith(const CellOrderKey &other) const;
     // A number other than NaN, and its nearest double: such keys order by it where it differs.
     bool isNumber() const { return _kind == Kind::Number; }
     double nearest() const { return _nearest; }
@@ -32,6 +34,8 @@ private:
     enum class Kind { Number, NotANumber, Text, Empty };
 
     void setNumber(const Number &number);
+    // A text that is no number, or an empty cell.
+    static CellOrderKey ofText(const QString &text);
 
     Kind _kind = Kind::Empty;
     // A number's nearest double orders it wherever two of them differ; the exact value only

@@ -88,8 +88,13 @@ void sortTextsFrom(TextEntries first, TextEntries last, qsizetype depth,
     }
     if (last - first < 2)
         return;
-    std::sort(first, last,
-              [](const TextEntry &a, const TextEntry &b) { return a.units < b.units; });
+    std::sort(first, last, [](const TextEntry &a, const TextEntry &b) {
+        for (size_t at = 0; at < a.units.size(); ++at) {
+            if (a.units[at] != b.units[at])
+                return a.units[at] < b.units[at];
+        }
+        return false;
+    });
     for (auto run = first; run != last;) {
         const auto runEnd = std::find_if(
             run, last, [&](const TextEntry &entry) { return entry.units != run->units; });
@@ -163,7 +168,7 @@ std::vector<quint32> ranksOfKeys(const std::vector<CellOrderKey> &keys, bool des
     std::vector<quint32> rankOfKey(keys.size());
     quint32 rank = 0;
     for (size_t at = 0; at < sortedKeys.size(); ++at) {
-        if (at > 0 && keys[sortedKeys[at - 1]].compare(keys[sortedKeys[at]]) != 0)
+        if (at > 0 && !keys[sortedKeys[at - 1]].standsWith(keys[sortedKeys[at]]))
             ++rank;
         rankOfKey[sortedKeys[at]] = rank;
     }
