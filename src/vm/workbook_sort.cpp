@@ -55,11 +55,15 @@ std::array<quint64, 4> unitsAt(const TextEntry &entry, qsizetype depth) {
 
 using TextEntries = std::vector<TextEntry>::iterator;
 
-// The entries in full order, compared whole: for a few, or where a text ends inside the units
-// read (a zero unit of the text and its end read alike).
-void sortWhole(TextEntries first, TextEntries last, const std::vector<CellOrderKey> &keys) {
+// The entries in full order, for a few, or where a text ends inside the units read (a zero unit
+// of the text and its end read alike). They agree on their first `depth` folded units, so their
+// folded texts are compared from there; the texts as they stand only where those are the same.
+void sortWhole(TextEntries first, TextEntries last, qsizetype depth,
+               const std::vector<CellOrderKey> &keys) {
     std::sort(first, last, [&](const TextEntry &a, const TextEntry &b) {
-        return keys[a.key].compare(keys[b.key]) < 0;
+        const int order = QStringView(a.text + depth, a.length - depth)
+                              .compare(QStringView(b.text + depth, b.length - depth));
+        return order != 0 ? order < 0 : keys[a.key].compare(keys[b.key]) < 0;
     });
 }
 
@@ -72,7 +76,7 @@ void sortTextsFrom(TextEntries first, TextEntries last, qsizetype depth,
     constexpr std::ptrdiff_t few = 16;
     while (last - first >= 2) {
         if (last - first <= few)
-            return sortWhole(first, last, keys);
+            return sortWhole(first, last, depth, keys);
         bool allAlike = true;
         bool anyEnds = false;
         for (auto entry = first; entry != last; ++entry) {
@@ -81,7 +85,7 @@ void sortTextsFrom(TextEntries first, TextEntries last, qsizetype depth,
             anyEnds = anyEnds || entry->length <= depth + unitsPerStep;
         }
         if (anyEnds && allAlike)
-            return sortWhole(first, last, keys);
+            return sortWhole(first, last, depth, keys);
         if (!allAlike)
             break;
         depth += unitsPerStep;
@@ -102,7 +106,7 @@ void sortTextsFrom(TextEntries first, TextEntries last, qsizetype depth,
             return entry.length <= depth + unitsPerStep;
         });
         if (ends)
-            sortWhole(run, runEnd, keys);
+            sortWhole(run, runEnd, depth, keys);
         else
             sortTextsFrom(run, runEnd, depth + unitsPerStep, keys);
         run = runEnd;
