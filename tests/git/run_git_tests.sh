@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Settings files in git, as README's "Settings files in git" sets them up, in temporary
+# Settings files in git, as docs/git.md sets them up, in temporary
 # repositories: the diff driver, the textconv, CR LF kept through a clone, and the pre-commit
 # hooks of this repository. Usage: run_git_tests.sh TEABREW SOURCE_ROOT
 set -euo pipefail
@@ -163,15 +163,15 @@ else
 fi
 cd "$repo"
 
-# README's CI job, run as the script it shows: against the merge base, a deleted CSV, a name with
+# The CI job of docs/git.md, run as the script it shows: against the merge base, a deleted CSV, a name with
 # a space, a base branch that moved on, and a repository with no CSV at all.
 ci_script="$work/ci.sh"
 awk '/^# \.github\/workflows\/settings\.yml/ { inJob = 1 }
      inJob && /^[- ] run: \|/ { inRun = 1; next }
      inRun && /^```/ { exit }
-     inRun { sub(/^    /, ""); print }' "$source_root/README.md" >"$ci_script"
+     inRun { sub(/^    /, ""); print }' "$source_root/docs/git.md" >"$ci_script"
 if ! grep -q "teabrew check" "$ci_script"; then
-    fail "README's CI job has no script to run"
+    fail "the CI job of docs/git.md has no script to run"
 fi
 run_ci() { # the job in the current repository, against main; its output in $work/ci.txt
     RUNNER_TEMP="$work/runner" BASE=main bash "$ci_script" >"$work/ci.txt" 2>&1
