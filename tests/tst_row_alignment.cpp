@@ -186,6 +186,11 @@ private Q_SLOTS:
         QTest::newRow("rows rewritten in place pair one for one") << "aaaaaaaA bbbbbbbB cccccccC" << "aaaaaaaA xxxxxxbX cccccccC" << "0 1 2";
         QTest::newRow("a row sharing no cell is another row") << "aaaaaaaA bbbbbbbB cccccccC" << "aaaaaaaA xxxxxxxX cccccccC" << "0 - 2";
         QTest::newRow("a row moved, the others in place") << "aaaaaaaA bbbbbbbB cccccccC dddddddD" << "bbbbbbbB cccccccC aaaaaaaA dddddddD" << "1 2 0 3";
+        // The changed row's new text is found nowhere in base, and any of the equal rows could be
+        // the one deleted: the one in its place is.
+        QTest::newRow("a changed row before equal rows") << "aaaaaaaA zzzzzzzZ zzzzzzzZ zzzzzzzZ zzzzzzzZ bbbbbbbB cccccccC" << "aaaaaaaA zzzzzzzX zzzzzzzZ zzzzzzzZ zzzzzzzZ bbbbbbbB cccYcccC" << "0 1 2 3 4 5 6";
+        QTest::newRow("a changed row between equal rows") << "aaaaaaaA zzzzzzzZ zzzzzzzZ zzzzzzzZ zzzzzzzZ bbbbbbbB cccccccC" << "aaaaaaaA zzzzzzzZ zzzXzzzZ zzzzzzzZ zzzzzzzZ bbbbbbbB cccYcccC" << "0 1 2 3 4 5 6";
+        QTest::newRow("changed rows after equal rows") << "aaaaaaaA bbbbbbbB zzzzzzzZ zzzzzzzZ zzzzzzzZ cccccccC" << "aaaaaaaX bbbbbbbB zzzzzzzZ zzzzzzzZ zzzzzzzY cccYcccC" << "0 1 2 3 4 5";
         QTest::newRow("nothing shared") << "aaaaaaaA bbbbbbbB" << "xxxxxxxX yyyyyyyY zzzzzzzZ" << "- - -";
         // clang-format on
     }

@@ -297,6 +297,81 @@ private:
     Pos _tooExpensive = 4096;
 };
 
+// Where a run of changes could stand at several places among equal elements, it is moved to meet
+// a change of the other sequence, as GNU diff does: an element changed in place then reads as one
+// change, not as an insertion here and a deletion of an equal element further on (the search sets
+// the changed element aside and deletes whichever of the equal ones it meets last). The script
+// keeps its length. `equal(s, o)` compares element s of this sequence with element o of the
+// other; the unchanged elements of the two pair in order.
+template <typename Equal>
+void shiftBoundaries(Buffer<quint8> &changed, const Buffer<quint8> &otherChanged,
+                     const Equal &equal) {
+    const auto size = Pos(changed.size());
+    const auto otherSize = Pos(otherChanged.size());
+    const auto isChanged = [&](Pos k) { return k >= 0 && k < size && changed[size_t(k)] != 0; };
+    const auto otherIsChanged = [&](Pos k) {
+        return k >= 0 && k < otherSize && otherChanged[size_t(k)] != 0;
+    };
+    // The unchanged element of the other sequence before `at`.
+    const auto pairedBefore = [&](Pos at) {
+        Pos p = at - 1;
+        while (otherIsChanged(p))
+            --p;
+        return p;
+    };
+    Pos i = 0;
+    // The element of the other sequence that pairs with element i, once i ends a run.
+    Pos j = 0;
+    for (;;) {
+        while (i < size && !isChanged(i)) {
+            while (otherIsChanged(j))
+                ++j;
+            ++j;
+            ++i;
+        }
+        if (i == size)
+            break;
+        Pos start = i;
+        while (isChanged(++i)) {
+        }
+        while (otherIsChanged(j))
+            ++j;
+        Pos runLength = 0;
+        Pos corresponding = size;
+        do {
+            runLength = i - start;
+            // Back while the element before the run equals its last: this joins earlier runs.
+            while (start > 0 && equal(i - 1, pairedBefore(j))) {
+                changed[size_t(--start)] = 1;
+                changed[size_t(--i)] = 0;
+                while (isChanged(start - 1))
+                    --start;
+                j = pairedBefore(j);
+            }
+            // The furthest place where the run meets a change of the other sequence.
+            corresponding = otherIsChanged(j - 1) ? i : size;
+            // Then forward while its first element equals the one after it.
+            while (i < size && equal(start, j)) {
+                changed[size_t(start++)] = 0;
+                changed[size_t(i++)] = 1;
+                while (isChanged(i))
+                    ++i;
+                ++j;
+                while (otherIsChanged(j)) {
+                    corresponding = i;
+                    ++j;
+                }
+            }
+        } while (runLength != i - start);
+        // Back to where it meets the other sequence's change, if it met one.
+        while (corresponding < i) {
+            changed[size_t(--start)] = 1;
+            changed[size_t(--i)] = 0;
+            j = pairedBefore(j);
+        }
+    }
+}
+
 // The script of both sequences with elements compared by `equal(i, j)` on their places.
 template <typename Equal>
 std::vector<CommonRun> diffWith(const quint64 *firstHashes, Pos firstSize,
@@ -345,6 +420,10 @@ std::vector<CommonRun> diffWith(const quint64 *firstHashes, Pos firstSize,
         for (size_t y = 0; y < secondKept.size(); ++y)
             secondChanged[size_t(secondKept[y] - head)] = secondKeptChanged[y];
     }
+    shiftBoundaries(firstChanged, secondChanged,
+                    [&](Pos s, Pos o) { return equal(head + s, head + o); });
+    shiftBoundaries(secondChanged, firstChanged,
+                    [&](Pos s, Pos o) { return equal(head + o, head + s); });
 
     std::vector<CommonRun> runs;
     if (head > 0)

@@ -14,7 +14,9 @@
 // sharing little cost little. Past a cost of about the square root of both lengths (at least
 // 4096 edits in one stretch) a stretch is split where the search has come furthest: the script
 // is still right (every pair equal, in order), no longer always the shortest, and the time stays
-// near linear for sequences that differ everywhere.
+// near linear for sequences that differ everywhere. A run of changes that could stand at several
+// places among equal elements is then moved to meet a change of the other sequence, so that an
+// element changed in place is one change, not an insertion and a deletion apart.
 
 // A stretch both sequences hold alike: elements first .. first+length of the first sequence are
 // elements second .. second+length of the second.
