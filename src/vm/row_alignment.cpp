@@ -106,9 +106,10 @@ public:
           _basePaired(size_t(_baseRows), 0) {}
 
     MergeVector<qint64> run() {
-        const std::vector<CommonRun> runs =
+        std::vector<CommonRun> runs =
             diffSequences(_rows.baseHashes(), _baseRows, _rows.theirsHashes(), _theirsRows,
                           [this](qsizetype b, qsizetype t) { return same(b, t); });
+        balanceBlocks(runs);
         for (const CommonRun &run : runs) {
             for (Pos k = 0; k < run.length; ++k)
                 pair(run.first + k, run.second + k);
@@ -138,6 +139,52 @@ private:
         // more rows that share less: in a file whose rows share most values, a row with a cell
         // changed pairs with its own rather than every row with the next.
         return qint64(1) << std::min(2 * (equal - (_width + 1) / 2), 40);
+    }
+    // Base rows deleted in one block and theirs' rows added in the next, with equal rows
+    // between, could as well stand together: the diff keeps one of many shortest scripts, and
+    // in a run of equal rows it may delete the row after the run where the row changed stood
+    // before it. Such deleted rows move across the run to the block that has rows of theirs
+    // left, so that the rows changed in place can pair there.
+    void balanceBlocks(std::vector<CommonRun> &runs) const {
+        // How many more base rows than theirs' rows the block before run k holds.
+        const auto surplus = [&](size_t k) {
+            const Pos b0 = k == 0 ? 0 : runs[k - 1].first + runs[k - 1].length;
+            const Pos t0 = k == 0 ? 0 : runs[k - 1].second + runs[k - 1].length;
+            const Pos b1 = k == runs.size() ? _baseRows : runs[k].first;
+            const Pos t1 = k == runs.size() ? _theirsRows : runs[k].second;
+            return (b1 - b0) - (t1 - t0);
+        };
+        // Whether run k, its base rows moved by `by`, still pairs equal rows.
+        const auto pairsMoved = [&](const CommonRun &run, Pos by) {
+            for (Pos q = 0; q < run.length; ++q) {
+                if (!same(run.first + by + q, run.second + q))
+                    return false;
+            }
+            return true;
+        };
+        // Each move makes two blocks' surpluses smaller, so this ends; a few passes let a move
+        // reach past a block that was even.
+        for (int pass = 0; pass < 8; ++pass) {
+            bool moved = false;
+            for (size_t k = 0; k < runs.size(); ++k) {
+                const Pos before = surplus(k);
+                const Pos after = surplus(k + 1);
+                Pos by = 0;
+                if (before < 0 && after > 0)
+                    by = std::min(-before, after);
+                else if (before > 0 && after < 0)
+                    by = -std::min(before, -after);
+                if (by == 0)
+                    continue;
+                const Pos one = by > 0 ? 1 : -1;
+                if (!pairsMoved(runs[k], by))
+                    by = by != one && pairsMoved(runs[k], one) ? one : 0;
+                runs[k].first += by;
+                moved = moved || by != 0;
+            }
+            if (!moved)
+                break;
+        }
     }
     void pair(Pos b, Pos t) {
         _origin[size_t(t)] = b;
