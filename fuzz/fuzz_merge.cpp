@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <tuple>
 #include <vector>
@@ -115,6 +116,10 @@ MergeVector<qint64> originsOf(const std::vector<Row> &rows) {
 
 bool sameRow(const MergeRows &a, qint64 ra, const MergeRows &b, qint64 rb) {
     return std::equal(a.row(ra), a.row(ra) + a.width, b.row(rb));
+}
+
+bool sharesACell(const MergeRows &a, qint64 ra, const MergeRows &b, qint64 rb) {
+    return !std::equal(a.row(ra), a.row(ra) + a.width, b.row(rb), std::not_equal_to<>());
 }
 
 bool isIdentity(const MergeVector<qint64> &positions, size_t count) {
@@ -361,12 +366,14 @@ void checkIdentities(const Case &c, const MergeVector<qint64> &aligned, const Me
                        result.conflicts.empty(),
                    "mine as base: the result is not theirs");
     }
-    // Theirs changed cells only, into rows base has nowhere: the rows are theirs' own.
+    // Theirs changed cells only, into rows base has nowhere, each keeping a cell of the row it
+    // was (a row with every cell changed is another row): the rows are theirs' own.
     if (isIdentity(c.theirsTruth, baseRows)) {
         bool changesAreNew = true;
         for (qint64 t = 0; changesAreNew && t < c.theirs.size(); ++t) {
             if (sameRow(c.theirs, t, c.base, t))
                 continue;
+            changesAreNew = sharesACell(c.theirs, t, c.base, t);
             for (qint64 b = 0; changesAreNew && b < c.base.size(); ++b)
                 changesAreNew = !sameRow(c.theirs, t, c.base, b);
         }

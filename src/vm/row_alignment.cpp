@@ -154,37 +154,39 @@ private:
             const Pos t1 = k == runs.size() ? _theirsRows : runs[k].second;
             return (b1 - b0) - (t1 - t0);
         };
-        // Whether run k, its base rows moved by `by`, still pairs equal rows.
-        const auto pairsMoved = [&](const CommonRun &run, Pos by) {
-            for (Pos q = 0; q < run.length; ++q) {
-                if (!same(run.first + by + q, run.second + q))
-                    return false;
-            }
-            return true;
-        };
         // Each move makes two blocks' surpluses smaller, so this ends; a few passes let a move
         // reach past a block that was even.
         for (int pass = 0; pass < 8; ++pass) {
             bool moved = false;
             for (size_t k = 0; k < runs.size(); ++k) {
-                const Pos before = surplus(k);
-                const Pos after = surplus(k + 1);
-                Pos by = 0;
-                if (before < 0 && after > 0)
-                    by = std::min(-before, after);
-                else if (before > 0 && after < 0)
-                    by = -std::min(before, -after);
-                if (by == 0)
-                    continue;
-                const Pos one = by > 0 ? 1 : -1;
-                if (!pairsMoved(runs[k], by))
-                    by = by != one && pairsMoved(runs[k], one) ? one : 0;
+                const Pos by = moveAcross(runs[k], surplus(k), surplus(k + 1));
                 runs[k].first += by;
                 moved = moved || by != 0;
             }
             if (!moved)
                 break;
         }
+    }
+    // Whether a run, its base rows moved by `by`, still pairs equal rows.
+    bool pairsMoved(const CommonRun &run, Pos by) const {
+        for (Pos q = 0; q < run.length; ++q) {
+            if (!same(run.first + by + q, run.second + q))
+                return false;
+        }
+        return true;
+    }
+    // How far a run's base rows move, between blocks with `before` and `after` more base rows
+    // than theirs' rows: as many as evens both, or one, where the rows stay equal; else 0.
+    Pos moveAcross(const CommonRun &run, Pos before, Pos after) const {
+        Pos by = 0;
+        if (before < 0 && after > 0)
+            by = std::min(-before, after);
+        else if (before > 0 && after < 0)
+            by = -std::min(before, -after);
+        if (by == 0 || pairsMoved(run, by))
+            return by;
+        const Pos one = by > 0 ? 1 : -1;
+        return pairsMoved(run, one) ? one : 0;
     }
     void pair(Pos b, Pos t) {
         _origin[size_t(t)] = b;

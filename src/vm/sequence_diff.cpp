@@ -303,73 +303,101 @@ private:
 // the changed element aside and deletes whichever of the equal ones it meets last). The script
 // keeps its length. `equal(s, o)` compares element s of this sequence with element o of the
 // other; the unchanged elements of the two pair in order.
-template <typename Equal>
-void shiftBoundaries(Buffer<quint8> &changed, const Buffer<quint8> &otherChanged,
-                     const Equal &equal) {
-    const auto size = Pos(changed.size());
-    const auto otherSize = Pos(otherChanged.size());
-    const auto isChanged = [&](Pos k) { return k >= 0 && k < size && changed[size_t(k)] != 0; };
-    const auto otherIsChanged = [&](Pos k) {
-        return k >= 0 && k < otherSize && otherChanged[size_t(k)] != 0;
-    };
+template <typename Equal> class BoundaryShift {
+public:
+    BoundaryShift(Buffer<quint8> &changed, const Buffer<quint8> &otherChanged, const Equal &equal)
+        : _changed(changed), _otherChanged(otherChanged), _equal(equal), _size(Pos(changed.size())),
+          _otherSize(Pos(otherChanged.size())) {}
+
+    void run() {
+        for (;;) {
+            while (_i < _size && !isChanged(_i)) {
+                skipOtherChanges();
+                ++_j;
+                ++_i;
+            }
+            if (_i == _size)
+                break;
+            _start = _i;
+            while (isChanged(++_i)) {
+            }
+            skipOtherChanges();
+            Pos runLength = 0;
+            Pos corresponding = _size;
+            do {
+                runLength = _i - _start;
+                slideBack();
+                corresponding = slideForward();
+            } while (runLength != _i - _start);
+            // Back to where it meets the other sequence's change, if it met one.
+            while (corresponding < _i)
+                moveBack();
+        }
+    }
+
+private:
+    bool isChanged(Pos k) const { return k >= 0 && k < _size && _changed[size_t(k)] != 0; }
+    bool otherIsChanged(Pos k) const {
+        return k >= 0 && k < _otherSize && _otherChanged[size_t(k)] != 0;
+    }
+    void skipOtherChanges() {
+        while (otherIsChanged(_j))
+            ++_j;
+    }
     // The unchanged element of the other sequence before `at`.
-    const auto pairedBefore = [&](Pos at) {
+    Pos pairedBefore(Pos at) const {
         Pos p = at - 1;
         while (otherIsChanged(p))
             --p;
         return p;
-    };
-    Pos i = 0;
-    // The element of the other sequence that pairs with element i, once i ends a run.
-    Pos j = 0;
-    for (;;) {
-        while (i < size && !isChanged(i)) {
-            while (otherIsChanged(j))
-                ++j;
-            ++j;
-            ++i;
-        }
-        if (i == size)
-            break;
-        Pos start = i;
-        while (isChanged(++i)) {
-        }
-        while (otherIsChanged(j))
-            ++j;
-        Pos runLength = 0;
-        Pos corresponding = size;
-        do {
-            runLength = i - start;
-            // Back while the element before the run equals its last: this joins earlier runs.
-            while (start > 0 && equal(i - 1, pairedBefore(j))) {
-                changed[size_t(--start)] = 1;
-                changed[size_t(--i)] = 0;
-                while (isChanged(start - 1))
-                    --start;
-                j = pairedBefore(j);
-            }
-            // The furthest place where the run meets a change of the other sequence.
-            corresponding = otherIsChanged(j - 1) ? i : size;
-            // Then forward while its first element equals the one after it.
-            while (i < size && equal(start, j)) {
-                changed[size_t(start++)] = 0;
-                changed[size_t(i++)] = 1;
-                while (isChanged(i))
-                    ++i;
-                ++j;
-                while (otherIsChanged(j)) {
-                    corresponding = i;
-                    ++j;
-                }
-            }
-        } while (runLength != i - start);
-        // Back to where it meets the other sequence's change, if it met one.
-        while (corresponding < i) {
-            changed[size_t(--start)] = 1;
-            changed[size_t(--i)] = 0;
-            j = pairedBefore(j);
+    }
+    void moveBack() {
+        _changed[size_t(--_start)] = 1;
+        _changed[size_t(--_i)] = 0;
+        _j = pairedBefore(_j);
+    }
+    // Back while the element before the run equals its last: this joins earlier runs.
+    void slideBack() {
+        while (_start > 0 && _equal(_i - 1, pairedBefore(_j))) {
+            moveBack();
+            while (isChanged(_start - 1))
+                --_start;
         }
     }
+    // Forward while the run's first element equals the one after it, joining later runs; the
+    // furthest place where the run met a change of the other sequence, or the end.
+    Pos slideForward() {
+        Pos corresponding = otherIsChanged(_j - 1) ? _i : _size;
+        while (_i < _size && _equal(_start, _j)) {
+            _changed[size_t(_start++)] = 0;
+            _changed[size_t(_i++)] = 1;
+            while (isChanged(_i))
+                ++_i;
+            ++_j;
+            while (otherIsChanged(_j)) {
+                corresponding = _i;
+                ++_j;
+            }
+        }
+        return corresponding;
+    }
+
+    Buffer<quint8> &_changed;
+    const Buffer<quint8> &_otherChanged;
+    const Equal &_equal;
+    Pos _size;
+    Pos _otherSize;
+    // The run of changes is _start.._i; _j is the element of the other sequence paired with
+    // element _i.
+    Pos _start = 0;
+    Pos _i = 0;
+    Pos _j = 0;
+};
+
+template <typename Equal>
+void shiftBoundaries(Buffer<quint8> &changed, const Buffer<quint8> &otherChanged,
+                     const Equal &equal) {
+    BoundaryShift<Equal>(changed, otherChanged, equal).run();
 }
 
 // The script of both sequences with elements compared by `equal(i, j)` on their places.
