@@ -191,6 +191,7 @@ private Q_SLOTS:
         QTest::newRow("a changed row before equal rows") << "aaaaaaaA zzzzzzzZ zzzzzzzZ zzzzzzzZ zzzzzzzZ bbbbbbbB cccccccC" << "aaaaaaaA zzzzzzzX zzzzzzzZ zzzzzzzZ zzzzzzzZ bbbbbbbB cccYcccC" << "0 1 2 3 4 5 6";
         QTest::newRow("a changed row between equal rows") << "aaaaaaaA zzzzzzzZ zzzzzzzZ zzzzzzzZ zzzzzzzZ bbbbbbbB cccccccC" << "aaaaaaaA zzzzzzzZ zzzXzzzZ zzzzzzzZ zzzzzzzZ bbbbbbbB cccYcccC" << "0 1 2 3 4 5 6";
         QTest::newRow("changed rows among rows all equal") << "aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA" << "aaaaaaaA aaaaaaaA aaaaaXaA aaaaaaaA aaaaaaaY aaaaaaaA aaaaaaaA" << "0 1 2 3 4 5 6";
+        QTest::newRow("changed rows far from the rows deleted") << "aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA aaaaaaaA" << "aaaaaaaA aaaaaaaA XaaaaaaA aaaaaaaA XaaaaaaA aaaaaaaA aaaaaYaA aaaaaaaA aaaaaaaA aaaaaaaA" << "0 1 2 3 4 5 6 7 8 9";
         QTest::newRow("changed rows after equal rows") << "aaaaaaaA bbbbbbbB zzzzzzzZ zzzzzzzZ zzzzzzzZ cccccccC" << "aaaaaaaX bbbbbbbB zzzzzzzZ zzzzzzzZ zzzzzzzY cccYcccC" << "0 1 2 3 4 5";
         QTest::newRow("nothing shared") << "aaaaaaaA bbbbbbbB" << "xxxxxxxX yyyyyyyY zzzzzzzZ" << "- - -";
         // clang-format on

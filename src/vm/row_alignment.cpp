@@ -140,31 +140,50 @@ private:
         // changed pairs with its own rather than every row with the next.
         return qint64(1) << std::min(2 * (equal - (_width + 1) / 2), 40);
     }
-    // Base rows deleted in one block and theirs' rows added in the next, with equal rows
+    // Base rows deleted in one block and theirs' rows added in another, with equal rows
     // between, could as well stand together: the diff keeps one of many shortest scripts, and
-    // in a run of equal rows it may delete the row after the run where the row changed stood
-    // before it. Such deleted rows move across the run to the block that has rows of theirs
-    // left, so that the rows changed in place can pair there.
+    // in a run of equal rows it may delete rows far from where the changed rows stood. Such
+    // deleted rows move across the runs of equal rows between, towards the blocks that have
+    // rows of theirs left, so that the rows changed in place pair there. One sweep each way,
+    // each run tried once a sweep: linear in the rows.
     void balanceBlocks(std::vector<CommonRun> &runs) const {
         // How many more base rows than theirs' rows the block before run k holds.
-        const auto surplus = [&](size_t k) {
+        std::vector<Pos> surplus(runs.size() + 1);
+        for (size_t k = 0; k <= runs.size(); ++k) {
             const Pos b0 = k == 0 ? 0 : runs[k - 1].first + runs[k - 1].length;
             const Pos t0 = k == 0 ? 0 : runs[k - 1].second + runs[k - 1].length;
             const Pos b1 = k == runs.size() ? _baseRows : runs[k].first;
             const Pos t1 = k == runs.size() ? _theirsRows : runs[k].second;
-            return (b1 - b0) - (t1 - t0);
-        };
-        // Each move makes two blocks' surpluses smaller, so this ends; a few passes let a move
-        // reach past a block that was even.
-        for (int pass = 0; pass < 8; ++pass) {
-            bool moved = false;
-            for (size_t k = 0; k < runs.size(); ++k) {
-                const Pos by = moveAcross(runs[k], surplus(k), surplus(k + 1));
-                runs[k].first += by;
-                moved = moved || by != 0;
-            }
-            if (!moved)
-                break;
+            surplus[k] = (b1 - b0) - (t1 - t0);
+        }
+        // Backwards: rows left over after run k go before it while the blocks before it lack
+        // rows of base.
+        Pos before = 0;
+        std::vector<Pos> upTo(runs.size());
+        for (size_t k = 0; k < runs.size(); ++k) {
+            before += surplus[k];
+            upTo[k] = before;
+        }
+        for (size_t k = runs.size(); k-- > 0;) {
+            const Pos by =
+                moveAcross(runs[k], std::max<Pos>(0, std::min(surplus[k + 1], -upTo[k])));
+            runs[k].first += by;
+            surplus[k] += by;
+            surplus[k + 1] -= by;
+        }
+        // Forwards: rows left over before run k go after it while the blocks after it lack them.
+        Pos after = 0;
+        std::vector<Pos> from(runs.size() + 1, 0);
+        for (size_t k = runs.size(); k > 0; --k) {
+            after += surplus[k];
+            from[k] = after;
+        }
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const Pos by =
+                moveAcross(runs[k], -std::max<Pos>(0, std::min(surplus[k], -from[k + 1])));
+            runs[k].first += by;
+            surplus[k] += by;
+            surplus[k + 1] -= by;
         }
     }
     // Whether a run, its base rows moved by `by`, still pairs equal rows.
@@ -175,17 +194,12 @@ private:
         }
         return true;
     }
-    // How far a run's base rows move, between blocks with `before` and `after` more base rows
-    // than theirs' rows: as many as evens both, or one, where the rows stay equal; else 0.
-    Pos moveAcross(const CommonRun &run, Pos before, Pos after) const {
-        Pos by = 0;
-        if (before < 0 && after > 0)
-            by = std::min(-before, after);
-        else if (before > 0 && after < 0)
-            by = -std::min(before, -after);
-        if (by == 0 || pairsMoved(run, by))
-            return by;
-        const Pos one = by > 0 ? 1 : -1;
+    // How far a run's base rows move towards `wanted` (positive: the rows after it come into
+    // it): all the way, or one row, where the rows it pairs stay equal; else not at all.
+    Pos moveAcross(const CommonRun &run, Pos wanted) const {
+        if (wanted == 0 || pairsMoved(run, wanted))
+            return wanted;
+        const Pos one = wanted > 0 ? 1 : -1;
         return pairsMoved(run, one) ? one : 0;
     }
     void pair(Pos b, Pos t) {
