@@ -1,5 +1,6 @@
 #include "tables/grid_accessible.h"
 
+#include "tables/accessible_lookup.h"
 #include "tables/data_data.h"
 #include "tables/editors/cell_editor.h"
 
@@ -12,10 +13,6 @@
 namespace {
 
 constexpr int columns = settingsFieldCount;
-
-QAccessibleInterface *accessibleOf(QObject *object) {
-    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
-}
 
 // The rows that have widgets now, in order; a filter shows some rows only.
 QList<int> rowsWithCells(const DataData &grid) {
@@ -210,14 +207,6 @@ public:
 private:
     DataData *_grid;
 };
-
-template <typename Type> Type *ancestorOf(QObject *object) {
-    for (QObject *at = object ? object->parent() : nullptr; at; at = at->parent()) {
-        if (auto *found = qobject_cast<Type *>(at))
-            return found;
-    }
-    return nullptr;
-}
 
 // Asked with the name of each class of an object in turn, from its own up.
 QAccessibleInterface *gridFactory(const QString &className, QObject *object) {

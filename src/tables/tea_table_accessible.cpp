@@ -1,5 +1,6 @@
 #include "tables/tea_table_accessible.h"
 
+#include "tables/accessible_lookup.h"
 #include "tables/field_accessible.h"
 #include "tables/tea_data.h"
 #include "tables/title_cell.h"
@@ -9,10 +10,6 @@
 namespace {
 
 constexpr int columns = 2;
-
-QAccessibleInterface *accessibleOf(QObject *object) {
-    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
-}
 
 class TeaTableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
@@ -159,14 +156,6 @@ public:
 private:
     TeaData *_table;
 };
-
-template <typename Type> Type *ancestorOf(QObject *object) {
-    for (QObject *at = object ? object->parent() : nullptr; at; at = at->parent()) {
-        if (auto *found = qobject_cast<Type *>(at))
-            return found;
-    }
-    return nullptr;
-}
 
 // Asked with the name of each class of an object in turn, from its own up.
 QAccessibleInterface *teaTableFactory(const QString &className, QObject *object) {
