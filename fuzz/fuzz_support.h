@@ -1,9 +1,9 @@
 #pragma once
 
 #include "format/csv_dialect.h"
-#include "format/number_text.h"
-#include "format/number_value.h"
 #include "platform/text_file.h"
+#include "rules/number_text.h"
+#include "rules/number_value.h"
 #include "support/csv_rows.h"
 
 #include <QByteArray>

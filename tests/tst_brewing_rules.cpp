@@ -1,8 +1,8 @@
-#include "format/number_text.h"
 #include "platform/text_file.h"
+#include "rules/brewing_rules.h"
+#include "rules/number_text.h"
 #include "support/fake_file_dialogs.h"
 #include "support/range_rules.h"
-#include "vm/brewing_rules.h"
 #include "vm/csv_vm.h"
 
 #include <QtTest>

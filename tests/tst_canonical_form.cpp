@@ -1,9 +1,9 @@
 // What an export writes is the canonical form: a file once normalized comes back byte for byte
 // from an unedited export. Held over every file of the fuzz corpus that loads.
 
-#include "format/number_text.h"
 #include "format/settings_layout.h"
 #include "i18n/user_facing_error.h"
+#include "rules/number_text.h"
 #include "support/settings_text.h"
 
 #include <QDirIterator>

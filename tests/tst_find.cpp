@@ -1,6 +1,6 @@
-#include "format/number_text.h"
 #include "i18n/translate_enum.h"
 #include "platform/text_file.h"
+#include "rules/number_text.h"
 #include "support/fake_file_dialogs.h"
 #include "support/loaded_workbook.h"
 #include "support/temp_files.h"

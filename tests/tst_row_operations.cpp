@@ -1,7 +1,7 @@
 #include "format/csv_dialect.h"
-#include "format/number_text.h"
 #include "i18n/translate_enum.h"
 #include "platform/text_file.h"
+#include "rules/number_text.h"
 #include "support/fake_file_dialogs.h"
 #include "support/four_rows.h"
 #include "support/loaded_workbook.h"

@@ -285,7 +285,7 @@ private Q_SLOTS:
         if (!failing.isEmpty()) {
             const CheckedCell first = *book.vm.nextFailing(std::nullopt, true);
             QCOMPARE(book.vm.settingsError(first.position, first.field),
-                     std::optional<QString>(fieldInfo(first.field).errorText));
+                     std::optional<QString>(ruleOf(first.field)->errorText()));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "cli/command_options.h"
 #include "cli/escaped_text.h"
 #include "model/settings_field.h"
+#include "rules/brewing_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,12 +43,6 @@ QString shownRow(const SettingsDiffEntry &entry, const QStringList &texts) {
     return shown.join(QLatin1String(", "));
 }
 
-LocalizedText ruleOf(SettingsField field) {
-    const SettingsFieldInfo &info = fieldInfo(field);
-    return info.rule == FieldRule::Range ? TranslateExtension::diffRangeRule(info.low, info.high)
-                                         : TranslateExtension::diffBudgetRule();
-}
-
 LocalizedText fieldName(SettingsField field) {
     return TranslateExtension::columnTitle(fieldInfo(field).title);
 }
@@ -59,7 +54,7 @@ QString rowFailures(const SettingsDiffEntry &entry, TranslateEnum language) {
         const auto settingsField = SettingsField(field);
         if (SettingsDiffEntry::hasRule(settingsField) && entry.fails(settingsField))
             failing << TranslateExtension::diffFieldRule(fieldName(settingsField),
-                                                         ruleOf(settingsField))
+                                                         ruleOf(settingsField)->diffText())
                            .in(language);
     }
     return failing.isEmpty()
@@ -148,7 +143,7 @@ QString settingsLine(const SettingsDiffEntry &entry, TranslateEnum language) {
             .in(language) +
         asWrittenMark(entry, language);
     if (SettingsDiffEntry::hasRule(field) && entry.fails(field))
-        return line + TranslateExtension::diffFails(ruleOf(field)).in(language);
+        return line + TranslateExtension::diffFails(ruleOf(field)->diffText()).in(language);
     // A value that passes may leave its row failing: a shorter soaking time, its budget.
     return line + rowFailures(entry, language);
 }
@@ -248,23 +243,22 @@ QJsonObject diffJson(const SettingsDiffEntry &entry, TranslateEnum language) {
     QJsonValue rule;
     if (entry.part == DiffPart::Settings && entry.field >= 0 &&
         SettingsDiffEntry::hasRule(SettingsField(entry.field))) {
-        const SettingsFieldInfo &info = fieldInfo(SettingsField(entry.field));
+        const auto field = SettingsField(entry.field);
+        const BrewingRule &checkedBy = *ruleOf(field);
         QJsonObject checked;
-        checked.insert(QLatin1String("kind"), info.rule == FieldRule::Range
-                                                  ? QLatin1String("range")
-                                                  : QLatin1String("budget"));
-        if (info.rule == FieldRule::Range) {
-            checked.insert(QLatin1String("low"), info.low);
-            checked.insert(QLatin1String("high"), info.high);
+        checked.insert(QLatin1String("kind"), checkedBy.kindName());
+        if (checkedBy.kind == FieldRule::Range) {
+            checked.insert(QLatin1String("low"), checkedBy.low);
+            checked.insert(QLatin1String("high"), checkedBy.high);
         }
-        checked.insert(QLatin1String("passes"), !entry.fails(info.field));
+        checked.insert(QLatin1String("passes"), !entry.fails(field));
         rule = checked;
     }
     object.insert(QLatin1String("rule"), rule);
     if (entry.part == DiffPart::Settings && entry.change != DiffChange::Deleted) {
         QJsonArray failing;
         for (const SettingsFieldInfo &info : settingsFields()) {
-            if (info.rule != FieldRule::None && entry.fails(info.field))
+            if (isChecked(info.field) && entry.fails(info.field))
                 failing.append(info.key);
         }
         object.insert(QLatin1String("failing"), failing);

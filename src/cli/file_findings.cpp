@@ -4,6 +4,7 @@
 #include "format/spreadsheet_reading.h"
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
+#include "rules/brewing_rules.h"
 
 #include <QFile>
 
@@ -43,7 +44,7 @@ Finding valueFinding(const SettingsFile &file, qsizetype row, const SettingsFiel
     finding.value = file.rows.text(row, info.field);
     const LocalizedText at =
         TranslateExtension::findingPlace(finding.row, finding.cell, finding.fieldName);
-    const LocalizedText rule = TranslateExtension::fieldFails(info.validityKey, finding.value);
+    const LocalizedText rule = ruleOf(info.field)->failureOf(finding.value);
     finding.message = LocalizedText{at.zh + QString::fromUtf8("：") + rule.zh,
                                     at.en + QStringLiteral(": ") + rule.en};
     return finding;
@@ -52,18 +53,8 @@ Finding valueFinding(const SettingsFile &file, qsizetype row, const SettingsFiel
 } // namespace
 
 QString ruleIdOf(SettingsField field) {
-    switch (field) {
-    case SettingsField::WaterTemp:
-        return QStringLiteral("water-temperature");
-    case SettingsField::SoakingTime:
-        return QStringLiteral("soaking-time");
-    case SettingsField::TotalWater:
-        return QStringLiteral("total-water");
-    case SettingsField::TeaSpecies:
-        return {};
-    default:
-        return QStringLiteral("time-budget");
-    }
+    const BrewingRule *rule = ruleOf(field);
+    return rule ? QString::fromUtf8(rule->id) : QString();
 }
 
 QString placeOf(const QString &path) {

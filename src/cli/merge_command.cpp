@@ -2,9 +2,9 @@
 #include "cli/escaped_text.h"
 #include "cli/file_findings.h"
 #include "format/cell_location.h"
-#include "format/number_text.h"
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
+#include "rules/number_text.h"
 #include "vm/row_merge.h"
 #include "vm/value_space.h"
 

@@ -1,9 +1,9 @@
 #include "cli/commands.h"
 #include "cli/file_findings.h"
 #include "cli/findings_output.h"
-#include "format/number_text.h"
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
+#include "rules/number_text.h"
 
 #include <algorithm>
 

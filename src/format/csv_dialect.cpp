@@ -1,7 +1,7 @@
 #include "format/csv_dialect.h"
 
-#include "format/number_text.h"
 #include "model/settings_values.h"
+#include "rules/number_text.h"
 
 #include <QStringEncoder>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "format/number_text.h"
-#include "format/number_value.h"
+#include "rules/number_text.h"
+#include "rules/number_value.h"
 
 #include <QByteArray>
 #include <QList>

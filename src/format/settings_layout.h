@@ -10,7 +10,7 @@
 #include "model/tea_model.h"
 #include "model/text_row.h"
 #include "platform/long_work.h"
-#include "vm/brewing_rules.h"
+#include "rules/brewing_rules.h"
 
 #include <QByteArray>
 #include <QList>

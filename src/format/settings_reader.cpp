@@ -478,21 +478,8 @@ private:
     }
 
     bool fitsSoakingTime() const {
-        const CellFacts &soaking = _heldFacts[size_t(SettingsField::SoakingTime)];
-        // Small naturals add up exactly as integers; anything else takes the general rule.
-        int sum = 0;
-        bool naturals = soaking.natural >= 0;
-        for (SettingsField time : timeFields) {
-            const int natural = _heldFacts[size_t(time)].natural;
-            naturals = naturals && natural >= 0;
-            sum += natural;
-        }
-        if (naturals)
-            return sum <= soaking.natural;
-        std::array<std::optional<Number>, 4> times;
-        for (size_t at = 0; at < timeFields.size(); ++at)
-            times[at] = _heldFacts[size_t(timeFields[at])].number;
-        return ::fitsSoakingTime(soaking.number, times);
+        return fitsSoakingTimeOf(
+            [this](SettingsField field) -> const CellFacts & { return _heldFacts[size_t(field)]; });
     }
 
     void fail(std::function<LocalizedText(int row)> describe, int row, int cell, QString kind) {

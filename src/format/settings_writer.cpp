@@ -1,8 +1,8 @@
 #include "format/settings_layout.h"
 
 #include "format/csv_dialect.h"
-#include "format/number_text.h"
 #include "format/written_bytes.h"
+#include "rules/number_text.h"
 
 #include <algorithm>
 #include <array>

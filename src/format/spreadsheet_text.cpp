@@ -1,7 +1,7 @@
 #include "format/spreadsheet_text.h"
 
-#include "format/number_text.h"
 #include "model/settings_field.h"
+#include "rules/number_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "format/value_table.h"
 
-#include "format/number_text.h"
 #include "format/written_bytes.h"
+#include "rules/number_text.h"
 
 #include <QtEndian>
 

@@ -2,13 +2,13 @@
 
 #include "format/csv_dialect.h"
 #include "format/export_rewrites.h"
-#include "format/number_text.h"
-#include "format/number_value.h"
 #include "i18n/translate_enum.h"
 #include "i18n/user_facing_error.h"
 #include "model/settings_rows.h"
 #include "model/settings_values.h"
-#include "vm/brewing_rules.h"
+#include "rules/brewing_rules.h"
+#include "rules/number_text.h"
+#include "rules/number_value.h"
 
 #include <QByteArrayView>
 #include <QString>

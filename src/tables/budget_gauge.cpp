@@ -1,6 +1,6 @@
 #include "tables/budget_gauge.h"
 
-#include "format/number_text.h"
+#include "rules/number_text.h"
 #include "tables/error_color.h"
 
 #include <QPainter>

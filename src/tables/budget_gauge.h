@@ -1,7 +1,7 @@
 #pragma once
 
-#include "format/number_value.h"
 #include "i18n/translate_enum.h"
+#include "rules/number_value.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "vm/cell_order.h"
 
-#include "format/number_text.h"
 #include "model/settings_values.h"
+#include "rules/number_text.h"
 
 #include <cmath>
 

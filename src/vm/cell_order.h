@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format/number_value.h"
+#include "rules/number_value.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "vm/csv_vm.h"
 
-#include "format/number_text.h"
 #include "format/settings_layout.h"
 #include "format/spreadsheet_reading.h"
 #include "platform/file_dialogs.h"
 #include "platform/text_file.h"
-#include "vm/brewing_rules.h"
+#include "rules/brewing_rules.h"
+#include "rules/number_text.h"
 #include "vm/order_changes.h"
 #include "vm/workbook_history.h"
 #include "vm/workbook_review.h"
@@ -419,7 +419,7 @@ std::optional<int> CsvVm::teaPosition(TeaId id) const {
 
 std::optional<QString> CsvVm::settingsError(int row, SettingsField field) const {
     if (_validity.settingsResult(row, field) == false)
-        return fieldInfo(field).errorText;
+        return ruleOf(field)->errorText();
     return std::nullopt;
 }
 
@@ -461,13 +461,18 @@ void CsvVm::applySettingsText(RowId id, SettingsField field, const QString &text
     const bool resultChanged = result && storeResult(row, field, *result);
     if (textChanged || resultChanged || reveal)
         change.settingsCells.append({row, field});
-    // The four times share the soaking-time budget: what one edit mends or breaks shows in all.
-    // The row holds the text now, so one check of the budget is theirs.
-    if (field == SettingsField::SoakingTime || isTimeField(field)) {
-        const bool fits = isTimeField(field) ? *result : isWithinSoakingTime(row, field, text);
-        for (SettingsField other : timeFields) {
-            if (other != field && storeResult(row, other, fits))
-                change.settingsCells.append({row, other});
+    // A rule that reads several fields marks all of them (the four times share the soaking-time
+    // budget): what one edit mends or breaks shows in each. The row holds the text now, so the
+    // field's own check is theirs where they share its rule.
+    for (const BrewingRule &rule : brewingRules()) {
+        if (!(rule.reads & fieldBit(field)) || rule.marks == fieldBit(field))
+            continue;
+        const bool passes =
+            (rule.marks & fieldBit(field)) ? *result : passesWith(row, rule, field, text);
+        for (const SettingsFieldInfo &other : settingsFields()) {
+            if (other.field != field && (rule.marks & fieldBit(other.field)) &&
+                storeResult(row, other.field, passes))
+                change.settingsCells.append({row, other.field});
         }
     }
     if (!change.isEmpty())
@@ -937,49 +942,48 @@ std::optional<bool> CsvVm::validity(const QString &validityKey, int row) const {
 
 std::optional<bool> CsvVm::checkSettingsText(int row, SettingsField field,
                                              const QString &text) const {
-    const SettingsFieldInfo &info = fieldInfo(field);
-    switch (info.rule) {
-    case FieldRule::Range:
-        return isInRange(text, info.low, info.high);
-    case FieldRule::Budget:
-        return isWithinSoakingTime(row, field, text);
-    case FieldRule::None:
-        break;
-    }
-    return std::nullopt;
+    const BrewingRule *rule = ruleOf(field);
+    if (!rule)
+        return std::nullopt;
+    // A value rule needs no row: a text checked for a row not (or no longer) there still gets
+    // its answer.
+    if (rule->isPerValue())
+        return rule->passes([&text](SettingsField) { return text; });
+    return passesWith(row, *rule, field, text);
 }
 
-bool CsvVm::isWithinSoakingTime(int row, SettingsField edited, const QString &text) const {
+bool CsvVm::passesWith(int row, const BrewingRule &rule, SettingsField edited,
+                       const QString &text) const {
     if (row < 0 || row >= _rows.size())
         return false;
-    // The row's pending edits are looked up once for its five texts.
+    // The row's pending edits are looked up once for its texts.
     const RowId id = _rows.rowId(row);
     const auto edits = _modifiedValues.constFind(id);
-    const auto textOf = [&](SettingsField field) -> QString {
+    // The edited field always takes the given text, whatever is stored or pending for it.
+    return rule.passes([&](SettingsField field) -> QString {
+        if (field == edited)
+            return text;
         if (edits != _modifiedValues.cend()) {
             if (const auto edit = edits->constFind(fieldInfo(field).key); edit != edits->cend())
                 return *edit;
         }
         return _rows.textOf(id, field);
-    };
-    // The edited field always takes the given text, whatever is stored or pending for it.
-    std::array<std::optional<Number>, 4> times;
-    for (size_t at = 0; at < timeFields.size(); ++at)
-        times[at] = readNumber(timeFields[at] == edited ? text : textOf(timeFields[at]));
-    return fitsSoakingTime(readNumber(textOf(SettingsField::SoakingTime)), times);
+    });
 }
 
 bool CsvVm::isRestTime1Valid(int row, const QString &text) const {
-    return isWithinSoakingTime(row, SettingsField::RestTime1, text);
+    return passesWith(row, *ruleOf(SettingsField::RestTime1), SettingsField::RestTime1, text);
 }
 bool CsvVm::isStirringTime1Valid(int row, const QString &text) const {
-    return isWithinSoakingTime(row, SettingsField::StirringTime1, text);
+    return passesWith(row, *ruleOf(SettingsField::StirringTime1), SettingsField::StirringTime1,
+                      text);
 }
 bool CsvVm::isRestTime2Valid(int row, const QString &text) const {
-    return isWithinSoakingTime(row, SettingsField::RestTime2, text);
+    return passesWith(row, *ruleOf(SettingsField::RestTime2), SettingsField::RestTime2, text);
 }
 bool CsvVm::isStirringTime2Valid(int row, const QString &text) const {
-    return isWithinSoakingTime(row, SettingsField::StirringTime2, text);
+    return passesWith(row, *ruleOf(SettingsField::StirringTime2), SettingsField::StirringTime2,
+                      text);
 }
 
 std::vector<CsvVm::RowId> CsvVm::rowOrderNow() const {

@@ -376,7 +376,9 @@ private:
     // With isClean, the step leaves the workbook as its file holds it.
     void pushStep(QUndoCommand *step, bool isClean = false);
 
-    bool isWithinSoakingTime(int row, SettingsField edited, const QString &text) const;
+    // Whether the row passes the rule with the edited field holding the text.
+    bool passesWith(int row, const BrewingRule &rule, SettingsField edited,
+                    const QString &text) const;
     // The orders now and as last read or written, and how they differ.
     std::vector<RowId> rowOrderNow() const;
     std::vector<RowId> savedRowOrder() const;

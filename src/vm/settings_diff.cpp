@@ -1,7 +1,7 @@
 #include "vm/settings_diff.h"
 
 #include "format/csv_dialect.h"
-#include "format/number_text.h"
+#include "rules/number_text.h"
 #include "vm/row_merge.h"
 #include "vm/settings_row_texts.h"
 #include "vm/value_space.h"

@@ -2,7 +2,7 @@
 
 #include "format/settings_layout.h"
 #include "model/settings_field.h"
-#include "vm/brewing_rules.h"
+#include "rules/brewing_rules.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -58,7 +58,7 @@ struct SettingsDiffEntry {
     FieldMask newFailures = 0;
 
     // Whether a field of the new row is checked at all and fails its rule.
-    static bool hasRule(SettingsField field) { return fieldInfo(field).rule != FieldRule::None; }
+    static bool hasRule(SettingsField field) { return isChecked(field); }
     bool fails(SettingsField field) const { return (newFailures >> unsigned(field)) & 1U; }
 };
 

@@ -47,7 +47,7 @@ void ValidityRegistry::swapResults(Results &results) {
 }
 
 std::optional<bool> ValidityRegistry::settingsResult(int row, SettingsField field) const {
-    if (row < 0 || row >= rowCount() || fieldInfo(field).rule == FieldRule::None)
+    if (row < 0 || row >= rowCount() || !isChecked(field))
         return std::nullopt;
     return (_rows[size_t(row)] & bitOf(field)) == 0;
 }
@@ -59,7 +59,7 @@ std::optional<bool> ValidityRegistry::teaIndexResult(int tea) const {
 }
 
 bool ValidityRegistry::storeSettingsResult(int row, SettingsField field, bool valid) {
-    if (row < 0 || row >= rowCount() || fieldInfo(field).rule == FieldRule::None)
+    if (row < 0 || row >= rowCount() || !isChecked(field))
         return false;
     const FieldMask before = _rows[size_t(row)];
     const FieldMask after =

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/settings_field.h"
-#include "vm/brewing_rules.h"
+#include "rules/brewing_rules.h"
 
 #include <QtGlobal>
 

@@ -6,7 +6,7 @@
 #include "model/settings_rows.h"
 #include "model/tea_model.h"
 #include "model/text_row.h"
-#include "vm/brewing_rules.h"
+#include "rules/brewing_rules.h"
 #include "vm/validity_registry.h"
 
 #include <QMap>

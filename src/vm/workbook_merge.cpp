@@ -1,7 +1,7 @@
 // The workbook's merge with its file as another program changed it (CsvVm::mergeFrom).
 
-#include "format/number_text.h"
 #include "platform/text_file.h"
+#include "rules/number_text.h"
 #include "vm/merge_sides.h"
 #include "vm/workbook_history.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "format/csv_dialect.h"
-#include "format/number_text.h"
+#include "rules/number_text.h"
 
 #include <QList>
 #include <QString>

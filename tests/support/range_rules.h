@@ -1,12 +1,12 @@
 #pragma once
 
 #include "model/settings_field.h"
-#include "vm/brewing_rules.h"
+#include "rules/brewing_rules.h"
 
-// The three range rules by column, each with the bounds the column's row of settingsFields()
-// gives it, as the workbook applies them.
+// The three range rules by column, each with the bounds the rule book gives it,
+// as the workbook applies them.
 inline bool isInRangeOf(SettingsField field, const QString &text) {
-    return isInRange(text, fieldInfo(field).low, fieldInfo(field).high);
+    return isInRange(text, ruleOf(field)->low, ruleOf(field)->high);
 }
 inline bool isWaterTempValid(const QString &text) {
     return isInRangeOf(SettingsField::WaterTemp, text);

@@ -1,5 +1,6 @@
 #include "tables/editors/cell_editor.h"
 
+#include "rules/brewing_rules.h"
 #include "tables/cell_field.h"
 #include "tables/error_color.h"
 
@@ -46,7 +47,7 @@ CellEditor::CellEditor(SettingsField column, QWidget *parent) : QWidget(parent),
     _controller->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     setFocusProxy(_controller);
 
-    if (fieldInfo(column).rule != FieldRule::None) {
+    if (isChecked(column)) {
         _errorLabel = new ErrorLabel(this);
         _errorLabel->setObjectName(QStringLiteral("cellError"));
         _errorLabel->setWordWrap(true);

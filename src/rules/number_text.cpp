@@ -1,4 +1,4 @@
-#include "format/number_text.h"
+#include "rules/number_text.h"
 
 #include <QByteArray>
 #include <QLocale>

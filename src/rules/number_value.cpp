@@ -1,4 +1,4 @@
-#include "format/number_value.h"
+#include "rules/number_value.h"
 
 #include <cmath>
 

@@ -1,9 +1,91 @@
-#include "vm/brewing_rules.h"
+#include "rules/brewing_rules.h"
 
-#include "format/number_text.h"
+#include "rules/number_text.h"
 
 #include <utility>
 #include <vector>
+
+const std::vector<BrewingRule> &brewingRules() {
+    using F = SettingsField;
+    using T = TranslateExtension;
+    static const std::vector<BrewingRule> rules = [] {
+        FieldMask times = 0;
+        for (SettingsField time : timeFields)
+            times |= fieldBit(time);
+        const auto range = [](const char *id, SettingsField field, qint64 low, qint64 high,
+                              const char *textKey, LocalizedText (*statement)()) {
+            return BrewingRule{id,   FieldRule::Range, fieldBit(field), fieldBit(field), low,
+                               high, textKey,          statement};
+        };
+        return std::vector<BrewingRule>{
+            range("water-temperature", F::WaterTemp, 80, 99, "waterTemp", T::waterTemperatureRule),
+            range("soaking-time", F::SoakingTime, 1, 3000, "soaking", T::soakingTimeRule),
+            range("total-water", F::TotalWater, 100, 5000, "totalWater", T::totalWaterRule),
+            BrewingRule{"time-budget", FieldRule::Budget,
+                        FieldMask(fieldBit(F::SoakingTime) | times), times, 0, 0, "budget",
+                        T::timeBudgetRule},
+        };
+    }();
+    return rules;
+}
+
+const BrewingRule *ruleOf(SettingsField field) {
+    static const std::array<const BrewingRule *, settingsFieldCount> byField = [] {
+        std::array<const BrewingRule *, settingsFieldCount> gathered{};
+        for (const BrewingRule &rule : brewingRules()) {
+            for (const SettingsFieldInfo &info : settingsFields()) {
+                if (rule.marks & fieldBit(info.field))
+                    gathered[size_t(info.field)] = &rule;
+            }
+        }
+        return gathered;
+    }();
+    return byField[size_t(field)];
+}
+
+FieldMask fieldsJudgedWith(SettingsField field) {
+    FieldMask judged = 0;
+    for (const BrewingRule &rule : brewingRules()) {
+        if (rule.reads & fieldBit(field))
+            judged |= rule.marks;
+    }
+    return judged;
+}
+
+bool isTimeField(SettingsField field) {
+    return ruleOf(field) && ruleOf(field)->kind == FieldRule::Budget;
+}
+
+QString BrewingRule::errorText() const {
+    return TranslateExtension::fieldErrorText(QString::fromUtf8(textKey));
+}
+
+LocalizedText BrewingRule::failureOf(const QString &value) const {
+    return TranslateExtension::fieldFails(QString::fromUtf8(textKey), value);
+}
+
+LocalizedText BrewingRule::diffText() const {
+    return kind == FieldRule::Range ? TranslateExtension::diffRangeRule(low, high)
+                                    : TranslateExtension::diffBudgetRule();
+}
+
+QLatin1String BrewingRule::kindName() const {
+    return kind == FieldRule::Range ? QLatin1String("range") : QLatin1String("budget");
+}
+
+bool BrewingRule::passes(const std::function<QString(SettingsField)> &textOf) const {
+    if (kind == FieldRule::Range) {
+        for (const SettingsFieldInfo &info : settingsFields()) {
+            if (reads & fieldBit(info.field))
+                return isInRange(textOf(info.field), low, high);
+        }
+        return false;
+    }
+    std::array<std::optional<Number>, 4> times;
+    for (size_t at = 0; at < timeFields.size(); ++at)
+        times[at] = readNumber(textOf(timeFields[at]));
+    return fitsSoakingTime(readNumber(textOf(SettingsField::SoakingTime)), times);
+}
 
 bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high) {
     return number && isInRange(*number, low, high);
@@ -69,15 +151,14 @@ FieldMask rangeFailures(const std::optional<Number> &value) {
     static const RangeRules ranges = [] {
         constexpr qint64 exactInDouble = qint64(1) << 53;
         RangeRules gathered;
-        for (const SettingsFieldInfo &info : settingsFields()) {
-            if (info.rule != FieldRule::Range)
+        for (const BrewingRule &rule : brewingRules()) {
+            if (rule.kind != FieldRule::Range)
                 continue;
-            const auto bit = FieldMask(1U << unsigned(info.field));
-            gathered.rules.push_back({bit, info.low, info.high});
-            gathered.doubleBounds.emplace_back(double(info.low), double(info.high));
-            gathered.all |= bit;
+            gathered.rules.push_back({rule.marks, rule.low, rule.high});
+            gathered.doubleBounds.emplace_back(double(rule.low), double(rule.high));
+            gathered.all |= rule.marks;
             gathered.exactInDouble =
-                gathered.exactInDouble && info.low >= -exactInDouble && info.high <= exactInDouble;
+                gathered.exactInDouble && rule.low >= -exactInDouble && rule.high <= exactInDouble;
         }
         return gathered;
     }();
@@ -116,34 +197,31 @@ FieldMask rangeFailureIn(SettingsField field, const Number &value) {
     };
     static const std::array<FieldRange, settingsFieldCount> ranges = [] {
         std::array<FieldRange, settingsFieldCount> gathered{};
-        for (const SettingsFieldInfo &info : settingsFields())
-            gathered[size_t(info.field)] = {info.rule == FieldRule::Range, info.low, info.high};
+        for (const SettingsFieldInfo &info : settingsFields()) {
+            if (const BrewingRule *rule = ruleOf(info.field); rule && rule->isPerValue())
+                gathered[size_t(info.field)] = {true, rule->low, rule->high};
+        }
         return gathered;
     }();
     const FieldRange &range = ranges[size_t(field)];
     if (!range.checked || isInRange(value, range.low, range.high))
         return 0;
-    return FieldMask(1U << unsigned(field));
+    return fieldBit(field);
 }
 
 FieldMask timeFieldBits() {
     FieldMask bits = 0;
     for (SettingsField time : timeFields)
-        bits |= FieldMask(1U << unsigned(time));
+        bits |= fieldBit(time);
     return bits;
 }
 
 FieldMask failingFields(const DataModel &row) {
+    const auto textOf = [&row](SettingsField field) { return row.field(int(field)); };
     FieldMask failing = 0;
-    for (const SettingsFieldInfo &info : settingsFields()) {
-        if (info.rule == FieldRule::Range &&
-            !isInRange(row.field(int(info.field)), info.low, info.high))
-            failing |= FieldMask(1U << unsigned(info.field));
+    for (const BrewingRule &rule : brewingRules()) {
+        if (!rule.passes(textOf))
+            failing |= rule.marks;
     }
-    std::array<std::optional<Number>, 4> times;
-    for (size_t at = 0; at < timeFields.size(); ++at)
-        times[at] = readNumber(row.field(int(timeFields[at])));
-    if (!fitsSoakingTime(readNumber(row.field(int(SettingsField::SoakingTime))), times))
-        failing |= timeFieldBits();
     return failing;
 }
