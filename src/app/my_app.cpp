@@ -129,10 +129,11 @@ void MyApp::start(const QString &defaultRoute) {
     memoryReturn->setSingleShot(true);
     memoryReturn->setInterval(memoryReturnDelayMs);
     QObject::connect(memoryReturn, &QTimer::timeout, memoryReturn, [] { returnFreedMemory(); });
-    QObject::connect(&workbook, &CsvVm::changed, memoryReturn, [&workbook, memoryReturn] {
-        if (workbook.lastChange().kind != WorkbookChange::Kind::Edited)
-            memoryReturn->start();
-    });
+    QObject::connect(&workbook, &CsvVm::changed, memoryReturn,
+                     [memoryReturn](const WorkbookChange &change) {
+                         if (change.kind != WorkbookChange::Kind::Edited)
+                             memoryReturn->start();
+                     });
     _longWork->setHost(_window.get());
     if (auto *qtDialogs = dynamic_cast<QtFileDialogs *>(&_dialogs))
         qtDialogs->setParentWindow(_window.get());

@@ -134,7 +134,8 @@ DataData::DataData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
 
     connect(&_workbook, &CsvVm::changed, this, &DataData::_onWorkbookChanged);
     connect(&_translate, &TranslateVm::changed, this, &DataData::_retitle);
-    _onWorkbookChanged();
+    // Built after an import, it shows the workbook as a reload would.
+    _onWorkbookChanged(WorkbookChange{});
 }
 
 QScrollBar *DataData::horizontalScrollController() const {
@@ -202,8 +203,7 @@ void DataData::_retitle() {
     _titleRow->setFixedSize(qMax(x, 1), titleHeight);
 }
 
-void DataData::_onWorkbookChanged() {
-    const WorkbookChange &change = _workbook.lastChange();
+void DataData::_onWorkbookChanged(const WorkbookChange &change) {
     switch (change.kind) {
     case WorkbookChange::Kind::Reloaded:
         // A new file: the titles may differ, and every editor starts from it.

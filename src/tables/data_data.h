@@ -118,7 +118,7 @@ private:
     // The list's row, which shows the settings row the filter puts there.
     void bindRow(QWidget *row, int listRow, bool fresh) override;
 
-    void _onWorkbookChanged();
+    void _onWorkbookChanged(const WorkbookChange &change);
     void _onRowsChanged(const WorkbookChange &change);
     void _onRowsChangedFiltered(const WorkbookChange &change,
                                 const std::optional<std::pair<int, SettingsField>> &focused);

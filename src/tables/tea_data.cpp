@@ -164,7 +164,8 @@ TeaData::TeaData(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames, Q
 
     connect(&_workbook, &CsvVm::changed, this, &TeaData::_onWorkbookChanged);
     connect(&_translate, &TranslateVm::changed, this, &TeaData::_relabel);
-    _onWorkbookChanged();
+    // Built after an import, it shows the workbook as a reload would.
+    _onWorkbookChanged(WorkbookChange{});
 }
 
 TitleCell *TeaData::_buildIndexTitle(const QString &label) {
@@ -190,8 +191,7 @@ void TeaData::_relabel() {
     _list->rebuild();
 }
 
-void TeaData::_onWorkbookChanged() {
-    const WorkbookChange &change = _workbook.lastChange();
+void TeaData::_onWorkbookChanged(const WorkbookChange &change) {
     switch (change.kind) {
     case WorkbookChange::Kind::Reloaded:
         _titleRow->setVisible(!_workbook.teas()->isEmpty());

@@ -114,7 +114,7 @@ private:
     void releaseRow(QWidget *row) override;
     void bindRow(QWidget *row, int position, bool fresh) override;
 
-    void _onWorkbookChanged();
+    void _onWorkbookChanged(const WorkbookChange &change);
     void _onTeasChanged(const WorkbookChange &change);
     QList<CellMenuItem> _menuItems(int position, TeaField field);
     std::pair<int, int> _targetTeas(int position) const;

@@ -886,8 +886,7 @@ void CsvVm::notify(WorkbookChange change) {
         if (_heldChange && (_heldChange->kind != change.kind || change.isStructural())) {
             WorkbookChange earlier = std::move(*_heldChange);
             _heldChange.reset();
-            _lastChange = std::move(earlier);
-            notifyListeners();
+            tell(earlier);
         }
         if (!_heldChange) {
             _heldChange = std::move(change);
@@ -898,7 +897,13 @@ void CsvVm::notify(WorkbookChange change) {
         }
         return;
     }
-    _lastChange = std::move(change);
+    tell(change);
+}
+
+void CsvVm::tell(const WorkbookChange &change) {
+    // Each listener gets this change, even where one of them changes the workbook again.
+    _lastChange = change;
+    Q_EMIT changed(change);
     notifyListeners();
 }
 

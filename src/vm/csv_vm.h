@@ -80,7 +80,8 @@ public:
     bool hasFile() const { return !_filePath.isEmpty(); }
     // Counts the imports; a widget built for an earlier one records nothing.
     quint64 importGeneration() const { return _importGeneration; }
-    // What the latest notification covered.
+    // What the latest notification covered; listeners take it from changed(const
+    // WorkbookChange &).
     const WorkbookChange &lastChange() const { return _lastChange; }
 
     // Where reading and writing a file runs; by default at once, on the calling thread. The
@@ -306,6 +307,11 @@ public:
     // The text an export would write now: the pending edits applied.
     QByteArray exportText() const;
 
+Q_SIGNALS:
+    // Every notification, with what it covered, right before the bare changed() of a view-model.
+    // It hides ViewModel::changed in this class: &CsvVm::changed names this one.
+    void changed(const WorkbookChange &change);
+
 private:
     friend class SettingsCellEdit;
     friend class TeaCellEdit;
@@ -398,6 +404,8 @@ private:
     bool storeResult(int row, SettingsField field, bool valid);
     QList<TeaModel> teasWithEdits() const;
     void notify(WorkbookChange change);
+    // Emits the change now.
+    void tell(const WorkbookChange &change);
 
     FileDialogs &_dialogs;
     TextFiles &_files;

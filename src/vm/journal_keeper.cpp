@@ -21,7 +21,7 @@ JournalKeeper::~JournalKeeper() {
     _store.release();
 }
 
-void JournalKeeper::_onChanged() {
+void JournalKeeper::_onChanged(const WorkbookChange &change) {
     // Every keystroke comes by here: the path is made absolute only when it changes, and the
     // journal's lock is taken once a file.
     if (_workbook.filePath() != _filePath) {
@@ -41,7 +41,7 @@ void JournalKeeper::_onChanged() {
         _timer.stop();
         // After an import the journal is gone before anyone looks for one; after a keystroke
         // that takes the last edit back, nobody waits for it.
-        _removeWritten(_workbook.lastChange().kind == WorkbookChange::Kind::Reloaded);
+        _removeWritten(change.kind == WorkbookChange::Kind::Reloaded);
         return;
     }
     // Held from the first change on, so that the journal a crash left for this file can be found

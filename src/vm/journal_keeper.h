@@ -6,6 +6,7 @@
 #include <QTimer>
 
 class CsvVm;
+struct WorkbookChange;
 class JournalStore;
 
 // Keeps the recovery journal of the workbook's pending edits: about a second after a change it
@@ -30,7 +31,7 @@ Q_SIGNALS:
     void heldElsewhere();
 
 private:
-    void _onChanged();
+    void _onChanged(const WorkbookChange &change);
     void _write();
     // The removal of a journal written runs on the writer; with wait, it is done on return.
     void _removeWritten(bool wait);
