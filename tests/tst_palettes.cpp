@@ -246,17 +246,47 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
         p.shot = p.f->app.window().grab().toImage();
         const QRect box = p.rectOf(field);
-        const QRgb outside = p.pixel(box.center().x(), box.bottom() + 4);
-        const QRgb inside = p.pixel(box.right() - 3, box.center().y());
-        const double frame =
-            inkContrast(p.shot, QRect(box.right() - 3, box.center().y(), 8, 1), {inside, outside});
+        // Down through the bottom edge, clear of the text and of the next cell's outline.
+        const int x = box.right() - 4;
+        const double frame = p.outlineUnder(QRect(x, box.top(), 1, box.height()));
         QVERIFY2(frame >= 3, qPrintable(QStringLiteral("focus frame ") + ratio(frame)));
+        // A tea cell with the keyboard: its frame over the table's ground.
+        TeaCell *tea = p.teas().cell(1, 1);
+        tea->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitFor([tea] { return tea->hasFocus(); }, 1000));
+        const QImage fieldShot = p.shot;
+        p.shot = p.f->app.window().grab().toImage();
+        const QRect teaBox = p.rectOf(tea);
+        const double teaFrame =
+            p.outlineUnder(QRect(teaBox.right() - 8, teaBox.top(), 1, teaBox.height()));
+        QVERIFY2(teaFrame >= 3, qPrintable(QStringLiteral("tea focus frame ") + ratio(teaFrame)));
+        // And it shows which cell has the keyboard: the frame is not the one without it.
+        const QPoint edge(teaBox.right() - 8, teaBox.bottom() - 1);
+        QVERIFY(p.shot.pixel(edge) != fieldShot.pixel(edge));
+        p.shot = fieldShot;
         const QRgb selection = field->palette().color(QPalette::Highlight).rgb();
         // The first digit, inside the selection.
         const int text = box.left() + field->textMargins().left() + 4;
         const double selected =
             inkContrast(p.shot, QRect(text, box.center().y() - 5, 6, 10), {selection});
         QVERIFY2(selected >= 4.5, qPrintable(QStringLiteral("selected text ") + ratio(selected)));
+    }
+
+    // An alert's default button: its frame stands out from its face and from the card by 3:1.
+    void theDefaultButtonStandsOut() {
+        PaletteFixture p;
+        AlertOverlay::open(&p.f->home(), QStringLiteral("Title"), QStringLiteral("Text"),
+                           {{QStringLiteral("Cancel"), {}}, {QStringLiteral("OK"), {}, true}});
+        const QList<QPushButton *> buttons = p.f->alert()->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 2);
+        QPushButton *button = buttons.at(1);
+        QVERIFY(button->isDefault() && button->hasFocus());
+        QCoreApplication::processEvents();
+        p.shot = p.f->app.window().grab().toImage();
+        // Down through the bottom edge, left of the label.
+        const QRect box = p.rectOf(button);
+        const double frame = p.outlineUnder(QRect(box.left() + 5, box.top(), 1, box.height()));
+        QVERIFY2(frame >= 3, qPrintable(QStringLiteral("default frame ") + ratio(frame)));
     }
 };
 

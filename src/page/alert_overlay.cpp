@@ -1,6 +1,7 @@
 #include "page/alert_overlay.h"
 
 #include "page/accessible_role.h"
+#include "tables/error_color.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -12,9 +13,52 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// A push button whose default and focus frame stand out from its face and from the card: the
+// style draws them in a darkened selection colour, which all but vanishes on a dark card. The
+// face is read off the style's own drawing, whatever the style.
+class AlertButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const qreal ratio = devicePixelRatioF();
+        QImage drawn(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter onImage(&drawn);
+            style()->drawControl(QStyle::CE_PushButton, &option, &onImage, this);
+        }
+        QPainter painter(this);
+        painter.drawImage(0, 0, drawn);
+        if (!isDefault() && !hasFocus())
+            return;
+        // Left of the label: the face shades from top to bottom.
+        const auto face = [&drawn, ratio](int y) { return drawn.pixelColor(QPoint(5, y) * ratio); };
+        const QColor frame = standingOut(
+            focusFrameColor(palette()), palette().color(QPalette::ButtonText),
+            {face(4), face(height() / 2), face(height() - 5), palette().color(QPalette::Window)},
+            outlineContrast);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(frame, 1));
+        painter.setBrush(Qt::NoBrush);
+        // Over the style's own frame, along the button's edge.
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    }
+};
+
+} // namespace
 
 AlertOverlay *AlertOverlay::open(QWidget *host, const QString &title, const QString &content,
                                  const QList<Action> &actions, std::function<void()> onDismissed) {
@@ -86,7 +130,7 @@ AlertOverlay::AlertOverlay(QWidget *host, const QString &title, const QString &c
     buttons->addStretch(1);
     bool defaultMarked = false;
     for (const Action &action : actions) {
-        auto *button = new QPushButton(action.label, _card);
+        auto *button = new AlertButton(action.label, _card);
         button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this,
                 [this, then = action.onChosen] { close(then); });

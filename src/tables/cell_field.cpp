@@ -106,13 +106,13 @@ void CellField::paintEvent(QPaintEvent *event) {
 
 void CellField::paintDecorations(QPainter &painter) {
     // The style's frame takes its grey from the window's ground and all but vanishes on a dark
-    // one; a line of the cell's own stands out from both sides. The style's focus frame shows
-    // while the field has the keyboard.
-    if (!hasFrame() || hasFocus())
+    // one, and its focus frame, a darkened selection colour, does too: a line of the cell's own,
+    // over the style's, stands out from both sides.
+    if (!hasFrame())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(outlineColor(palette()), 1));
+    painter.setPen(QPen(hasFocus() ? focusFrameColor(palette()) : outlineColor(palette()), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     painter.restore();

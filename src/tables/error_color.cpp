@@ -102,6 +102,12 @@ QColor outlineColor(const QPalette &palette) {
     });
 }
 
+QColor focusFrameColor(const QPalette &palette) {
+    return standingOut(palette.color(QPalette::Highlight), palette.color(QPalette::Text),
+                       {field(palette), around(palette), palette.color(QPalette::Button)},
+                       outlineContrast);
+}
+
 QColor titleFill(const QPalette &palette) {
     return mixed(field(palette), palette.color(QPalette::WindowText), 0.12);
 }

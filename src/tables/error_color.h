@@ -29,6 +29,10 @@ QColor errorColor(const QPalette &palette);
 QColor foundColor(const QPalette &palette);
 // A cell's outline: a grey between the ground and the text.
 QColor outlineColor(const QPalette &palette);
+// A focus or default frame: the selection's colour, as the styles draw it, where it stands out
+// from the field, the window and a button's face; else the nearest colour toward the text that
+// does.
+QColor focusFrameColor(const QPalette &palette);
 // A column title's fill: the field's ground with a little of the text in it, a light grey in a
 // light palette.
 QColor titleFill(const QPalette &palette);

@@ -133,8 +133,14 @@ void TeaCell::paintDecorations(QPainter &painter) {
     // own to every widget of the table.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(_errorText ? errorColor(palette()) : outlineColor(palette()), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    // With the keyboard, a frame of the focus colour, twice as thick, tells where typing goes.
+    if (hasFocus()) {
+        painter.setPen(QPen(focusFrameColor(palette()), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    } else {
+        painter.setPen(QPen(_errorText ? errorColor(palette()) : outlineColor(palette()), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
     if (_errorText) {
         painter.setFont(_errorFont);
         painter.drawText(rect().adjusted(3, height() - _errorHeight, -3, -2), errorTextFlags,

@@ -771,8 +771,16 @@ standing_out() {
             END { printf "%d\n", best * 100 }'
 }
 
+# The first and last pixel of exactly this colour along a one-pixel line.
+color_span() {
+    convert "$work/shot.png" -crop "$1" +repage -depth 8 rgb:- 2>/dev/null | od -An -v -tx1 -w3 |
+        awk -v want="$(echo "$2" | tr 'A-F' 'a-f')" '{ if ($1 $2 $3 == want) { if (first == "") first = NR - 1; last = NR - 1 } }
+             END { if (first != "") print first, last }'
+}
+
 # Under GTK's dark Adwaita through Qt's gtk3 platform theme, a passing cell's outline and a tea
-# cell's stand out from the field and the ground by 3:1, and an error text by 4.5:1.
+# cell's stand out from the field and the ground by 3:1, and an error text by 4.5:1; so do the
+# focused cell's frame and the frame of an alert's default button.
 scenario_dark_theme() {
     {
         printf 'h\r\n1\r\nn\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n'
@@ -792,14 +800,41 @@ scenario_dark_theme() {
     fi
     # Settings row 1's total water (slot 3, from x 405), down from the field's middle past its
     # bottom; the tea's name cell, down past the table's last row.
-    local outline tea error
+    local outline tea error card
+    # The window's own ground, between the toolbar's buttons, which an alert's card takes.
+    card="$(pixel 600 40)"
     outline="$(standing_out 1x40+455+210 "$(pixel 455 213)" "$(pixel 455 255)")"
     [ "$outline" -ge 300 ] || fail "a cell's outline stands out by $outline/100" || return 1
     tea="$(standing_out 1x40+110+170 "$(pixel 110 170)" "$ground")"
     [ "$tea" -ge 300 ] || fail "a tea cell's outline stands out by $tea/100" || return 1
     # Row 0's error texts under its fields, on the grid's ground.
     error="$(standing_out 300x30+207+168 "$(pixel 300 198)")"
-    [ "$error" -ge 450 ] || fail "the error texts stand out by $error/100"
+    [ "$error" -ge 450 ] || fail "the error texts stand out by $error/100" || return 1
+    # Row 1's total water with the keyboard: down through its frame's bottom edge, right of
+    # the text.
+    click 455 213
+    sleep 0.5
+    shot
+    local focus
+    focus="$(standing_out 1x20+500+215 "$(pixel 500 213)" "$(pixel 500 255)")"
+    [ "$focus" -ge 300 ] || fail "the focus frame stands out by $focus/100" || return 1
+    # Row 0 fails: Ctrl+S is refused with an alert, its one button the default, in the card's
+    # bottom-right corner inside its 24 px side and 16 px bottom margins. The card has the
+    # window's ground; around it the barrier darkens everything.
+    xdotool key --clearmodifiers ctrl+s
+    wait_until 5 pixel_now_differs "${import_spot[@]}" "$blue" || fail "no alert over the window" ||
+        return 1
+    sleep 0.5
+    shot
+    local row column right bottom frame
+    row="$(color_span 1024x1+0+300 "$card")"
+    column="$(color_span 1x600+512+0 "$card")"
+    [ -n "$row" ] && [ -n "$column" ] || fail "no alert card" || return 1
+    right=$(( ${row#* } - 24 )) bottom=$(( ${column#* } - 16 ))
+    frame="$(standing_out 1x16+$(( right - 6 ))+$(( bottom - 12 )) \
+        "$(pixel $(( right - 6 )) $(( bottom - 12 )))" "$(pixel $(( right - 6 )) $(( bottom - 4 )))" \
+        "$(pixel $(( right - 6 )) $(( bottom + 4 )))")"
+    [ "$frame" -ge 300 ] || fail "the default button's frame stands out by $frame/100"
 }
 
 # The python3 that has the AT-SPI bindings: the one on the path, else the system's own.
