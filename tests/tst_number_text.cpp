@@ -125,6 +125,51 @@ private Q_SLOTS:
         }
     }
 
+    // Scientific notation is read from its bytes where its canonical text is plain: the value
+    // and the canonical text are held against Qt's conversion and the shortest formatting, over
+    // mantissas of every length, zeros around them, and exponents in and out of that range.
+    void randomExponentNumbersReadAsQtConvertsThem() {
+        QRandomGenerator random(20270104);
+        const auto digits = [&random](int count) {
+            QByteArray made;
+            for (int digit = 0; digit < count; ++digit)
+                made += char('0' + random.bounded(10));
+            return made;
+        };
+        for (int round = 0; round < 200000 && !QTest::currentTestFailed(); ++round) {
+            QByteArray text = random.bounded(4) == 0 ? "-" : "";
+            text += QByteArray(random.bounded(3) == 0 ? int(random.bounded(4)) : 0, '0');
+            text += digits(int(random.bounded(9)));
+            if (random.bounded(3) != 0)
+                text +=
+                    '.' + QByteArray(int(random.bounded(3)), '0') + digits(int(random.bounded(9)));
+            text += QByteArray(int(random.bounded(3)), '0');
+            if (!std::any_of(text.cbegin(), text.cend(),
+                             [](char c) { return c >= '0' && c <= '9'; }))
+                text += '7';
+            text += random.bounded(2) == 0 ? 'e' : 'E';
+            text += QByteArrayList{"", "+", "-"}[int(random.bounded(3))];
+            text += QByteArray(int(random.bounded(2)), '0') +
+                    QByteArray::number(int(random.bounded(28)));
+            bool ok = false;
+            const double expected = text.toDouble(&ok);
+            QVERIFY2(ok, text.constData());
+            const std::optional<Number> read =
+                readNumber(std::string_view(text.constData(), size_t(text.size())));
+            QVERIFY2(read && !read->isInteger(), text.constData());
+            QVERIFY2(read->floating == expected &&
+                         std::signbit(read->floating) == std::signbit(expected),
+                     text.constData());
+            for (const QByteArray &written : {text, " " + text + "  "}) {
+                std::array<char, canonicalNumberRoom> made;
+                const size_t size = writeCanonicalNumber(
+                    std::string_view(written.constData(), size_t(written.size())), made.data());
+                QCOMPARE(QLatin1String(made.data(), qsizetype(size)),
+                         canonicalDoubleText(expected));
+            }
+        }
+    }
+
     // A reader takes the number that opens a cell and sees where it ends, in bytes that end
     // right after it, so that a read past them is caught.
     void leadingPlainNumberEndsWhereItsRunEnds_data() {

@@ -215,7 +215,132 @@ bool isAtLeastOne(std::string_view s) {
 // significant digits reads as it: any such decimal comes back from its double digit for digit.
 constexpr size_t roundTripDigits = 15;
 
+// A decimal in exponent form (8.55e+01, 1.2E2, 5e-3) whose canonical text is plain, read from
+// its bytes: files of scientific notation hold little else, and the general conversion and
+// formatting of each would cost several times what reading the plain form costs.
+struct ScaledDecimal {
+    // The significant digits, without the zeros that add nothing; none for a zero.
+    std::array<char, roundTripDigits> digits{};
+    int count = 0;
+    // The power of ten of the first digit.
+    int power = 0;
+    double value = 0.0;
+};
+
+// Reads digits, a point with digits, and an exponent, without a sign, where there are at most
+// 15 significant digits and the value lies in [1e-6, 1e21): then the digits are a double's
+// shortest round-trip digits, and the value, the digits times or over an exact power of ten, is
+// correctly rounded. False for any other bytes.
+bool readScaledDecimal(const char *at, const char *end, ScaledDecimal &scaled) {
+    // The digits read, those after the point, and where the first that is not zero stands.
+    int digitsRead = 0;
+    int fractionDigits = 0;
+    int first = -1;
+    bool point = false;
+    int count = 0;
+    // Zeros after the last digit that is not zero, held back until another such digit comes.
+    int zerosHeld = 0;
+    for (; at != end; ++at) {
+        const char c = *at;
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!isDigit(c))
+            break;
+        fractionDigits += point ? 1 : 0;
+        if (first < 0 && c == '0') {
+            ++digitsRead;
+            continue;
+        }
+        if (first < 0)
+            first = digitsRead;
+        ++digitsRead;
+        if (c == '0') {
+            ++zerosHeld;
+            continue;
+        }
+        if (count + zerosHeld >= int(roundTripDigits))
+            return false;
+        std::fill_n(scaled.digits.begin() + count, zerosHeld, '0');
+        count += zerosHeld;
+        zerosHeld = 0;
+        scaled.digits[size_t(count++)] = c;
+    }
+    if (digitsRead == 0 || at == end || (*at != 'e' && *at != 'E'))
+        return false;
+    ++at;
+    const bool negativeExponent = at != end && *at == '-';
+    if (at != end && (*at == '-' || *at == '+'))
+        ++at;
+    if (at == end || end - at > 4)
+        return false;
+    int exponent = 0;
+    for (; at != end; ++at) {
+        if (!isDigit(*at))
+            return false;
+        exponent = exponent * 10 + (*at - '0');
+    }
+    exponent = negativeExponent ? -exponent : exponent;
+    scaled.count = count;
+    if (count == 0) {
+        scaled.power = 0;
+        scaled.value = 0.0;
+        return true;
+    }
+    scaled.power = (digitsRead - 1 - first) - fractionDigits + exponent;
+    if (scaled.power < -6 || scaled.power > 20)
+        return false;
+    quint64 digits = 0;
+    for (int i = 0; i < count; ++i)
+        digits = digits * 10 + quint64(scaled.digits[size_t(i)] - '0');
+    // Exact powers of ten, as far as any such value needs: 10^20 up, 10^20 down.
+    static constexpr std::array<double, 23> powersOfTen = {
+        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int last = scaled.power - (count - 1);
+    scaled.value = last >= 0 ? double(digits) * powersOfTen[size_t(last)]
+                             : double(digits) / powersOfTen[size_t(-last)];
+    return true;
+}
+
+// The canonical text of a scaled decimal, its sign apart: the digits with the point put in.
+size_t writeScaledDecimal(const ScaledDecimal &scaled, bool negative, char *out) {
+    char *at = out;
+    if (negative)
+        *at++ = '-';
+    const char *digits = scaled.digits.data();
+    const int count = scaled.count;
+    if (count == 0) {
+        constexpr std::string_view zero = "0.0";
+        return size_t(std::copy(zero.cbegin(), zero.cend(), at) - out);
+    }
+    if (scaled.power >= 0) {
+        const int whole = scaled.power + 1;
+        if (count <= whole) {
+            at = std::copy_n(digits, count, at);
+            at = std::fill_n(at, whole - count, '0');
+            *at++ = '.';
+            *at++ = '0';
+        } else {
+            at = std::copy_n(digits, whole, at);
+            *at++ = '.';
+            at = std::copy_n(digits + whole, count - whole, at);
+        }
+    } else {
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -scaled.power - 1, '0');
+        at = std::copy_n(digits, count, at);
+    }
+    return size_t(at - out);
+}
+
 double parseDecimal(std::string_view s) {
+    const bool negative = s[0] == '-';
+    const char *from = s.data() + ((negative || s[0] == '+') ? 1 : 0);
+    if (ScaledDecimal scaled; readScaledDecimal(from, s.data() + s.size(), scaled))
+        return negative ? -scaled.value : scaled.value;
     // Qt's conversion is locale-independent and correctly rounded, subnormals included. It
     // flags a value beyond the double range, either way, as a failure.
     bool ok = false;
@@ -523,6 +648,9 @@ size_t writeCanonicalNumber(std::string_view utf8, char *out) {
         std::memcpy(at, begin, size_t(last - begin));
         return size_t(at - out) + size_t(last - begin);
     }
+    if (ScaledDecimal scaled;
+        begin != end && *begin != '-' && *begin != '+' && readScaledDecimal(begin, end, scaled))
+        return writeScaledDecimal(scaled, negative, out);
     return writeFormattedNumber(utf8, out);
 }
 
