@@ -172,6 +172,50 @@ private Q_SLOTS:
                  qPrintable(rewrite));
     }
 
+    // A file quoting every cell: past the first values, a quoted cell that is written bare is
+    // the stretch inside its quotes, and reads, checks, writes and lists its rewrite exactly as
+    // the same row among the first values, which the general reading reads.
+    void quotedCellsReadAsAmongTheFirstValues_data() {
+        QTest::addColumn<QByteArray>("cells");
+        // clang-format off
+        QTest::newRow("quoted numbers") << QByteArray(R"("85.5","600","300.25","1","2","3","4",Darjeeling)");
+        QTest::newRow("quoted numbers out of range") << QByteArray(R"("120.5","9","300","1","2","3","4",x)");
+        QTest::newRow("quoted species") << QByteArray(R"(85,600,300,1,2,3,4,"Darjeeling first flush")");
+        QTest::newRow("quoted species that is a number") << QByteArray(R"(85,600,300,1,2,3,4,"85.5")");
+        QTest::newRow("numbers of another text") << QByteArray(R"("85.50","007","1e3","1","2","3","4","0085")");
+        QTest::newRow("quotes that stay") << QByteArray(R"("8,5","600","300","1","2","3","4","Assam, second flush")");
+        QTest::newRow("a byte-order mark opening the cell") << QByteArray("\"\xEF\xBB\xBF" "85\",600,300,1,2,3,4,\"\xEF\xBB\xBFx\"");
+        // clang-format on
+    }
+    void quotedCellsReadAsAmongTheFirstValues() {
+        QFETCH(QByteArray, cells);
+        const auto withRow = [&cells](int row) {
+            QList<QByteArray> lines = distinctValuesText(8000).split('\n');
+            lines[firstSettingsRow - 1 + row] = cells + '\r';
+            return lines.join('\n');
+        };
+        const auto rowOf = [](const SettingsFile &file, int row) {
+            QByteArray written = writeSettingsFile(file.headerRow, file.teas, file.titleRow,
+                                                   file.rows, file.footerRow);
+            return written.split('\n')[firstSettingsRow - 1 + row];
+        };
+        const auto outcomeOf = [&withRow](int row) {
+            const QStringList lines =
+                readingOutcome([&] { return readSettingsFile(withRow(row)); }).split(u'\n');
+            return lines[3 + row];
+        };
+        const SettingsFile first = readSettingsFile(withRow(10));
+        for (const int row : {1000, 7000}) {
+            const SettingsFile later = readSettingsFile(withRow(row));
+            for (int field = 0; field < settingsFieldCount; ++field)
+                QCOMPARE(later.rows.text(row, SettingsField(field)),
+                         first.rows.text(10, SettingsField(field)));
+            QCOMPARE(later.rowFailures[size_t(row)], first.rowFailures[10]);
+            QCOMPARE(rowOf(later, row), rowOf(first, 10));
+            QCOMPARE(outcomeOf(row), outcomeOf(10));
+        }
+    }
+
     // Values kept as bytes outlive bytes that were only lent (a mapping, a caller's buffer) and
     // bytes handed over, which the reading lets go where it keeps none of them.
     void valuesOutliveLentBytes_data() {

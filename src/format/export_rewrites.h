@@ -31,6 +31,8 @@ struct ExportRewrites {
     // Past those, numbers written otherwise than in their canonical text are told by the values
     // themselves (SettingsValues::isNumberSpan), which hold the cell's bytes.
     bool numberSpans = false;
+    // And so are quoted cells written bare (SettingsValues::isUnquotedSpan).
+    bool unquotedSpans = false;
     std::array<std::optional<Rewrite>, textRowKinds> textRows;
     // The settings rows of the file that hold cells after their eighth, which the writer leaves
     // out: by row identity, in order, with those cells as the file has them.
@@ -50,7 +52,7 @@ struct ExportRewrites {
             if (row)
                 return false;
         }
-        return values.empty() && !numberSpans && droppedCells.empty() && !byteOrderMark &&
-               !finalLineEnd && !fromSpreadsheet.any();
+        return values.empty() && !numberSpans && !unquotedSpans && droppedCells.empty() &&
+               !byteOrderMark && !finalLineEnd && !fromSpreadsheet.any();
     }
 };

@@ -619,6 +619,7 @@ SettingsFile assemble(RowsReader &first, RowsReader *second, std::string_view te
     file.rewrites.values = first.values().takeRewrites();
     rows.values = first.values().takeValues(bytes, keeper);
     file.rewrites.numberSpans = rows.values.hasNumberSpans();
+    file.rewrites.unquotedSpans = rows.values.hasUnquotedSpans();
 
     // Each row of text against what the writer makes of what was read from it.
     using Kind = ExportRewrites::TextRowKind;

@@ -168,8 +168,11 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts, const PlainNum
                                          canonicalNumberText);
         return _values.addSpan(_textOffset + cell.begin, qsizetype(raw.size()), false);
     }
-    // A quoted text without doubled quotes, which the writer writes quoted too: with a comma or
-    // a line break, or, as a species, where it would read back as a number of another text.
+    // A quoted text without doubled quotes. The writer writes it quoted too where it holds a
+    // comma or a line break, or, as a species, where it would read back as a number of another
+    // text; else bare, which a file quoting every cell has in nearly every cell: then it is the
+    // stretch inside the quotes, its rewrite told by the values. A number of another text, such
+    // as a quoted 007, is written bare in one column and quoted in another: a text of its own.
     if (!cell.closedByQuote || raw.size() < 2)
         return noValue;
     const std::string_view inner = raw.substr(0, raw.size() - 1);
@@ -177,11 +180,14 @@ ValueId ValueTable::spanOf(const CsvCell &cell, CellFacts &facts, const PlainNum
         return noValue;
     bool canonical = false;
     const std::optional<Number> number = numberOf(inner, canonical);
-    const bool quoted = holdsQuotedByte(inner, true) ||
-                        (field == SettingsField::TeaSpecies && number && !canonical);
-    if (!quoted)
+    const bool readsAsAnother = number && !canonical;
+    const bool quoted =
+        holdsQuotedByte(inner, true) || (field == SettingsField::TeaSpecies && readsAsAnother);
+    if (!quoted && readsAsAnother)
         return noValue;
     facts = CellFacts{number, rangeFailures(number), false, -1};
+    if (!quoted)
+        return _values.addUnquotedSpan(_textOffset + cell.begin, qsizetype(inner.size()));
     return _values.addSpan(_textOffset + cell.begin, qsizetype(inner.size()), true);
 }
 

@@ -39,6 +39,12 @@ inline QString shownText(std::string_view bytes) {
 }
 
 // The file's bytes and the written ones as texts, where they differ.
+// The rewrite of a quoted cell whose text the writer writes bare, as the text inside its quotes.
+inline ExportRewrites::Rewrite unquotedRewrite(std::string_view inner) {
+    const QString text = shownText(inner);
+    return ExportRewrites::Rewrite{u'"' + text + u'"', text};
+}
+
 inline std::optional<ExportRewrites::Rewrite> rewriteOf(std::string_view read,
                                                         const QByteArray &written) {
     const std::string_view bytes(written.constData(), size_t(written.size()));

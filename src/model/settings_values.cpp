@@ -60,22 +60,31 @@ void SettingsValues::copySpans(const QByteArray &from, Records &records, QByteAr
 }
 
 SettingsValues::TakenRecords SettingsValues::takeRecords() {
-    TakenRecords taken{std::move(_records), _spanBytes, std::move(_longLengths), {}, _numberText};
-    for (size_t word = 0; word < _numberSpans.size(); ++word) {
-        for (quint64 bits = _numberSpans[word]; bits != 0; bits &= bits - 1)
-            taken.numberSpans.push_back(ValueId(word * 64 + size_t(__builtin_ctzll(bits))));
-    }
+    TakenRecords taken{std::move(_records),  _spanBytes,  std::move(_longLengths),
+                       marked(_numberSpans), _numberText, marked(_unquotedSpans)};
     _records = Records();
     _spanBytes = 0;
     _longLengths.clear();
     _numberSpans.clear();
+    _unquotedSpans.clear();
     return taken;
+}
+
+std::vector<SettingsValues::ValueId> SettingsValues::marked(const std::vector<quint64> &bits) {
+    std::vector<ValueId> ids;
+    for (size_t word = 0; word < bits.size(); ++word) {
+        for (quint64 rest = bits[word]; rest != 0; rest &= rest - 1)
+            ids.push_back(ValueId(word * 64 + size_t(__builtin_ctzll(rest))));
+    }
+    return ids;
 }
 
 void SettingsValues::appendRecords(TakenRecords taken) {
     const auto first = ValueId(size());
     for (const ValueId id : taken.numberSpans)
-        markNumberSpan(first + id);
+        mark(_numberSpans, first + id);
+    for (const ValueId id : taken.unquotedSpans)
+        mark(_unquotedSpans, first + id);
     if (taken.numberText)
         _numberText = taken.numberText;
     _spanBytes += taken.spanBytes;
@@ -95,6 +104,7 @@ void SettingsValues::clear() {
     _longLengths.clear();
     _texts = {};
     _numberSpans = {};
+    _unquotedSpans = {};
     _bytes.clear();
     _keeper.reset();
 }

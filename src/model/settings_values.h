@@ -51,9 +51,7 @@ public:
     // Whether the value is a number cell of the file written otherwise than in its canonical
     // text (85.50, 007, +5): kept as the stretch of its cell, spanText(), and written as its
     // number's canonical text, which is made from those bytes where it is needed.
-    bool isNumberSpan(ValueId id) const {
-        return id / 64 < _numberSpans.size() && (_numberSpans[id / 64] >> (id % 64)) & 1;
-    }
+    bool isNumberSpan(ValueId id) const { return isMarked(_numberSpans, id); }
     bool hasNumberSpans() const { return !_numberSpans.empty(); }
     // How such a number's bytes become its canonical text: the number reading's, which the one
     // that adds such values gives.
@@ -61,7 +59,17 @@ public:
     ValueId addNumberSpan(qsizetype offset, qsizetype length, NumberText text) {
         _numberText = text;
         const ValueId id = addSpan(offset, length, false);
-        markNumberSpan(id);
+        mark(_numberSpans, id);
+        return id;
+    }
+    // Whether the value is a quoted cell of the file whose text the writer writes bare ("85.5"
+    // written 85.5): a stretch of the text inside the quotes, like any other (isSpan), that an
+    // export writes otherwise than the file has it.
+    bool isUnquotedSpan(ValueId id) const { return isMarked(_unquotedSpans, id); }
+    bool hasUnquotedSpans() const { return !_unquotedSpans.empty(); }
+    ValueId addUnquotedSpan(qsizetype offset, qsizetype length) {
+        const ValueId id = addSpan(offset, length, false);
+        mark(_unquotedSpans, id);
         return id;
     }
     // The whole cell as the file holds it (with its quotes), which is what the writer writes.
@@ -114,6 +122,8 @@ public:
         // The numbers written otherwise, by id among these records.
         std::vector<ValueId> numberSpans;
         NumberText numberText = nullptr;
+        // The quoted cells written bare, the same way.
+        std::vector<ValueId> unquotedSpans;
     };
     TakenRecords takeRecords();
     // Records taken from values of the same bytes.
@@ -153,11 +163,16 @@ private:
     void copySpans(const QByteArray &from, Records &records, QByteArray &copy,
                    std::unordered_map<qsizetype, qsizetype> &longLengths);
 
-    void markNumberSpan(ValueId id) {
-        if (id / 64 >= _numberSpans.size())
-            _numberSpans.resize(id / 64 + 1);
-        _numberSpans[id / 64] |= quint64(1) << (id % 64);
+    // One bit a value, for the few kinds of value written otherwise; none until one is set.
+    static bool isMarked(const std::vector<quint64> &bits, ValueId id) {
+        return id / 64 < bits.size() && (bits[id / 64] >> (id % 64)) & 1;
     }
+    static void mark(std::vector<quint64> &bits, ValueId id) {
+        if (id / 64 >= bits.size())
+            bits.resize(id / 64 + 1);
+        bits[id / 64] |= quint64(1) << (id % 64);
+    }
+    static std::vector<ValueId> marked(const std::vector<quint64> &bits);
 
     // Values are added at the end of the later records once there are any.
     ValueId push(quint64 record) {
@@ -174,8 +189,9 @@ private:
     qsizetype _spanBytes = 0;
     std::unordered_map<qsizetype, qsizetype> _longLengths;
     std::vector<QString> _texts;
-    // One bit a value, set for the numbers written otherwise; none until there is one.
+    // The numbers and the quoted cells written otherwise (see mark()).
     std::vector<quint64> _numberSpans;
+    std::vector<quint64> _unquotedSpans;
     NumberText _numberText = nullptr;
     QByteArray _bytes;
     std::shared_ptr<const void> _keeper;

@@ -198,11 +198,11 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
 struct WorkbookReview::RowRewrites {
     std::vector<const ExportRewrites::Rewrite *> byValue;
     std::vector<const QString *> droppedOf;
-    // The values, where numbers among them are written otherwise.
+    // The values, where numbers or quoted cells among them are written otherwise.
     const SettingsValues *numbers = nullptr;
 
     RowRewrites(const ExportRewrites &rewrites, const SettingsValues &values) {
-        if (rewrites.numberSpans)
+        if (rewrites.numberSpans || rewrites.unquotedSpans)
             numbers = &values;
         if (const auto &values = rewrites.values; !values.empty()) {
             byValue.assign(size_t(values.back().first) + 1, nullptr);
@@ -222,6 +222,8 @@ struct WorkbookReview::RowRewrites {
             return *byValue[id];
         if (numbers && numbers->isNumberSpan(id))
             return ExportRewrites::Rewrite{shownText(numbers->spanText(id)), numbers->text(id)};
+        if (numbers && numbers->isUnquotedSpan(id))
+            return unquotedRewrite(numbers->spanText(id));
         return std::nullopt;
     }
     const QString *droppedFrom(CsvVm::RowId id) const {

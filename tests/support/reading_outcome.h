@@ -45,6 +45,9 @@ inline QString readingOutcome(const std::function<SettingsFile()> &read) {
                 else if (file.rewrites.numberSpans && values.isNumberSpan(id))
                     rewrites << QString::number(field) + u':' +
                                     shown({shownText(values.spanText(id)), values.text(id)});
+                else if (file.rewrites.unquotedSpans && values.isUnquotedSpan(id))
+                    rewrites << QString::number(field) + u':' +
+                                    shown(unquotedRewrite(values.spanText(id)));
             }
             const int failing =
                 size_t(row) < file.rowFailures.size() ? int(file.rowFailures[size_t(row)]) : -1;
