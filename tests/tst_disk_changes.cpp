@@ -1,13 +1,16 @@
 #include "i18n/user_facing_error.h"
 #include "platform/file_fingerprint.h"
+#include "platform/file_watch.h"
 #include "support/loaded_workbook.h"
 #include "support/settings_text.h"
 #include "support/temp_files.h"
 #include "support/throws.h"
 #include "support/workbook_state.h"
 #include "vm/csv_vm.h"
+#include "vm/disk_change_watch.h"
 #include "vm/journal_keeper.h"
 #include "vm/recovery_journal.h"
+#include "vm/tea_name_vm.h"
 #include "vm/workbook_review.h"
 
 #include <QDir>
@@ -94,6 +97,36 @@ void rewrite(const QString &path, const QByteArray &bytes) {
     // As git or another editor would: a new file renamed over the old one.
     LocalTextFiles().writeAtomically(path, bytes);
 }
+
+// A workbook whose file is watched, with what the watch told, in order.
+struct WatchedWorkbook : LoadedWorkbook {
+    DiskChangeWatch watch{vm};
+    QStringList told;
+    bool promptShown = false;
+
+    WatchedWorkbook() {
+        watch.fileWatch().setPause(50);
+        watch.setPromptShown([this] { return promptShown; });
+        QObject::connect(&watch, &DiskChangeWatch::questionRaised,
+                         [this](const QString &path) { told << QStringLiteral("ask ") + path; });
+        QObject::connect(&watch, &DiskChangeWatch::questionSettled,
+                         [this] { told << QStringLiteral("settled"); });
+        QObject::connect(&watch, &DiskChangeWatch::said,
+                         [this](const LocalizedText &message) { told << message.en; });
+        QObject::connect(&watch, &DiskChangeWatch::alertRaised,
+                         [this](const LocalizedText &title, const LocalizedText &) {
+                             told << QStringLiteral("alert ") + title.en;
+                         });
+        QObject::connect(&watch, &DiskChangeWatch::aboutToReload,
+                         [this] { told << QStringLiteral("reloading"); });
+        QObject::connect(&watch, &DiskChangeWatch::reloaded,
+                         [this] { told << QStringLiteral("reloaded"); });
+        QObject::connect(&watch, &DiskChangeWatch::conflictsToReview,
+                         [this] { told << QStringLiteral("review"); });
+    }
+    // What was told since last asked.
+    QStringList take() { return std::exchange(told, {}); }
+};
 
 } // namespace
 
@@ -373,6 +406,155 @@ private Q_SLOTS:
         book.load(fileOf(QStringLiteral("Z")), QStringLiteral("other.csv"));
         QVERIFY(!QFileInfo::exists(journal));
         QVERIFY(!QFileInfo::exists(store.journalPathFor(book.vm.filePath())));
+    }
+
+    // With nothing pending, a file another program changed is read again; one that no longer
+    // reads is told, and what is loaded stays. (Each change here changes the file's size: the
+    // watch tells a change of size or time, and a rewrite may fall in the same millisecond.)
+    void theWatchReadsAnUnchangedWorkbookAgain() {
+        WatchedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B")));
+        const QString path = book.vm.filePath();
+        book.take();
+        rewrite(path, fileOf(QStringLiteral("A B:95 C")));
+        QTRY_COMPARE(book.vm.settingsText(1, SettingsField::WaterTemp), QStringLiteral("95"));
+        QVERIFY(!book.vm.isModified());
+        // The new reading's own fingerprint is watched from then on.
+        QCOMPARE(book.take(), QStringList({QStringLiteral("reloading"), QStringLiteral("settled"),
+                                           QStringLiteral("settled"), QStringLiteral("reloaded"),
+                                           TranslateExtension::reloadedFromDisk(path).en}));
+        rewrite(path, "h\r\nnot an index\r\n");
+        QTRY_COMPARE(book.told.size(), 2);
+        QCOMPARE(book.told.at(0), QStringLiteral("reloading"));
+        QVERIFY(book.told.at(1).startsWith(
+            TranslateExtension::diskVersionUnreadable(path, {}).en.left(20)));
+        QCOMPARE(book.vm.settingsText(1, SettingsField::WaterTemp), QStringLiteral("95"));
+    }
+
+    // Edits pending, the user is asked and nothing changes until the answer; answered, the
+    // change is not asked about again.
+    void theWatchAsksWhatBecomesOfPendingEdits_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<bool>("pending");
+        // clang-format off
+        QTest::newRow("merge") << "merge" << "A:90 B:95 C" << true;
+        QTest::newRow("keep mine") << "keep" << "A:90 B" << true;
+        QTest::newRow("discard mine") << "discard" << "A B:95 C" << false;
+        // clang-format on
+    }
+    void theWatchAsksWhatBecomesOfPendingEdits() {
+        QFETCH(QString, answer);
+        QFETCH(QString, rows);
+        QFETCH(bool, pending);
+        WatchedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B")));
+        const QString path = book.vm.filePath();
+        applyScript(book.vm, QStringLiteral("t0=90"));
+        book.take();
+        rewrite(path, fileOf(QStringLiteral("A B:95 C")));
+        QTRY_VERIFY(!book.told.isEmpty());
+        QCOMPARE(book.take(), QStringList({QStringLiteral("ask ") + path}));
+        QCOMPARE(rowsOf(book.vm.exportText()), QStringLiteral("A:90 B"));
+
+        if (answer == QLatin1String("merge"))
+            QVERIFY(book.watch.merge());
+        else if (answer == QLatin1String("keep"))
+            book.watch.keepMine();
+        else
+            book.watch.discardMine();
+        QCOMPARE(rowsOf(book.vm.exportText()), rows);
+        QCOMPARE(book.vm.hasPendingEdits(), pending);
+        QVERIFY(book.take().contains(QStringLiteral("settled")));
+        book.watch.check();
+        QCOMPARE(book.take(), QStringList({QStringLiteral("settled")}));
+        book.vm.exportTo(path);
+        QCOMPARE(rowsOf(readTempFile(path)), rows);
+    }
+
+    // The cell being typed in counts as pending: it commits before the edits are looked at.
+    void theWatchCommitsTypingBeforeItDecides() {
+        WatchedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B")));
+        book.watch.setCommitTyping([&book] { applyScript(book.vm, QStringLiteral("t0=90")); });
+        rewrite(book.vm.filePath(), fileOf(QStringLiteral("A B:95 C")));
+        book.take();
+        QTRY_VERIFY(!book.told.isEmpty());
+        QCOMPARE(book.take(), QStringList({QStringLiteral("ask ") + book.vm.filePath()}));
+        QCOMPARE(rowsOf(book.vm.exportText()), QStringLiteral("A:90 B"));
+    }
+
+    // A prompt up is let close first; the workbook's own export is no change; a file gone is
+    // told, the edits kept.
+    void theWatchWaitsForPromptsAndKnowsItsOwnWrites() {
+        WatchedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B")));
+        const QString path = book.vm.filePath();
+        book.promptShown = true;
+        rewrite(path, fileOf(QStringLiteral("A B:95 C")));
+        QTest::qWait(400);
+        QCOMPARE(book.vm.settingsText(1, SettingsField::WaterTemp), QStringLiteral("85"));
+        book.promptShown = false;
+        QTRY_COMPARE(book.vm.settingsText(1, SettingsField::WaterTemp), QStringLiteral("95"));
+
+        applyScript(book.vm, QStringLiteral("t0=90"));
+        book.vm.exportTo(path);
+        applyScript(book.vm, QStringLiteral("t1=91"));
+        book.take();
+        QTest::qWait(400);
+        QVERIFY(!book.take().contains(QStringLiteral("ask ") + path));
+
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY(book.told.contains(TranslateExtension::fileGoneFromDisk(path).en));
+        QVERIFY(book.vm.hasPendingEdits());
+    }
+
+    // A merge that cannot read the file says so and changes nothing; one that leaves conflicts
+    // leads to the review.
+    void theWatchTellsWhatAMergeCameTo() {
+        WatchedWorkbook book;
+        book.load(fileOf(QStringLiteral("A B C D")));
+        const QString path = book.vm.filePath();
+        applyScript(book.vm, QStringLiteral("t1=90"));
+        book.promptShown = true;
+        book.take();
+        rewrite(path, "h\r\nnot an index\r\n");
+        QVERIFY(!book.watch.merge());
+        QCOMPARE(book.take(),
+                 QStringList({QStringLiteral("alert ") + TranslateExtension::mergeFailed().en}));
+        QCOMPARE(rowsOf(book.vm.exportText()), QStringLiteral("A B:90 C D"));
+        rewrite(path, fileOf(QStringLiteral("A B:95 C D")));
+        QVERIFY(book.watch.merge());
+        const QStringList told = book.take();
+        QVERIFY(told.contains(TranslateExtension::merged(0, 1).en));
+        QCOMPARE(told.constLast(), QStringLiteral("review"));
+    }
+
+    // The tea-name store holds the workbook's list through imports, merges and their undo,
+    // told of each, and of nothing else.
+    void theTeaNameStoreFollowsTheWorkbook() {
+        LoadedWorkbook book;
+        TeaNameVm store;
+        store.follow(book.vm);
+        QSignalSpy stored(&store, &TeaNameVm::changed);
+        book.load(fileOf(QStringLiteral("A B")));
+        QCOMPARE(store.teas(), book.vm.teas());
+        QCOMPARE(stored.count(), 1);
+        applyScript(book.vm, QStringLiteral("t0=90 +1=E"));
+        QCOMPARE(stored.count(), 1);
+        rewrite(book.vm.filePath(), fileOf(QStringLiteral("A B"), QStringLiteral("a y")));
+        book.vm.mergeFrom(book.vm.filePath());
+        QCOMPARE(stored.count(), 2);
+        QCOMPARE(store.teas()->at(1).name, QStringLiteral("y"));
+        book.vm.undo();
+        QCOMPARE(stored.count(), 3);
+        QCOMPARE(store.teas(), book.vm.teas());
+        QCOMPARE(store.teas()->at(1).name, QStringLiteral("b"));
+        QVERIFY(throws<UserFacingError>([&] { book.load("h\r\nx\r\nn\r\nt\r\nf", "bad.csv"); }));
+        QCOMPARE(stored.count(), 3);
+        book.load(fileOf(QStringLiteral("C"), QStringLiteral("z")), QStringLiteral("other.csv"));
+        QCOMPARE(store.teas(), book.vm.teas());
+        QCOMPARE(store.teas()->at(0).name, QStringLiteral("z"));
     }
 };
 

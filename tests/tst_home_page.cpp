@@ -156,7 +156,8 @@ private Q_SLOTS:
         QSignalSpy workbookChanged(&fixture.workbook(), &CsvVm::changed);
         fixture.click("importButton");
         QCOMPARE(fixture.dialogs.openRequests.size(), 2);
-        QCOMPARE(stored.count(), 1);
+        // The store follows the workbook, which a cancel leaves as it was.
+        QCOMPARE(stored.count(), 0);
         QCOMPARE(workbookChanged.count(), 0);
         QCOMPARE(fixture.teaNames().teas(), teas);
         QCOMPARE(fixture.workbook().teas(), teas);

@@ -108,7 +108,11 @@ void MyApp::_initProviders() {
         return workbook;
     });
     _scope.registerFactory<TranslateVm>([] { return std::make_unique<TranslateVm>(); });
-    _scope.registerFactory<TeaNameVm>([] { return std::make_unique<TeaNameVm>(); });
+    _scope.registerFactory<TeaNameVm>([this] {
+        auto teaNames = std::make_unique<TeaNameVm>();
+        teaNames->follow(_scope.get<CsvVm>());
+        return teaNames;
+    });
 }
 
 void MyApp::start(const QString &defaultRoute) {

@@ -10,11 +10,11 @@
 #include "page/review_panel.h"
 #include "page/status_line.h"
 #include "page/toolbar_button.h"
-#include "platform/file_watch.h"
 #include "tables/data_data.h"
 #include "tables/row_actions.h"
 #include "tables/tea_data.h"
 #include "vm/csv_vm.h"
+#include "vm/disk_change_watch.h"
 #include "vm/recovery_journal.h"
 #include "vm/row_filter.h"
 #include "vm/tea_name_vm.h"
@@ -84,7 +84,7 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     _filterBar = new FilterBar(_translate, this);
     _reviewPanel = new ReviewPanel(_workbook, _translate, this);
     _diskBar = new DiskChangeBar(_translate, this);
-    _fileWatch = new FileWatch(this);
+    _diskWatch = new DiskChangeWatch(_workbook, this);
     // The bars and panels open under the grid: its rows lose height, never a slot's place.
     auto *settingsColumn = new QVBoxLayout();
     settingsColumn->setContentsMargins(0, 0, 0, 0);
@@ -170,21 +170,7 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
         if (_findBar->finder() && _findBar->isVisible())
             _countTimer->start();
     });
-    connect(_fileWatch, &FileWatch::changedOnDisk, this, &HomePage::checkDisk);
-    connect(&_workbook, &CsvVm::changed, this, &HomePage::_followFile);
-    connect(_diskBar, &DiskChangeBar::mergeChosen, this, [this] {
-        _restoreFocus();
-        mergeFromDisk();
-    });
-    connect(_diskBar, &DiskChangeBar::keepMineChosen, this, [this] {
-        _restoreFocus();
-        _workbook.acceptDiskVersion();
-        _say(TranslateExtension::keptMine(_workbook.filePath()));
-    });
-    connect(_diskBar, &DiskChangeBar::discardMineChosen, this, [this] {
-        _restoreFocus();
-        _reloadFromDisk();
-    });
+    _connectDiskWatch();
     connect(qApp, &QApplication::focusChanged, this, &HomePage::_showPlace);
     connect(&_workbook, &CsvVm::changed, this, &HomePage::_showPlace);
     // Row changes move the selection with them without a word.
@@ -739,8 +725,6 @@ void HomePage::_runImport(const std::function<void()> &importStep) {
     if (_workbook.importGeneration() != generationBefore) {
         _focusFirstCell();
     }
-    // Also after a cancel: the store is handed the workbook's current list again.
-    _teaNames.setAllTeas(_workbook.teas());
     // Edits of this file that an editor left behind when it did not end are offered back.
     if (_journals && _workbook.importGeneration() != generationBefore) {
         if (const auto found = _journals->findFor(_workbook.filePath())) {
@@ -893,7 +877,6 @@ void HomePage::_restore(const JournalContent &journal,
     } catch (const WorkCancelled &) {
         return;
     }
-    _teaNames.setAllTeas(_workbook.teas());
     if (_workbook.importGeneration() != generationBefore)
         _focusFirstCell();
     _say(TranslateExtension::restored(WorkbookReview(_workbook).changeCount()));
@@ -1014,95 +997,62 @@ void HomePage::_askAboutChangedTarget(const QString &path) {
                          true}});
 }
 
-void HomePage::_followFile() {
-    // Watched again whenever the workbook takes another version of its file as its own.
-    const FileFingerprint &print = _workbook.diskFingerprint();
-    if (_workbook.filePath() == _watchedPath && print == _watchedPrint)
-        return;
-    _watchedPath = _workbook.filePath();
-    _watchedPrint = print;
-    _fileWatch->watch(_watchedPath);
-    _diskBar->hide();
+void HomePage::_connectDiskWatch() {
+    _diskWatch->setPromptShown([this] { return _alertShown(); });
+    _diskWatch->setCommitTyping([this] { commitTyping(); });
+    connect(_diskWatch, &DiskChangeWatch::questionRaised, this, [this](const QString &path) {
+        if (!_diskBar->isVisible()) {
+            _rememberFocus();
+            _diskBar->open(path);
+        }
+    });
+    connect(_diskWatch, &DiskChangeWatch::questionSettled, _diskBar, &DiskChangeBar::hide);
+    connect(_diskWatch, &DiskChangeWatch::said, this, &HomePage::_say);
+    connect(_diskWatch, &DiskChangeWatch::alertRaised, this,
+            [this](const LocalizedText &title, const LocalizedText &content) {
+                const TranslateEnum language = _translate.language();
+                _showAlert(title.in(language), content.in(language));
+            });
+    connect(_diskWatch, &DiskChangeWatch::conflictsToReview, this, &HomePage::openReview);
+    connect(_diskWatch, &DiskChangeWatch::aboutToReload, this, [this] {
+        _placeBeforeReload = {_settingsGrid->focusedCell(), _teaTable->focusedCell(),
+                              _settingsGrid->verticalScrollController()->value(),
+                              _settingsGrid->horizontalScrollController()->value()};
+    });
+    connect(_diskWatch, &DiskChangeWatch::reloaded, this, [this] {
+        // Where the user was, as far as those rows are still there.
+        const PlaceBeforeReload &place = _placeBeforeReload;
+        _settingsGrid->verticalScrollController()->setValue(place.down);
+        _settingsGrid->horizontalScrollController()->setValue(place.across);
+        if (place.settingsCell && place.settingsCell->first < _workbook.rows().size())
+            _settingsGrid->focusCell(place.settingsCell->first, place.settingsCell->second);
+        else if (place.teaCell && place.teaCell->first < _workbook.teaCount())
+            _teaTable->focusCell(place.teaCell->first, place.teaCell->second);
+    });
+    connect(_diskBar, &DiskChangeBar::mergeChosen, this, [this] {
+        _restoreFocus();
+        _diskWatch->merge();
+    });
+    connect(_diskBar, &DiskChangeBar::keepMineChosen, this, [this] {
+        _restoreFocus();
+        _diskWatch->keepMine();
+    });
+    connect(_diskBar, &DiskChangeBar::discardMineChosen, this, [this] {
+        _restoreFocus();
+        _diskWatch->discardMine();
+    });
 }
 
 void HomePage::checkDisk() {
-    if (!_workbook.hasFile())
-        return;
-    // A reading, a writing or a prompt under way is let finish first; its own write is no
-    // change to tell.
-    if (_workbook.isBusy() || _alertShown()) {
-        QTimer::singleShot(300, this, &HomePage::checkDisk);
-        return;
-    }
-    const QString path = _workbook.filePath();
-    switch (_workbook.diskChange()) {
-    case DiskChange::Same:
-        _diskBar->hide();
-        return;
-    case DiskChange::Missing:
-        _diskBar->hide();
-        _say(TranslateExtension::fileGoneFromDisk(path));
-        return;
-    case DiskChange::Changed:
-        break;
-    }
-    commitTyping();
-    if (!_workbook.isModified()) {
-        _reloadFromDisk();
-        return;
-    }
-    if (!_diskBar->isVisible()) {
-        _rememberFocus();
-        _diskBar->open(path);
-    }
-}
-
-void HomePage::_reloadFromDisk() {
-    const QString path = _workbook.filePath();
-    const auto settingsCell = _settingsGrid->focusedCell();
-    const auto teaCell = _teaTable->focusedCell();
-    const int down = _settingsGrid->verticalScrollController()->value();
-    const int across = _settingsGrid->horizontalScrollController()->value();
-    try {
-        _workbook.importFrom(path, _workbook.readingUsed().reading);
-    } catch (const UserFacingError &error) {
-        // What was loaded stays as it is; the finding says why.
-        _say(TranslateExtension::diskVersionUnreadable(path, error.message()));
-        return;
-    } catch (const WorkCancelled &) {
-        return;
-    }
-    _teaNames.setAllTeas(_workbook.teas());
-    _diskBar->hide();
-    // Where the user was, as far as those rows are still there.
-    _settingsGrid->verticalScrollController()->setValue(down);
-    _settingsGrid->horizontalScrollController()->setValue(across);
-    if (settingsCell && settingsCell->first < _workbook.rows().size())
-        _settingsGrid->focusCell(settingsCell->first, settingsCell->second);
-    else if (teaCell && teaCell->first < _workbook.teaCount())
-        _teaTable->focusCell(teaCell->first, teaCell->second);
-    _say(TranslateExtension::reloadedFromDisk(path));
+    _diskWatch->check();
 }
 
 bool HomePage::mergeFromDisk() {
-    commitTyping();
-    const TranslateEnum language = _translate.language();
-    CsvVm::MergeSummary summary;
-    try {
-        summary = _workbook.mergeFrom(_workbook.filePath());
-    } catch (const UserFacingError &error) {
-        _showAlert(TranslateExtension::mergeFailed().in(language), error.message().in(language));
-        return false;
-    } catch (const WorkCancelled &) {
-        return false;
-    }
-    _diskBar->hide();
-    _teaNames.setAllTeas(_workbook.teas());
-    _say(TranslateExtension::merged(summary.taken, summary.conflicts));
-    // The user picks between the two values of each conflict there.
-    if (summary.conflicts > 0)
-        openReview();
-    return true;
+    return _diskWatch->merge();
+}
+
+FileWatch &HomePage::fileWatch() const {
+    return _diskWatch->fileWatch();
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "i18n/translate_enum.h"
-#include "platform/file_fingerprint.h"
 #include "tables/cell_field.h"
 #include "vm/validity_registry.h"
 
@@ -18,6 +17,7 @@
 class CsvVm;
 class DataData;
 class DiskChangeBar;
+class DiskChangeWatch;
 class FileWatch;
 class JournalStore;
 class SpreadsheetShapeRefused;
@@ -94,7 +94,7 @@ public:
     // Merges the file as it is on disk now into the workbook, as one step; false, with an alert,
     // when it cannot be read.
     bool mergeFromDisk();
-    FileWatch &fileWatch() const { return *_fileWatch; }
+    FileWatch &fileWatch() const;
     // Where journals of edits not exported are kept: a file imported that has one is offered
     // to be restored. None by default.
     void setJournalStore(JournalStore *store) { _journals = store; }
@@ -131,14 +131,14 @@ private:
     // Writes to the path the dialog gave, asking first where another program changed it.
     bool _exportTo(const QString &path, bool replaceChanged);
     void _askAboutChangedTarget(const QString &path);
-    void _reloadFromDisk();
     // Offers the journal found for a file: Restore (the default), Discard; put off, it is set
     // aside.
     void _offerRestore(const JournalContent &journal, const QString &journalPath);
     // Into a new file made from the copy given, where the journal's file is gone.
     void _restore(const JournalContent &journal, const std::optional<QString> &intoNewFileFrom);
-    // Follows the file the workbook was last read from or written to.
-    void _followFile();
+    // The bar and the words of the file changed on disk, and the user's place over a new
+    // reading.
+    void _connectDiskWatch();
     void _relabel();
     void _showAlert(const QString &title, const QString &content);
     // A key of the window, what the shortcut list calls it, and what it does.
@@ -187,11 +187,16 @@ private:
     FilterBar *_filterBar = nullptr;
     ReviewPanel *_reviewPanel = nullptr;
     DiskChangeBar *_diskBar = nullptr;
-    FileWatch *_fileWatch = nullptr;
+    DiskChangeWatch *_diskWatch = nullptr;
     JournalStore *_journals = nullptr;
-    // What the watch was last set for.
-    QString _watchedPath;
-    FileFingerprint _watchedPrint;
+    // Where the user was when the file began to be read again.
+    struct PlaceBeforeReload {
+        std::optional<std::pair<int, SettingsField>> settingsCell;
+        std::optional<std::pair<int, TeaField>> teaCell;
+        int down = 0;
+        int across = 0;
+    };
+    PlaceBeforeReload _placeBeforeReload;
     // What the status line was last told of the rows shown and selected.
     QString _rowsSaid;
     // Counting the matches waits for a pause in the changes.

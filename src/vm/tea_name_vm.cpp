@@ -1,7 +1,18 @@
 #include "vm/tea_name_vm.h"
 
+#include "vm/csv_vm.h"
+
 TeaNameVm::TeaNameVm(QObject *parent)
     : ViewModel(parent), _teas(std::make_shared<QList<TeaModel>>()) {}
+
+void TeaNameVm::follow(const CsvVm &workbook) {
+    _teas = workbook.teas();
+    // The connection goes with either of the two.
+    connect(&workbook, &CsvVm::changed, this, [this, &workbook] {
+        if (workbook.lastChange().kind == WorkbookChange::Kind::Reloaded)
+            setAllTeas(workbook.teas());
+    });
+}
 
 void TeaNameVm::setAllTeas(TeaList teas) {
     _teas = teas ? std::move(teas) : std::make_shared<QList<TeaModel>>();
