@@ -1,5 +1,6 @@
 #include "app/label_font.h"
 #include "support/app_fixture.h"
+#include "tables/budget_gauge.h"
 #include "tables/data_data.h"
 #include "tables/editors/cell_editor.h"
 #include "tables/tea_data.h"
@@ -287,6 +288,64 @@ private Q_SLOTS:
         const QRect box = p.rectOf(button);
         const double frame = p.outlineUnder(QRect(box.left() + 5, box.top(), 1, box.height()));
         QVERIFY2(frame >= 3, qPrintable(QStringLiteral("default frame ") + ratio(frame)));
+    }
+
+    // The marks beside the slots of a selected and of a new row show whole in a window of the
+    // size the program opens at, in both languages: all that shows of them in a wide window
+    // shows in it.
+    void rowMarksFitTheWindow_data() {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Chinese") << false;
+        QTest::newRow("English") << true;
+    }
+    void rowMarksFitTheWindow() {
+        QFETCH(bool, english);
+        PaletteFixture p;
+        if (english)
+            p.f->translate().setTranslate();
+        // Rows 0 and 1 selected, their copies new below them and selected too.
+        p.grid().setSelection(RowSelection{0, 1});
+        p.grid().perform(RowAction::DuplicateBelow, 0, SettingsField::WaterTemp);
+        p.grid().setSelection(RowSelection{0, 2});
+        QCoreApplication::processEvents();
+        const auto marksInk = [&p](int windowWidth, int rowIndex) {
+            p.f->app.window().resize(windowWidth, 600);
+            QCoreApplication::processEvents();
+            p.shot = p.f->app.window().grab().toImage();
+            CellEditor *last = p.grid().editor(rowIndex, 7);
+            const QWidget *row = last->parentWidget();
+            QRect strip = p.rectOf(row);
+            strip.setLeft(p.rectOf(last).right() + 1);
+            strip &= QRect(QPoint(0, 0), p.shot.size());
+            // Clipped by the pane: what the window shows of the row.
+            strip &= p.rectOf(&p.grid());
+            QRect gauge;
+            if (BudgetGauge *shown = p.grid().budgetGauge(rowIndex))
+                gauge = p.rectOf(shown);
+            const QRgb ground = groundOf(p.shot, strip);
+            int ink = 0;
+            double most = 1;
+            for (int y = strip.top(); y <= strip.bottom(); ++y) {
+                for (int x = strip.left(); x <= strip.right(); ++x) {
+                    if (gauge.contains(x, y))
+                        continue;
+                    const double c = contrast(p.shot.pixel(x, y), ground);
+                    most = std::max(most, c);
+                    ink += c >= 3 ? 1 : 0;
+                }
+            }
+            return std::pair<int, double>{ink, most};
+        };
+        for (int rowIndex : {0, 1, 2}) {
+            const auto wide = marksInk(1600, rowIndex);
+            const auto shown = marksInk(1024, rowIndex);
+            const QString where = QStringLiteral("row %1: ").arg(rowIndex);
+            QVERIFY2(shown.second >= 4.5, qPrintable(where + ratio(shown.second)));
+            QVERIFY2(shown.first == wide.first,
+                     qPrintable(where + QStringLiteral("%1 of %2 marked pixels show")
+                                            .arg(shown.first)
+                                            .arg(wide.first)));
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include "tables/editors/brewing_editors.h"
 #include "tables/grid_accessible.h"
 #include "tables/title_cell.h"
+#include "tables/upright_words.h"
 #include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
@@ -46,18 +47,23 @@ public:
             x += info.width;
             editors[size_t(info.field)] = editor;
         }
-        // The budget after the slots, above the marks' words.
+        // The budget after the marks.
         gauge = new BudgetGauge(this);
-        gauge->move(x + gaugeInset, gaugeTop);
+        gauge->move(x + marksWidth + gaugeInset, gaugeTop);
     }
 
+    // What a window of the size it opens at shows beside the slots: its pane, four fifths of
+    // 1024, less the slots' 780. The marks' bars and words fit in it.
+    static constexpr int marksWidth = 38;
+    static constexpr int barWidth = 4;
     static constexpr int gaugeInset = 12;
     static constexpr int gaugeTop = 6;
     int rowIndex = -1;
     BudgetGauge *gauge = nullptr;
     quint64 importGeneration = 0;
     std::array<CellEditor *, DataModel::fieldCount> editors{};
-    // Shown beside the slots, never over them: a bar and words, not a colour alone.
+    // Shown beside the slots, never over them: a bar and words, not a colour alone, in a window
+    // of the size it opens at.
     QString selectedMark;
     QString newMark;
 
@@ -68,25 +74,24 @@ protected:
         QPainter painter(this);
         const QColor highlight = palette().color(QPalette::Highlight);
         const int slotsEnd = editors.back()->geometry().right() + 1;
-        QStringList words;
+        // Each mark's words in a column of their own after the two bars, top to bottom.
+        const int wordsLeft = slotsEnd + 2 * barWidth + 1;
+        const int columnWidth = (slotsEnd + marksWidth - wordsLeft - 1) / 2;
+        painter.setPen(palette().color(QPalette::WindowText));
         if (!selectedMark.isEmpty()) {
             QColor tint = highlight;
             tint.setAlpha(60);
             painter.fillRect(rect(), tint);
-            painter.fillRect(QRect(slotsEnd, 0, 4, height()), highlight);
-            words << QStringLiteral("\u2714 ") + selectedMark;
+            painter.fillRect(QRect(slotsEnd, 0, barWidth, height()), highlight);
+            drawUpright(painter, QRect(wordsLeft, 2, columnWidth, height() - 4), selectedMark);
         }
         if (!newMark.isEmpty()) {
             // A new row's bar is hatched, a selected one's solid.
-            painter.fillRect(QRect(slotsEnd + 4, 0, 4, height()),
+            painter.fillRect(QRect(slotsEnd + barWidth, 0, barWidth, height()),
                              QBrush(highlight, Qt::BDiagPattern));
-            words << QStringLiteral("\u271A ") + newMark;
+            drawUpright(painter, QRect(wordsLeft + columnWidth + 1, 2, columnWidth, height() - 4),
+                        newMark);
         }
-        painter.setPen(palette().color(QPalette::WindowText));
-        const int wordsTop = gaugeTop + BudgetGauge::gaugeSize.height();
-        painter.drawText(QRect(slotsEnd + gaugeInset, wordsTop, width() - slotsEnd - gaugeInset,
-                               height() - wordsTop),
-                         Qt::AlignLeft | Qt::AlignVCenter, words.join(QStringLiteral("  ")));
     }
 };
 
