@@ -1,6 +1,10 @@
+#include "format/settings_layout.h"
 #include "vm/row_merge.h"
+#include "vm/value_space.h"
 
 #include <QtTest>
+
+#include <random>
 
 namespace {
 
@@ -44,6 +48,28 @@ Mine mineOf(const QString &text) {
         }
     }
     return mine;
+}
+
+// A settings file of rows drawn from cells that people write one text in several ways (85.50
+// and 85.5, quoted and not), some repeated, so that a table holds one text under several ids.
+QByteArray versionText(std::mt19937 &random, int rows) {
+    static const char *const cells[] = {
+        "85",  "85.50",   "85.5",           "\"85.5\"", "+5",       "5", "abc",  "\"abc\"",
+        "a b", "\"a,b\"", "\"a\"\"b\"\"\"", "高山",     "\"高山\"", "",  "0070", "70"};
+    std::uniform_int_distribution<int> cell(0, int(std::size(cells)) - 1);
+    std::uniform_int_distribution<int> fresh(0, 4);
+    QByteArray text = "h\r\n1,2\r\na,b\r\n,t";
+    for (int row = 0; row < rows; ++row) {
+        text += "\r\n";
+        for (int field = 0; field < SettingsRows::fieldCount; ++field) {
+            if (field > 0)
+                text += ',';
+            // Now and then a value of this file only, so that the versions' tables part.
+            text += fresh(random) == 0 ? QByteArray::number(int(random() % 1000)) + ".25"
+                                       : QByteArray(cells[cell(random)]);
+        }
+    }
+    return text + "\r\nend";
 }
 
 QString cellText(quint32 id) {
@@ -135,6 +161,36 @@ QString conflictsOf(const MergeResult &result) {
 class TestRowMerge : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every version's values take one id per text, whatever ids and order each table gave them,
+    // and read in one part or two (where the parts' tables hold a text twice).
+    void valueSpaceGivesEachTextOneId() {
+        std::mt19937 random(5);
+        for (int round = 0; round < 40; ++round) {
+            std::vector<SettingsFile> versions;
+            for (int version = 0; version < 3; ++version) {
+                const QByteArray text = versionText(random, 20 + round * 10);
+                versions.push_back(round % 2 == 0
+                                       ? readSettingsFile(text, false)
+                                       : readSettingsFileInParts(text, text.size() / 3, false));
+            }
+            ValueSpace space(versions.back().rows.values());
+            QHash<QString, quint32> idOfText;
+            QHash<quint32, QString> textOfId;
+            for (const SettingsFile &version : versions) {
+                const SettingsValues &values = version.rows.values();
+                const std::vector<quint32> ids = space.idsOf(values);
+                for (quint32 value = 0; value < quint32(values.size()); ++value) {
+                    const QString text = values.text(value);
+                    const quint32 id = ids[value];
+                    QCOMPARE(space.text(id), text);
+                    QCOMPARE(idOfText.value(text, id), id);
+                    QCOMPARE(textOfId.value(id, text), text);
+                    idOfText.insert(text, id);
+                    textOfId.insert(id, text);
+                }
+            }
+        }
+    }
     void alignment_data() {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("theirs");

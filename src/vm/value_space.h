@@ -6,10 +6,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One id for each distinct text across the versions of a file being compared or merged, so
@@ -21,14 +24,30 @@ public:
     explicit ValueSpace(const SettingsValues &first) : _values(first) {
         for (const QString &text : _values.texts())
             _encoded.push_back(text.toUtf8());
+        const auto count = quint32(first.size());
         size_t slots = 16;
-        while (slots < 2 * size_t(first.size()))
+        while (slots < 2 * size_t(count))
             slots *= 2;
         _slots.assign(slots, 0);
-        for (quint32 id = 0; id < quint32(first.size()); ++id) {
-            const size_t hash = hashOf(id);
-            if (!findId(id, hash))
-                insert(hash, id);
+        _firstIsOwn.assign(count, false);
+        // With millions of values each insert is a miss of the cache: the slots of a batch are
+        // asked for before any of them is probed, so that their misses overlap.
+        constexpr quint32 batch = 16;
+        std::array<size_t, batch> hashes{};
+        for (quint32 start = 0; start < count; start += batch) {
+            const quint32 end = std::min(count, start + batch);
+            for (quint32 id = start; id < end; ++id) {
+                hashes[id - start] = hashOf(id);
+                __builtin_prefetch(&_slots[hashes[id - start] & (slots - 1)]);
+            }
+            for (quint32 id = start; id < end; ++id) {
+                if (const std::optional<quint32> same = findId(id, hashes[id - start])) {
+                    _firstAliases.emplace_back(id, *same);
+                    continue;
+                }
+                insert(hashes[id - start], id);
+                _firstIsOwn[id] = true;
+            }
         }
     }
     quint32 idOf(const QString &text) {
@@ -47,22 +66,41 @@ public:
 
     // The id here of each value of a table. A table may hold one text under two ids (9.50 and
     // 9.5 are both "9.5"): both get the one id.
+    // Versions of one file hold their values mostly in the same order, so the value after the
+    // one just found is tried first; a table of millions of values is then looked up mostly in
+    // order rather than at a random slot each.
     std::vector<quint32> idsOf(const SettingsValues &values) {
         std::vector<quint32> ids;
         ids.reserve(size_t(values.size()));
+        quint32 guess = 0;
         for (quint32 id = 0; id < quint32(values.size()); ++id) {
-            if (!values.isSpan(id)) {
-                ids.push_back(idOf(values.text(id)));
+            const bool span = values.isSpan(id);
+            const QByteArray own = span ? QByteArray() : values.text(id).toUtf8();
+            const std::string_view utf8 =
+                span ? values.spanText(id) : std::string_view(own.constData(), size_t(own.size()));
+            if (guess < _firstIsOwn.size() && holds(guess, utf8)) {
+                ids.push_back(firstIdOf(guess));
+                ++guess;
                 continue;
             }
-            const std::string_view utf8 = values.spanText(id);
-            const std::optional<quint32> found = find(utf8, std::hash<std::string_view>()(utf8));
-            ids.push_back(found ? *found : idOf(values.text(id)));
+            const std::optional<quint32> known = find(utf8, std::hash<std::string_view>()(utf8));
+            const quint32 found = known ? *known : idOf(values.text(id));
+            ids.push_back(found);
+            guess = found + 1;
         }
         return ids;
     }
 
 private:
+    // The id of the text of an id of the first table.
+    quint32 firstIdOf(quint32 id) const {
+        if (_firstIsOwn[id])
+            return id;
+        const auto alias = std::lower_bound(_firstAliases.cbegin(), _firstAliases.cend(), id,
+                                            [](const std::pair<quint32, quint32> &entry,
+                                               quint32 key) { return entry.first < key; });
+        return alias->second;
+    }
     // Whether the value's text is these UTF-8 bytes, and its hash: a stretch's bytes, a text's
     // own encoded here, a number written otherwise than canonically its canonical text's.
     bool holds(quint32 id, std::string_view utf8) const {
@@ -130,6 +168,10 @@ private:
     std::deque<QByteArray> _encoded;
     std::vector<quint64> _slots;
     size_t _used = 0;
+    // Which ids of the first table are the one id of their text; the others, by id, with the
+    // id before them that has their text.
+    std::vector<bool> _firstIsOwn;
+    std::vector<std::pair<quint32, quint32>> _firstAliases;
 };
 
 // Whether ids map each id to itself: then rows are copied as they are.
