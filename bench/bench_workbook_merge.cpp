@@ -1,13 +1,14 @@
 // Times the workbook's merge with its file changed on disk against an import of that file, in one
 // interleaved run (bench/gen_settings.py writes the file).
 //
-//   bench_workbook_merge FILE [CHANGES]
+//   bench_workbook_merge FILE [CHANGES [THEIRS]]
 //
 // The workbook imports FILE and takes CHANGES (default 1,000) scattered edits; the file on disk
-// is then rewritten with CHANGES other scattered cells changed. Each round times an import of the
-// rewritten file into a second workbook and the merge of it into the first (undone after), in
-// turn. Output: one "key<TAB>value" line per measure: the median milliseconds of each, their
-// ratio and its spread (the lowest and highest ratio of a round), and the load average.
+// is then rewritten with CHANGES other scattered cells changed, or replaced by THEIRS (another
+// program's version of FILE, with rows inserted, deleted and moved as well). Each round times an
+// import of the rewritten file into a second workbook and the merge of it into the first (undone
+// after), in turn. Output: one "key<TAB>value" line per measure: the median milliseconds of each,
+// their ratio and its spread (the lowest and highest ratio of a round), and the load average.
 
 #include "measuring.h"
 #include "platform/text_file.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -49,7 +51,7 @@ double loadAverage() {
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_workbook_merge FILE [CHANGES]\n");
+        std::fprintf(stderr, "usage: bench_workbook_merge FILE [CHANGES [THEIRS]]\n");
         return 2;
     }
     const int changes = argc > 2 ? std::atoi(argv[2]) : 1000;
@@ -69,7 +71,10 @@ int main(int argc, char *argv[]) {
                                  mine.vm.importGeneration());
         mine.vm.closeTypingStep();
     }
-    {
+    if (argc > 3) {
+        QFile::remove(path);
+        QFile::copy(QString::fromLocal8Bit(argv[3]), path);
+    } else {
         Workbook theirs;
         theirs.vm.importFrom(path);
         for (int change = 0; change < changes; ++change)
@@ -81,12 +86,15 @@ int main(int argc, char *argv[]) {
     std::vector<double> imports;
     std::vector<double> merges;
     std::vector<double> ratios;
+    int steps = 0;
     for (int round = 0; round < rounds; ++round) {
         const double import = millisecondsOf([&] {
             Workbook fresh;
             fresh.vm.importFrom(path);
         });
+        const int before = mine.vm.history().index();
         const double merge = millisecondsOf([&] { mine.vm.mergeFrom(path); });
+        steps = std::max(steps, mine.vm.history().index() - before);
         mine.vm.undo();
         imports.push_back(import);
         merges.push_back(merge);
@@ -99,6 +107,7 @@ int main(int argc, char *argv[]) {
     print("merge_to_import", median(ratios));
     print("ratio_low", *std::min_element(ratios.begin(), ratios.end()));
     print("ratio_high", *std::max_element(ratios.begin(), ratios.end()));
+    print("undo_steps", steps);
     print("load_average", loadAverage());
     return 0;
 }

@@ -62,8 +62,8 @@ template <typename Key> MergeVector<quint8> longestIncreasing(const MergeVector<
 // Walks theirs' rows in order, each followed by the rows of mine that follow it in mine.
 class Merger {
 public:
-    Merger(const MergeRows &base, const MergeRows &mine, const MergeVector<qint64> &mineOrigin,
-           const MergeRows &theirs, MergeVector<qint64> theirsOrigin)
+    Merger(MergeRowsView base, MergeRowsView mine, const MergeVector<qint64> &mineOrigin,
+           MergeRowsView theirs, MergeVector<qint64> theirsOrigin)
         : _width(base.width), _base(base), _mine(mine), _theirs(theirs),
           _theirsOrigin(std::move(theirsOrigin)), _theirsOf(size_t(base.size()), -1),
           _mineOf(size_t(base.size()), -1), _origin(size_t(mine.size()), -1) {
@@ -178,9 +178,9 @@ private:
     }
 
     int _width;
-    const MergeRows &_base;
-    const MergeRows &_mine;
-    const MergeRows &_theirs;
+    MergeRowsView _base;
+    MergeRowsView _mine;
+    MergeRowsView _theirs;
     MergeVector<qint64> _theirsOrigin;
     // Rows of the three, four bytes each: a row count stays below 2^31.
     MergeVector<qint32> _theirsOf;
@@ -206,13 +206,13 @@ bool isIdentity(const MergeVector<qint64> &origin, Pos rows) {
 
 // Where both sides keep the base's rows in their order, as most merges find them, the rows are
 // merged row for row: theirs' cells, with mine's where mine changed them.
-MergeResult mergeRowForRow(const MergeRows &base, const MergeRows &mine, const MergeRows &theirs) {
+MergeResult mergeRowForRow(MergeRowsView base, MergeRowsView mine, MergeRowsView theirs) {
     const int width = base.width;
     MergeResult result;
     result.theirsRow.resize(size_t(base.size()));
     std::iota(result.theirsRow.begin(), result.theirsRow.end(), qint64(0));
     result.mineRow = result.theirsRow;
-    result.cells = theirs.cells;
+    result.cells.assign(theirs.cells, theirs.cells + theirs.size() * width);
     for (Pos row = 0; row < base.size(); ++row) {
         const quint32 *mineCells = mine.row(row);
         const quint32 *baseCells = base.row(row);
@@ -236,8 +236,8 @@ MergeVector<quint8> longestOrderedRun(const MergeVector<qint64> &keys) {
     return longestIncreasing(keys);
 }
 
-MergeResult mergeRows(const MergeRows &base, const MergeRows &mine,
-                      const MergeVector<qint64> &mineOrigin, const MergeRows &theirs) {
+MergeResult mergeRows(MergeRowsView base, MergeRowsView mine, const MergeVector<qint64> &mineOrigin,
+                      MergeRowsView theirs) {
     Q_ASSERT(base.width == mine.width && base.width == theirs.width);
     Q_ASSERT(qsizetype(mineOrigin.size()) == mine.size());
     Q_ASSERT(mine.size() < (qsizetype(1) << 31));

@@ -43,5 +43,6 @@ struct MergeResult {
 // before them in mine. A cell either side changed takes that side's value, mine's where both
 // changed it differently (a Cell conflict). A row one side deleted goes unless the other changed
 // it: mine's edits keep it, theirs' only give a conflict.
-MergeResult mergeRows(const MergeRows &base, const MergeRows &mine,
-                      const MergeVector<qint64> &mineOrigin, const MergeRows &theirs);
+// The rows are views: rows held elsewhere, such as a file's just read, are merged where they lie.
+MergeResult mergeRows(MergeRowsView base, MergeRowsView mine, const MergeVector<qint64> &mineOrigin,
+                      MergeRowsView theirs);
