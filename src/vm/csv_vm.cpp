@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -483,8 +484,8 @@ bool CsvVm::editTeaCell(int tea, TeaField field, const QString &text, quint64 im
     if (importGeneration != _importGeneration || tea < 0 || tea >= teaCount() ||
         text == teaText(tea, field))
         return false;
-    pushStep(new TeaCellEdit(*this, _teaOrder[size_t(tea)], field, teaText(tea, field), text,
-                             nullptr, _typingStep));
+    pushStep(new TeaCellEdit(*this, _teaOrder[size_t(tea)], tea, field, teaText(tea, field), text,
+                             _typingStep));
     return true;
 }
 
@@ -517,16 +518,17 @@ bool CsvVm::takeBackTeaTyping(int tea, TeaField field) {
     return takenBack;
 }
 
-void CsvVm::applyTeaText(TeaId id, TeaField field, const QString &text, bool reveal) {
-    const auto tea = teaPosition(id);
-    if (!tea)
+void CsvVm::applyTeaText(TeaId id, TeaField field, const QString &text, bool reveal, int &where) {
+    // Where the tea stood last is where it stands still, unless teas moved.
+    const int tea = where = positionOfTea(id, where);
+    if (tea < 0)
         return;
     const bool isStored = text == _savedTeas.at(qsizetype(id)).text(field);
     recordPending(_modifiedTeas, id, teaKey(field), text, isStored);
     if (field == TeaField::Index)
-        _validity.storeTeaIndexResult(*tea, readInteger(text).has_value());
+        _validity.storeTeaIndexResult(tea, readInteger(text).has_value());
     refreshTeas();
-    WorkbookChange change{WorkbookChange::Kind::Edited, {}, {{*tea, field}}};
+    WorkbookChange change{WorkbookChange::Kind::Edited, {}, {{tea, field}}};
     change.reveal = reveal;
     notify(std::move(change));
 }
@@ -564,8 +566,8 @@ int CsvVm::pasteTeas(int tea, TeaField field, const QList<QStringList> &texts) {
             }
             const QString before = teaText(target, TeaField(column));
             if (before != cells.at(cell))
-                new TeaCellEdit(*this, _teaOrder[size_t(target)], TeaField(column), before,
-                                cells.at(cell), paste);
+                new TeaCellEdit(*this, _teaOrder[size_t(target)], target, TeaField(column), before,
+                                cells.at(cell), std::nullopt, paste);
         }
     }
     pushSteps(paste);
@@ -614,7 +616,8 @@ bool CsvVm::addReplacement(const FoundCell &cell, const FindPattern &pattern, co
         const QString after = pattern.replaced(before, with);
         if (after == before)
             return false;
-        new TeaCellEdit(*this, _teaOrder[size_t(cell.position)], field, before, after, parent);
+        new TeaCellEdit(*this, _teaOrder[size_t(cell.position)], cell.position, field, before,
+                        after, std::nullopt, parent);
         return true;
     }
     if (cell.position < 0 || cell.position >= _rows.size() || cell.column >= settingsFieldCount)
@@ -625,14 +628,15 @@ bool CsvVm::addReplacement(const FoundCell &cell, const FindPattern &pattern, co
     if (after == before)
         return false;
     new SettingsCellEdit(*this, _rows.rowId(cell.position), cell.position, field, before,
-                         std::move(after), 0, parent);
+                         std::move(after), std::nullopt, parent);
     return true;
 }
 
 void CsvVm::addCellEdit(int row, SettingsField field, const QString &text, WorkbookStep *parent) {
     const QString before = settingsText(row, field);
     if (before != text)
-        new SettingsCellEdit(*this, _rows.rowId(row), row, field, before, text, 0, parent);
+        new SettingsCellEdit(*this, _rows.rowId(row), row, field, before, text, std::nullopt,
+                             parent);
 }
 
 void CsvVm::pushSteps(WorkbookStep *step) {
@@ -666,26 +670,29 @@ FieldMask CsvVm::checkTexts(const DataModel &row) {
     return failingFields(row);
 }
 
-void CsvVm::putRows(int row, const std::vector<RowId> &ids, const std::vector<FieldMask> &masks,
-                    bool reveal) {
-    _rows.insertIds(row, ids);
-    _validity.insertRows(row, masks);
+void CsvVm::putRows(int row, const HeldRows &rows, bool reveal) {
+    _rows.insertIds(row, rows.ids);
+    _validity.insertRows(row, rows.masks);
     WorkbookChange change{WorkbookChange::Kind::RowsInserted, {}, {}};
     change.position = row;
-    change.count = int(ids.size());
+    change.count = int(rows.ids.size());
     change.reveal = reveal;
     notify(std::move(change));
 }
 
-std::vector<FieldMask> CsvVm::takeRows(int row, int count, bool reveal) {
+HeldRows CsvVm::takeRows(int row, int count, bool reveal) {
+    HeldRows taken;
+    taken.ids.reserve(size_t(count));
+    for (int at = row; at < row + count; ++at)
+        taken.ids.push_back(_rows.rowId(at));
     _rows.removeIds(row, count);
-    std::vector<FieldMask> masks = _validity.removeRows(row, count);
+    taken.masks = _validity.removeRows(row, count);
     WorkbookChange change{WorkbookChange::Kind::RowsRemoved, {}, {}};
     change.position = row;
     change.count = count;
     change.reveal = reveal;
     notify(std::move(change));
-    return masks;
+    return taken;
 }
 
 void CsvVm::shiftRows(int first, int count, int to, bool reveal) {
@@ -699,38 +706,38 @@ void CsvVm::shiftRows(int first, int count, int to, bool reveal) {
     notify(std::move(change));
 }
 
-void CsvVm::putTeas(int tea, const std::vector<TeaId> &ids, const std::vector<quint8> &results,
-                    const PendingEdits &edits, bool reveal) {
-    _teaOrder.insert(_teaOrder.begin() + tea, ids.cbegin(), ids.cend());
-    for (auto edit = edits.cbegin(); edit != edits.cend(); ++edit)
+void CsvVm::putTeas(int tea, const HeldTeas &teas, bool reveal) {
+    _teaOrder.insert(_teaOrder.begin() + tea, teas.ids.cbegin(), teas.ids.cend());
+    for (auto edit = teas.edits.cbegin(); edit != teas.edits.cend(); ++edit)
         _modifiedTeas.insert(edit.key(), edit.value());
-    _validity.insertTeas(tea, results);
+    _validity.insertTeas(tea, teas.results);
     refreshTeas();
     WorkbookChange change{WorkbookChange::Kind::TeasInserted, {}, {}};
     change.position = tea;
-    change.count = int(ids.size());
+    change.count = int(teas.ids.size());
     change.reveal = reveal;
     notify(std::move(change));
 }
 
-std::vector<quint8> CsvVm::takeTeas(int tea, int count, PendingEdits &edits, bool reveal) {
+HeldTeas CsvVm::takeTeas(int tea, int count, bool reveal) {
     const auto first = _teaOrder.begin() + tea;
-    edits.clear();
+    HeldTeas taken;
+    taken.ids.assign(first, first + count);
     for (auto id = first; id != first + count; ++id) {
         if (const auto pending = _modifiedTeas.find(*id); pending != _modifiedTeas.end()) {
-            edits.insert(*id, *pending);
+            taken.edits.insert(*id, *pending);
             _modifiedTeas.erase(pending);
         }
     }
     _teaOrder.erase(first, first + count);
-    std::vector<quint8> results = _validity.removeTeas(tea, count);
+    taken.results = _validity.removeTeas(tea, count);
     refreshTeas();
     WorkbookChange change{WorkbookChange::Kind::TeasRemoved, {}, {}};
     change.position = tea;
     change.count = count;
     change.reveal = reveal;
     notify(std::move(change));
-    return results;
+    return taken;
 }
 
 void CsvVm::shiftTeas(int first, int count, int to, bool reveal) {
@@ -754,7 +761,7 @@ void CsvVm::insertRow(int row) {
         return;
     // Empty text fails every rule: the new row's checked cells fail until they are filled.
     const DataModel empty;
-    pushStep(new RowsInsertion(*this, row, {_rows.addRow(empty)}, {checkTexts(empty)},
+    pushStep(new RowsInsertion(*this, row, HeldRows{{_rows.addRow(empty)}, {checkTexts(empty)}},
                                TranslateExtension::insertRowsStep(1)));
 }
 
@@ -773,7 +780,7 @@ void CsvVm::insertRowTexts(int row, const QList<QStringList> &texts) {
         masks.push_back(checkTexts(model));
     }
     const auto count = int(ids.size());
-    pushStep(new RowsInsertion(*this, row, std::move(ids), std::move(masks),
+    pushStep(new RowsInsertion(*this, row, HeldRows{std::move(ids), std::move(masks)},
                                TranslateExtension::insertRowsStep(count)));
 }
 
@@ -791,8 +798,9 @@ void CsvVm::duplicateRows(int first, int count, bool above) {
         ids.push_back(_rows.addRow(model));
         masks.push_back(_validity.rowMask(row));
     }
-    pushStep(new RowsInsertion(*this, above ? first : first + count, std::move(ids),
-                               std::move(masks), TranslateExtension::duplicateRowsStep(count)));
+    pushStep(new RowsInsertion(*this, above ? first : first + count,
+                               HeldRows{std::move(ids), std::move(masks)},
+                               TranslateExtension::duplicateRowsStep(count)));
 }
 
 void CsvVm::removeRows(int first, int count) {
@@ -827,7 +835,7 @@ void CsvVm::insertTea(int tea) {
         largest = std::max(largest, model.index);
     _savedTeas.append(
         TeaModel{largest < std::numeric_limits<qint64>::max() ? largest + 1 : largest, QString()});
-    pushStep(new TeasInsertion(*this, tea, {TeaId(_savedTeas.size() - 1)}, {0}, {},
+    pushStep(new TeasInsertion(*this, tea, HeldTeas{{TeaId(_savedTeas.size() - 1)}, {0}, {}},
                                TranslateExtension::insertTeasStep(1)));
 }
 
@@ -846,8 +854,8 @@ void CsvVm::duplicateTeas(int first, int count, bool above) {
         ids.push_back(copy);
         results.push_back(_validity.teaIndexResult(tea) == false ? 1 : 0);
     }
-    pushStep(new TeasInsertion(*this, above ? first : first + count, std::move(ids),
-                               std::move(results), std::move(edits),
+    pushStep(new TeasInsertion(*this, above ? first : first + count,
+                               HeldTeas{std::move(ids), std::move(results), std::move(edits)},
                                TranslateExtension::duplicateTeasStep(count)));
 }
 
@@ -1040,12 +1048,12 @@ void CsvVm::revert(const ReviewEntry &entry) {
     case Kind::RowInserted:
     case Kind::RowDeleted:
     case Kind::RowMoved:
-        revertRow(entry);
+        revertPlace<RowsTable>(entry);
         return;
     case Kind::TeaInserted:
     case Kind::TeaDeleted:
     case Kind::TeaMoved:
-        revertTea(entry);
+        revertPlace<TeasTable>(entry);
         return;
     default:
         return;
@@ -1078,7 +1086,7 @@ void CsvVm::revertCell(const ReviewEntry &entry) {
         if (now == stored)
             return;
         auto *step = new WorkbookStep(*this, label);
-        new TeaCellEdit(*this, id, field, now, stored, step);
+        new TeaCellEdit(*this, id, tea, field, now, stored, std::nullopt, step);
         pushSteps(step);
         return;
     }
@@ -1087,82 +1095,59 @@ void CsvVm::revertCell(const ReviewEntry &entry) {
     }
 }
 
-void CsvVm::revertRow(const ReviewEntry &entry) {
+DataModel CsvVm::rowWithEdits(RowId id) const {
+    DataModel texts = _rows.rowOf(id);
+    if (const auto edits = _modifiedValues.constFind(id); edits != _modifiedValues.cend()) {
+        for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
+            if (const auto field = settingsFieldOfKey(edit.key()))
+                texts.field(*field) = edit.value();
+        }
+    }
+    return texts;
+}
+
+template <typename Table> void CsvVm::revertPlace(const ReviewEntry &entry) {
     using Kind = ReviewEntry::Kind;
+    constexpr bool isRows = std::is_same_v<Table, RowsTable>;
     const LocalizedText label = TranslateExtension::revertStep();
     const quint32 id = entry.identity;
+    const OrderChanges changes = isRows ? rowChanges() : teaChanges();
     switch (entry.kind) {
-    case Kind::RowInserted: {
-        const OrderChanges changes = rowChanges();
-        const int row = changes.positionOf(id);
-        if (row >= 0 && changes.savedPosition(row) < 0)
-            pushStep(new RowsRemoval(*this, row, 1, label));
+    case Kind::RowInserted:
+    case Kind::TeaInserted: {
+        const int at = changes.positionOf(id);
+        // A file needs one tea at least: the last one stays until the file's come back.
+        if (at >= 0 && changes.savedPosition(at) < 0 && (isRows || teaCount() > 1))
+            pushStep(new Removal<Table>(*this, at, 1, label));
         return;
     }
-    case Kind::RowDeleted: {
-        const std::vector<RowId> saved = savedRowOrder();
-        const OrderChanges changes = rowChanges();
+    case Kind::RowDeleted:
+    case Kind::TeaDeleted: {
+        const std::vector<quint32> saved = isRows ? savedRowOrder() : _savedTeaOrder;
         for (const OrderChanges::Gone &gone : changes.gone()) {
             if (saved[size_t(gone.savedPosition)] != id)
                 continue;
-            // It comes back with its pending edits, which stayed with it, and their results.
-            DataModel texts = _rows.rowOf(id);
-            if (const auto edits = _modifiedValues.constFind(id); edits != _modifiedValues.cend()) {
-                for (auto edit = edits->cbegin(); edit != edits->cend(); ++edit) {
-                    if (const auto field = settingsFieldOfKey(edit.key()))
-                        texts.field(*field) = edit.value();
-                }
+            typename Table::Held held;
+            held.ids = {id};
+            if constexpr (isRows) {
+                // It comes back with its pending edits, which stayed with it, and their results.
+                held.masks = {checkTexts(rowWithEdits(id))};
+            } else {
+                // As the file has it: its pending edits stay with the step that took it out.
+                held.results = {0};
             }
-            pushStep(new RowsInsertion(*this, gone.position, {id}, {checkTexts(texts)}, label));
+            pushStep(new Insertion<Table>(*this, gone.position, std::move(held), label));
             return;
         }
         return;
     }
-    case Kind::RowMoved: {
-        const OrderChanges changes = rowChanges();
-        const int row = changes.positionOf(id);
-        if (row < 0 || !changes.moved(row))
-            return;
-        if (const int to = changes.placeOfMoved(row); to != row)
-            pushStep(new RowsMove(*this, row, 1, to, label));
-        return;
-    }
-    default:
-        return;
-    }
-}
-
-void CsvVm::revertTea(const ReviewEntry &entry) {
-    using Kind = ReviewEntry::Kind;
-    const LocalizedText label = TranslateExtension::revertStep();
-    const quint32 id = entry.identity;
-    switch (entry.kind) {
-    case Kind::TeaInserted: {
-        const OrderChanges changes = teaChanges();
-        const int tea = changes.positionOf(id);
-        // A file needs one tea at least: the last one stays until the file's come back.
-        if (tea >= 0 && changes.savedPosition(tea) < 0 && teaCount() > 1)
-            pushStep(new TeasRemoval(*this, tea, 1, label));
-        return;
-    }
-    case Kind::TeaDeleted: {
-        const OrderChanges changes = teaChanges();
-        for (const OrderChanges::Gone &gone : changes.gone()) {
-            // As the file has it: its pending edits stay with the step that took it out.
-            if (_savedTeaOrder[size_t(gone.savedPosition)] == id) {
-                pushStep(new TeasInsertion(*this, gone.position, {id}, {0}, {}, label));
-                return;
-            }
-        }
-        return;
-    }
+    case Kind::RowMoved:
     case Kind::TeaMoved: {
-        const OrderChanges changes = teaChanges();
-        const int tea = changes.positionOf(id);
-        if (tea < 0 || !changes.moved(tea))
+        const int at = changes.positionOf(id);
+        if (at < 0 || !changes.moved(at))
             return;
-        if (const int to = changes.placeOfMoved(tea); to != tea)
-            pushStep(new TeasMove(*this, tea, 1, to, label));
+        if (const int to = changes.placeOfMoved(at); to != at)
+            pushStep(new Move<Table>(*this, at, 1, to, label));
         return;
     }
     default:
@@ -1190,7 +1175,7 @@ void CsvVm::revertAll() {
     }
 
     // The file's teas all hold integer indexes.
-    WorkbookState file{_savedRowOrder,
+    WorkbookEdits file{_savedRowOrder,
                        _savedTeaOrder,
                        {std::move(masks), std::vector<quint8>(_savedTeaOrder.size(), 0)},
                        {},
@@ -1204,12 +1189,12 @@ void CsvVm::revertAll() {
     ++_typingStep;
 }
 
-void CsvVm::swapState(WorkbookState &state) {
-    _rows.swapOrder(state.rowOrder);
-    _teaOrder.swap(state.teaOrder);
-    _validity.swapResults(state.results);
-    _modifiedValues.swap(state.edits);
-    _modifiedTeas.swap(state.teaEdits);
+void CsvVm::swapEdits(WorkbookEdits &edits) {
+    _rows.swapOrder(edits.rowOrder);
+    _teaOrder.swap(edits.teaOrder);
+    _validity.swapResults(edits.results);
+    _modifiedValues.swap(edits.edits);
+    _modifiedTeas.swap(edits.teaEdits);
     refreshTeas();
     notify(WorkbookChange{WorkbookChange::Kind::Reloaded, {}, {}});
 }

@@ -13,6 +13,7 @@
 #include "vm/validity_registry.h"
 #include "vm/view_model.h"
 #include "vm/workbook_change.h"
+#include "vm/workbook_tables.h"
 
 #include <QMap>
 #include <QStringList>
@@ -41,9 +42,7 @@ class TextFiles;
 class WorkbookStep;
 struct JournalContent;
 struct ReviewEntry;
-struct WorkbookState;
 struct SettingsFile;
-struct WorkbookVersion;
 
 // The workbook: the one settings file being edited, its pending edits until the next export,
 // and the validity registry of the checked cells. It owns every edit and its history: the tables
@@ -54,7 +53,9 @@ struct WorkbookVersion;
 // Rows and teas have identities that stay while others are inserted, removed or moved: pending
 // edits are kept by identity, check results beside the order. Everything else speaks of
 // positions, as the file will be written.
-class CsvVm : public ViewModel {
+//
+// The steps of its history change it through its tables (WorkbookTables), which only they see.
+class CsvVm : public ViewModel, private WorkbookTables {
     Q_OBJECT
 public:
     using RowId = SettingsRows::RowId;
@@ -302,6 +303,19 @@ public:
     // The check of a settings cell with the given text; none for the unchecked tea species.
     std::optional<bool> checkSettingsText(int row, SettingsField field, const QString &text) const;
 
+    // The identities behind the positions, for the review: each tea as the file holds it, by
+    // identity, the orders now and as last read or written, and how they differ.
+    const QList<TeaModel> &savedTeas() const { return _savedTeas; }
+    const std::vector<TeaId> &teaOrder() const { return _teaOrder; }
+    const std::vector<TeaId> &savedTeaOrder() const { return _savedTeaOrder; }
+    // Whether the rows were last written in another order than the file was read in.
+    bool hasSavedRowOrder() const { return _savedRowOrder.has_value(); }
+    std::vector<RowId> savedRowOrder() const;
+    OrderChanges rowChanges() const;
+    OrderChanges teaChanges() const;
+    // Every check result, by position.
+    const ValidityRegistry &validityRegistry() const { return _validity; }
+
     // The text of the file as imported or last exported, pending edits not applied.
     QByteArray settingsFileText() const;
     // The text an export would write now: the pending edits applied.
@@ -313,43 +327,20 @@ Q_SIGNALS:
     void changed(const WorkbookChange &change);
 
 private:
-    friend class SettingsCellEdit;
-    friend class TeaCellEdit;
-    friend class RowsInsertion;
-    friend class RowsRemoval;
-    friend class RowsMove;
-    friend class RowsSort;
-    friend class TeasInsertion;
-    friend class TeasRemoval;
-    friend class TeasMove;
-    friend class WorkbookRestore;
-    friend class WorkbookMerge;
-    friend class WorkbookReview;
-
-    // What the steps of the history do, each notifying once.
-    // `where` is where the row stood last, and is kept up to date.
+    // What the steps of the history do (see WorkbookTables), each notifying once.
     void applySettingsText(RowId id, SettingsField field, const QString &text, bool reveal,
-                           int &where);
-    void applyTeaText(TeaId id, TeaField field, const QString &text, bool reveal);
-    void putRows(int row, const std::vector<RowId> &ids, const std::vector<FieldMask> &masks,
-                 bool reveal);
-    std::vector<FieldMask> takeRows(int row, int count, bool reveal);
-    void shiftRows(int first, int count, int to, bool reveal);
-    // The rows from `first` on put in another order: the row at first + k comes from
-    // first + from[k]. Their results go with them; notifies as a reload.
-    void arrangeRows(int first, const std::vector<int> &from);
-    // Teas taken out take their pending edits with them, into the step that holds them: an
-    // export applies only the teas in the order, and edits of teas out of it are not pending.
-    void putTeas(int tea, const std::vector<TeaId> &ids, const std::vector<quint8> &results,
-                 const PendingEdits &edits, bool reveal);
-    std::vector<quint8> takeTeas(int tea, int count, PendingEdits &edits, bool reveal);
-    void shiftTeas(int first, int count, int to, bool reveal);
-    // Orders, results and pending edits all at once, the ones left in their place; notifies as
-    // a reload.
-    void swapState(WorkbookState &state);
-    // The whole version, file and changes, the one given left in its place; notifies as a
-    // reload.
-    void swapVersion(WorkbookVersion &version);
+                           int &where) override;
+    void applyTeaText(TeaId id, TeaField field, const QString &text, bool reveal,
+                      int &where) override;
+    void putRows(int row, const HeldRows &rows, bool reveal) override;
+    HeldRows takeRows(int row, int count, bool reveal) override;
+    void shiftRows(int first, int count, int to, bool reveal) override;
+    void arrangeRows(int first, const std::vector<int> &from) override;
+    void putTeas(int tea, const HeldTeas &teas, bool reveal) override;
+    HeldTeas takeTeas(int tea, int count, bool reveal) override;
+    void shiftTeas(int first, int count, int to, bool reveal) override;
+    void swapEdits(WorkbookEdits &edits) override;
+    void swapVersion(WorkbookVersion &version) override;
     // The base, the workbook's side and the file now of a merge, and the version it makes: the
     // file now as the one last read, the rest pending. Takes the file's parts.
     struct MergeSides;
@@ -385,19 +376,17 @@ private:
     // Whether the row passes the rule with the edited field holding the text.
     bool passesWith(int row, const BrewingRule &rule, SettingsField edited,
                     const QString &text) const;
-    // The orders now and as last read or written, and how they differ.
+    // The order of the rows now.
     std::vector<RowId> rowOrderNow() const;
-    std::vector<RowId> savedRowOrder() const;
-    OrderChanges rowChanges() const;
-    OrderChanges teaChanges() const;
     // Where a row or tea stands now, looked for only when it is not at the position given; -1
     // for one out of the order.
     int positionOfRow(RowId id, int hint) const;
     int positionOfTea(TeaId id, int hint) const;
-    // What revert does for a cell, a row and a tea.
+    // What revert does for a cell, and for a row or tea that came, went or moved.
     void revertCell(const ReviewEntry &entry);
-    void revertRow(const ReviewEntry &entry);
-    void revertTea(const ReviewEntry &entry);
+    template <typename Table> void revertPlace(const ReviewEntry &entry);
+    // The texts of a row, its pending edits applied.
+    DataModel rowWithEdits(RowId id) const;
     // Records the text as the cell's pending edit, or drops the edit where the text is the
     // stored one. True when what the cell holds changed.
     bool recordSettingsText(int row, SettingsField field, const QString &text);

@@ -8,6 +8,7 @@
 #include "model/text_row.h"
 #include "rules/brewing_rules.h"
 #include "vm/validity_registry.h"
+#include "vm/workbook_tables.h"
 
 #include <QMap>
 #include <QString>
@@ -16,15 +17,13 @@
 #include <optional>
 #include <vector>
 
-class CsvVm;
-
-// A step of the workbook's history. Each sees only the workbook and names what it did in both
-// languages, for the Undo and Redo items. The first redo is the change itself; later ones, and
-// every undo, also bring the user to where it happened.
+// A step of the workbook's history. Each sees only the workbook's tables and names what it did in
+// both languages, for the Undo and Redo items. The first redo is the change itself; later ones,
+// and every undo, also bring the user to where it happened.
 class WorkbookStep : public QUndoCommand {
 public:
     // With a parent it is a part of that step, done and undone with it.
-    WorkbookStep(CsvVm &workbook, LocalizedText label, QUndoCommand *parent = nullptr);
+    WorkbookStep(WorkbookTables &tables, LocalizedText label, QUndoCommand *parent = nullptr);
 
     const LocalizedText &label() const { return _label; }
 
@@ -36,151 +35,155 @@ protected:
         return again;
     }
 
-    CsvVm &_workbook;
+    WorkbookTables &_tables;
 
 private:
     LocalizedText _label;
     bool _done = false;
 };
 
-// The text of a settings cell. Keystrokes in one cell are one step until the user leaves it.
-class SettingsCellEdit : public WorkbookStep {
-public:
-    // `position` is where the row stands now: a keystroke finds its row without a search.
-    SettingsCellEdit(CsvVm &workbook, quint32 row, int position, SettingsField field,
-                     QString before, QString after, int typingStep, QUndoCommand *parent = nullptr);
+// The settings rows as a table of the workbook, for the steps written once for both tables.
+struct RowsTable {
+    using Field = SettingsField;
+    using Held = HeldRows;
+    // Keystrokes in one cell are one step until the user leaves it.
+    static constexpr bool typingMerges = true;
 
-    void undo() override;
-    void redo() override;
-    int id() const override { return 1; }
-    bool mergeWith(const QUndoCommand *other) override;
-    // Whether it is the typing of that cell in that typing step.
-    bool isTypingOf(quint32 row, SettingsField field, int typingStep) const {
-        return _row == row && _field == field && _typingStep == typingStep;
+    static void apply(WorkbookTables &tables, quint32 id, Field field, const QString &text,
+                      bool reveal, int &where) {
+        tables.applySettingsText(id, field, text, reveal, where);
     }
-
-private:
-    quint32 _row;
-    int _position;
-    SettingsField _field;
-    QString _before;
-    QString _after;
-    int _typingStep;
+    static void put(WorkbookTables &tables, int at, const Held &held, bool reveal) {
+        tables.putRows(at, held, reveal);
+    }
+    static Held take(WorkbookTables &tables, int at, int count, bool reveal) {
+        return tables.takeRows(at, count, reveal);
+    }
+    static void shift(WorkbookTables &tables, int first, int count, int to, bool reveal) {
+        tables.shiftRows(first, count, to, reveal);
+    }
 };
 
-// A tea's index or name.
-class TeaCellEdit : public WorkbookStep {
-public:
-    // A commit of what was typed in the cell names its typing step; a paste or a replace, none.
-    TeaCellEdit(CsvVm &workbook, quint32 tea, TeaField field, QString before, QString after,
-                QUndoCommand *parent = nullptr, std::optional<int> typingStep = std::nullopt);
+// The teas: a commit of a tea cell is a step of its own, several of them while it keeps the
+// keyboard.
+struct TeasTable {
+    using Field = TeaField;
+    using Held = HeldTeas;
+    static constexpr bool typingMerges = false;
 
-    void undo() override;
-    void redo() override;
-    bool isTypingOf(quint32 tea, TeaField field, int typingStep) const {
-        return _tea == tea && _field == field && _typingStep == typingStep;
+    static void apply(WorkbookTables &tables, quint32 id, Field field, const QString &text,
+                      bool reveal, int &where) {
+        tables.applyTeaText(id, field, text, reveal, where);
+    }
+    static void put(WorkbookTables &tables, int at, const Held &held, bool reveal) {
+        tables.putTeas(at, held, reveal);
+    }
+    static Held take(WorkbookTables &tables, int at, int count, bool reveal) {
+        return tables.takeTeas(at, count, reveal);
+    }
+    static void shift(WorkbookTables &tables, int first, int count, int to, bool reveal) {
+        tables.shiftTeas(first, count, to, reveal);
+    }
+};
+
+// The text of a cell. What was typed into it names its typing step; a paste or a replace, none.
+template <typename Table> class CellEdit : public WorkbookStep {
+public:
+    // `position` is where the row or tea stands now: a keystroke finds it without a search.
+    CellEdit(WorkbookTables &tables, quint32 id, int position, typename Table::Field field,
+             QString before, QString after, std::optional<int> typingStep,
+             QUndoCommand *parent = nullptr)
+        : WorkbookStep(tables, TranslateExtension::cellEditStep(), parent), _id(id),
+          _position(position), _field(field), _before(std::move(before)), _after(std::move(after)),
+          _typingStep(typingStep) {}
+
+    void undo() override { Table::apply(_tables, _id, _field, _before, true, _position); }
+    void redo() override { Table::apply(_tables, _id, _field, _after, takeFirstRedo(), _position); }
+    int id() const override { return Table::typingMerges ? 1 : -1; }
+    bool mergeWith(const QUndoCommand *other) override {
+        const auto *next = static_cast<const CellEdit *>(other);
+        if (!_typingStep || !next->isTypingOf(_id, _field, *_typingStep))
+            return false;
+        _after = next->_after;
+        // Typed back to where it began: no step at all.
+        setObsolete(_after == _before);
+        return true;
+    }
+    // Whether it is the typing of that cell in that typing step.
+    bool isTypingOf(quint32 id, typename Table::Field field, int typingStep) const {
+        return _id == id && _field == field && _typingStep == typingStep;
     }
 
 private:
-    quint32 _tea;
-    TeaField _field;
+    quint32 _id;
+    int _position;
+    typename Table::Field _field;
     QString _before;
     QString _after;
     std::optional<int> _typingStep;
 };
 
-// Rows put into the order at a position, with their results.
-class RowsInsertion : public WorkbookStep {
+// Rows or teas put into the order at a position, with what they hold.
+template <typename Table> class Insertion : public WorkbookStep {
 public:
-    RowsInsertion(CsvVm &workbook, int row, std::vector<quint32> ids, std::vector<FieldMask> masks,
-                  LocalizedText label);
+    Insertion(WorkbookTables &tables, int at, typename Table::Held held, LocalizedText label)
+        : WorkbookStep(tables, std::move(label)), _at(at), _count(int(held.ids.size())),
+          _held(std::move(held)) {}
 
-    void undo() override;
-    void redo() override;
+    void undo() override { _held = Table::take(_tables, _at, _count, true); }
+    void redo() override { Table::put(_tables, _at, _held, takeFirstRedo()); }
 
 private:
-    int _row;
-    std::vector<quint32> _ids;
-    std::vector<FieldMask> _masks;
-};
-
-// Rows taken out of the order; each keeps its texts, pending edits and results for the undo.
-class RowsRemoval : public WorkbookStep {
-public:
-    RowsRemoval(CsvVm &workbook, int row, int count, LocalizedText label);
-
-    void undo() override;
-    void redo() override;
-
-private:
-    int _row;
+    int _at;
     int _count;
-    std::vector<quint32> _ids;
-    std::vector<FieldMask> _masks;
+    typename Table::Held _held;
 };
 
-// Rows moved to stand from `to` on.
-class RowsMove : public WorkbookStep {
+// Rows or teas taken out of the order; each keeps what it holds for the undo.
+template <typename Table> class Removal : public WorkbookStep {
 public:
-    RowsMove(CsvVm &workbook, int row, int count, int to, LocalizedText label);
+    Removal(WorkbookTables &tables, int at, int count, LocalizedText label)
+        : WorkbookStep(tables, std::move(label)), _at(at), _count(count) {}
 
-    void undo() override;
-    void redo() override;
+    void undo() override { Table::put(_tables, _at, _held, true); }
+    void redo() override {
+        const bool again = takeFirstRedo();
+        _held = Table::take(_tables, _at, _count, again);
+    }
 
 private:
-    int _row;
+    int _at;
     int _count;
-    int _to;
+    typename Table::Held _held;
 };
 
-class TeasInsertion : public WorkbookStep {
+// Rows or teas moved to stand from `to` on.
+template <typename Table> class Move : public WorkbookStep {
 public:
-    TeasInsertion(CsvVm &workbook, int tea, std::vector<quint32> ids, std::vector<quint8> results,
-                  QMap<quint32, QMap<QString, QString>> edits, LocalizedText label);
+    Move(WorkbookTables &tables, int at, int count, int to, LocalizedText label)
+        : WorkbookStep(tables, std::move(label)), _at(at), _count(count), _to(to) {}
 
-    void undo() override;
-    void redo() override;
+    void undo() override { Table::shift(_tables, _to, _count, _at, true); }
+    void redo() override { Table::shift(_tables, _at, _count, _to, takeFirstRedo()); }
 
 private:
-    int _tea;
-    std::vector<quint32> _ids;
-    std::vector<quint8> _results;
-    // The pending edits of the teas while they are out of the order.
-    QMap<quint32, QMap<QString, QString>> _edits;
-};
-
-class TeasRemoval : public WorkbookStep {
-public:
-    TeasRemoval(CsvVm &workbook, int tea, int count, LocalizedText label);
-
-    void undo() override;
-    void redo() override;
-
-private:
-    int _tea;
-    int _count;
-    std::vector<quint32> _ids;
-    std::vector<quint8> _results;
-    // The pending edits of the teas while they are out of the order.
-    QMap<quint32, QMap<QString, QString>> _edits;
-};
-
-class TeasMove : public WorkbookStep {
-public:
-    TeasMove(CsvVm &workbook, int tea, int count, int to, LocalizedText label);
-
-    void undo() override;
-    void redo() override;
-
-private:
-    int _tea;
+    int _at;
     int _count;
     int _to;
 };
+
+using SettingsCellEdit = CellEdit<RowsTable>;
+using TeaCellEdit = CellEdit<TeasTable>;
+using RowsInsertion = Insertion<RowsTable>;
+using RowsRemoval = Removal<RowsTable>;
+using RowsMove = Move<RowsTable>;
+using TeasInsertion = Insertion<TeasTable>;
+using TeasRemoval = Removal<TeasTable>;
+using TeasMove = Move<TeasTable>;
 
 // What the workbook holds beyond the rows' and teas' stored texts: the orders, every check
 // result and every pending edit.
-struct WorkbookState {
+struct WorkbookEdits {
     // None for the file's order.
     std::optional<std::vector<quint32>> rowOrder;
     std::vector<quint32> teaOrder;
@@ -194,13 +197,14 @@ struct WorkbookState {
 // does not, swapped in and out: neither is copied, so no edit after it copies a shared one.
 class WorkbookRestore : public WorkbookStep {
 public:
-    WorkbookRestore(CsvVm &workbook, WorkbookState state, LocalizedText label);
+    WorkbookRestore(WorkbookTables &tables, WorkbookEdits edits, LocalizedText label)
+        : WorkbookStep(tables, std::move(label)), _edits(std::move(edits)) {}
 
-    void undo() override;
-    void redo() override;
+    void undo() override { _tables.swapEdits(_edits); }
+    void redo() override { _tables.swapEdits(_edits); }
 
 private:
-    WorkbookState _state;
+    WorkbookEdits _edits;
 };
 
 // Everything the workbook holds of one version of its file and the changes made to it: what a
@@ -231,10 +235,11 @@ struct WorkbookVersion {
 // A version swapped in, and the one it replaced swapped back on undo; neither is copied.
 class WorkbookMerge : public WorkbookStep {
 public:
-    WorkbookMerge(CsvVm &workbook, WorkbookVersion version, LocalizedText label);
+    WorkbookMerge(WorkbookTables &tables, WorkbookVersion version, LocalizedText label)
+        : WorkbookStep(tables, std::move(label)), _version(std::move(version)) {}
 
-    void undo() override;
-    void redo() override;
+    void undo() override { _tables.swapVersion(_version); }
+    void redo() override { _tables.swapVersion(_version); }
 
 private:
     WorkbookVersion _version;

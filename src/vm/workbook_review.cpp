@@ -84,7 +84,7 @@ void addMark(std::vector<ReviewEntry> &entries, Kind kind, qint64 count = 0, qin
 WorkbookReview::WorkbookReview(const CsvVm &workbook) {
     // Most lines are edits, mostly one a row.
     _changes.reserve(std::min(
-        maxListed, size_t(workbook._modifiedValues.size() + workbook._modifiedTeas.size())));
+        maxListed, size_t(workbook.modifiedValues().size() + workbook.modifiedTeas().size())));
     const ExportRewrites &rewrites = workbook.rewrites();
     if (rewrites.byteOrderMark)
         addMark(_changes, Kind::ByteOrderMarkDropped);
@@ -118,8 +118,8 @@ void WorkbookReview::listChange(ReviewEntry &&entry) {
 }
 
 void WorkbookReview::addTeas(const CsvVm &workbook) {
-    const QList<TeaModel> &saved = workbook._savedTeas;
-    const std::vector<CsvVm::TeaId> &order = workbook._teaOrder;
+    const QList<TeaModel> &saved = workbook.savedTeas();
+    const std::vector<CsvVm::TeaId> &order = workbook.teaOrder();
     const OrderChanges changes = workbook.teaChanges();
     const auto &gone = changes.gone();
     bool indexRowTouched = false;
@@ -127,8 +127,8 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
 
     // The pending text of a tea's field where it differs from the stored one.
     const auto pendingText = [&](CsvVm::TeaId id, TeaField field) -> const QString * {
-        const auto edits = workbook._modifiedTeas.constFind(id);
-        if (edits == workbook._modifiedTeas.cend())
+        const auto edits = workbook.modifiedTeas().constFind(id);
+        if (edits == workbook.modifiedTeas().cend())
             return nullptr;
         const auto edit = edits->constFind(teaKey(field));
         if (edit == edits->cend())
@@ -142,8 +142,8 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
         ReviewEntry entry = teaEntry(Kind::TeaChanged, position, id, field);
         entry.before = saved.at(qsizetype(id)).text(field);
         entry.after = *text;
-        entry.passes =
-            field != TeaField::Index || workbook._validity.teaIndexResult(position) != false;
+        entry.passes = field != TeaField::Index ||
+                       workbook.validityRegistry().teaIndexResult(position) != false;
         entry.conflict = workbook.teaConflictWith(position, field).has_value();
         entry.savedPlace = changes.savedPosition(position) + 1;
         listChange(std::move(entry));
@@ -155,7 +155,7 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
     auto nextGone = gone.cbegin();
     const auto addGone = [&](int before) {
         for (; nextGone != gone.cend() && nextGone->position <= before; ++nextGone) {
-            const CsvVm::TeaId id = workbook._savedTeaOrder[size_t(nextGone->savedPosition)];
+            const CsvVm::TeaId id = workbook.savedTeaOrder()[size_t(nextGone->savedPosition)];
             ReviewEntry entry;
             entry.kind = Kind::TeaDeleted;
             entry.identity = id;
@@ -170,7 +170,7 @@ void WorkbookReview::addTeas(const CsvVm &workbook) {
         const CsvVm::TeaId id = order[size_t(position)];
         if (changes.savedPosition(position) < 0) {
             ReviewEntry entry = teaEntry(Kind::TeaInserted, position, id, TeaField::Index);
-            entry.after = teaRowText(workbook._teas->at(position));
+            entry.after = teaRowText(workbook.teas()->at(position));
             listChange(std::move(entry));
             indexRowTouched = nameRowTouched = true;
             continue;
@@ -234,7 +234,7 @@ struct WorkbookReview::RowRewrites {
 bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewrites, int position,
                                  CsvVm::RowId id, const QMap<QString, QString> *edits,
                                  int savedPlace) {
-    const SettingsRows &rows = workbook._rows;
+    const SettingsRows &rows = workbook.rows();
     bool changed = false;
     const std::optional<SettingsRows::RowIds> ids =
         rewrites.anyOfValues() ? std::optional(rows.idsOf(id)) : std::nullopt;
@@ -254,7 +254,8 @@ bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewri
             entry.column = int(info.field);
             entry.before = stored;
             entry.after = *text;
-            entry.passes = workbook._validity.settingsResult(position, info.field) != false;
+            entry.passes =
+                workbook.validityRegistry().settingsResult(position, info.field) != false;
             entry.conflict = workbook.settingsConflictWith(position, info.field).has_value();
             entry.savedPlace = savedPlace;
             listChange(std::move(entry));
@@ -282,11 +283,11 @@ bool WorkbookReview::addRowCells(const CsvVm &workbook, const RowRewrites &rewri
 }
 
 void WorkbookReview::addRows(const CsvVm &workbook) {
-    const SettingsRows &rows = workbook._rows;
-    const CsvVm::PendingEdits &pending = workbook._modifiedValues;
+    const SettingsRows &rows = workbook.rows();
+    const CsvVm::PendingEdits &pending = workbook.modifiedValues();
     const RowRewrites rewrites(workbook.rewrites(), rows.values());
 
-    const bool reordered = !rows.inFileOrder() || workbook._savedRowOrder;
+    const bool reordered = !rows.inFileOrder() || workbook.hasSavedRowOrder();
     if (!reordered && !rewrites.any()) {
         // In the file's order a row's identity is its position: the edits alone, in their
         // order, are the review.
@@ -355,7 +356,7 @@ WorkbookReview::addDeletedRows(const CsvVm &workbook, const std::vector<CsvVm::R
         entry.kind = Kind::RowDeleted;
         entry.identity = id;
         entry.savedPlace = next->savedPosition + firstSettingsRow;
-        entry.before = rowText(storedTexts(workbook._rows, id));
+        entry.before = rowText(storedTexts(workbook.rows(), id));
         listChange(std::move(entry));
         ++_changedRowCount;
     }
@@ -385,18 +386,18 @@ void WorkbookReview::addFailing(const CsvVm &workbook) {
         if (!cell)
             break;
         if (cell->table == CheckedCell::Table::Teas) {
-            const CsvVm::TeaId id = workbook._teaOrder[size_t(cell->position)];
+            const CsvVm::TeaId id = workbook.teaOrder()[size_t(cell->position)];
             ReviewEntry entry = teaEntry(Kind::Failing, cell->position, id, TeaField::Index);
-            entry.before = workbook._savedTeas.at(qsizetype(id)).text(TeaField::Index);
+            entry.before = workbook.savedTeas().at(qsizetype(id)).text(TeaField::Index);
             entry.after = workbook.teaText(cell->position, TeaField::Index);
             entry.passes = false;
             _failing.push_back(std::move(entry));
             continue;
         }
         ReviewEntry entry =
-            settingsEntry(Kind::Failing, cell->position, workbook._rows.rowId(cell->position));
+            settingsEntry(Kind::Failing, cell->position, workbook.rows().rowId(cell->position));
         entry.column = int(cell->field);
-        entry.before = workbook._rows.text(cell->position, cell->field);
+        entry.before = workbook.rows().text(cell->position, cell->field);
         entry.after = workbook.settingsText(cell->position, cell->field);
         entry.passes = false;
         _failing.push_back(std::move(entry));

@@ -10,15 +10,15 @@
 // Rows put in order, and back in the order they stood in.
 class RowsSort : public WorkbookStep {
 public:
-    RowsSort(CsvVm &workbook, int first, std::vector<int> from, LocalizedText label)
-        : WorkbookStep(workbook, std::move(label)), _first(first), _from(std::move(from)),
+    RowsSort(WorkbookTables &tables, int first, std::vector<int> from, LocalizedText label)
+        : WorkbookStep(tables, std::move(label)), _first(first), _from(std::move(from)),
           _back(_from.size()) {
         for (size_t at = 0; at < _from.size(); ++at)
             _back[size_t(_from[at])] = int(at);
     }
 
-    void undo() override { _workbook.arrangeRows(_first, _back); }
-    void redo() override { _workbook.arrangeRows(_first, _from); }
+    void undo() override { _tables.arrangeRows(_first, _back); }
+    void redo() override { _tables.arrangeRows(_first, _from); }
 
 private:
     int _first;
