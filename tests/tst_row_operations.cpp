@@ -654,11 +654,18 @@ private Q_SLOTS:
     // Plane, among numbers and empty cells: the rows stand as a stable sort by a plain order.
     void sortingManyTextsMatchesAPlainOrder_data() {
         QTest::addColumn<bool>("descending");
-        QTest::newRow("ascending") << false;
-        QTest::newRow("descending") << true;
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("suffixes");
+        QTest::newRow("ascending") << false << 400 << 60;
+        QTest::newRow("descending") << true << 400 << 60;
+        // Enough distinct texts to be sorted in two halves at once.
+        QTest::newRow("many distinct, ascending") << false << 110000 << 1000000;
+        QTest::newRow("many distinct, descending") << true << 110000 << 1000000;
     }
     void sortingManyTextsMatchesAPlainOrder() {
         QFETCH(bool, descending);
+        QFETCH(int, rows);
+        QFETCH(int, suffixes);
         const QStringList openings = {"Darjeeling first flush lot ",
                                       "darjeeling FIRST flush lot ",
                                       "Darjeeling first flush lot",
@@ -674,10 +681,11 @@ private Q_SLOTS:
         QRandomGenerator random(7);
         Cells cells;
         cells.teas << QStringList{"1", "n"};
-        for (int row = 0; row < 400; ++row) {
+        for (int row = 0; row < rows; ++row) {
             QString species = openings.at(int(random.bounded(quint32(openings.size()))));
             if (random.bounded(3) != 0)
-                species += QString::number(random.bounded(60)) + (random.bounded(2) ? "x" : "X");
+                species +=
+                    QString::number(random.bounded(suffixes)) + (random.bounded(2) ? "x" : "X");
             cells.rows << QStringList{"85",   "100", "300", "25", "25", "25", QString::number(row),
                                       species};
         }

@@ -32,6 +32,13 @@ QString foldedCase(const QString &text) {
     return folded;
 }
 
+// Most cells are plain numbers, read at once; the rest take the full reading.
+std::optional<Number> numberOfUtf8(std::string_view utf8) {
+    bool canonical = false;
+    std::optional<Number> number = readPlainNumber(utf8, canonical);
+    return number ? number : readNumber(utf8);
+}
+
 } // namespace
 
 void CellOrderKey::setNumber(const Number &number) {
@@ -60,18 +67,45 @@ CellOrderKey CellOrderKey::ofText(const QString &text) {
 }
 
 CellOrderKey CellOrderKey::ofUtf8(std::string_view utf8) {
-    // Most cells are plain numbers, read at once; the rest take the full reading.
-    bool canonical = false;
-    std::optional<Number> number = readPlainNumber(utf8, canonical);
-    if (!number)
-        number = readNumber(utf8);
-    if (number) {
+    if (const auto number = numberOfUtf8(utf8)) {
         CellOrderKey key;
         key.setNumber(*number);
         return key;
     }
     // The bytes were no number; their text, read again, would be none either.
     return ofText(decodedCellText(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
+}
+
+CellOrderKey CellOrderKey::ofUtf8Folding(std::string_view utf8, QString &folded) {
+    CellOrderKey key;
+    if (const auto number = numberOfUtf8(utf8)) {
+        key.setNumber(*number);
+        return key;
+    }
+    // ASCII goes straight into the folded texts, without a text of its own on the way.
+    bool ascii = true;
+    bool blank = true;
+    for (const char byte : utf8) {
+        ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
+        blank = blank && QChar::isSpace(static_cast<unsigned char>(byte));
+    }
+    if (!ascii) {
+        key = ofText(decodedCellText(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
+        folded.append(key._folded);
+        key._folded.clear();
+        key._text.clear();
+        return key;
+    }
+    if (blank)
+        return key;
+    key._kind = Kind::Text;
+    const qsizetype start = folded.size();
+    folded.append(QLatin1String(utf8.data(), qsizetype(utf8.size())));
+    for (QChar *unit = folded.data() + start; unit != folded.data() + folded.size(); ++unit) {
+        if (*unit >= u'A' && *unit <= u'Z')
+            *unit = QChar(unit->unicode() + (u'a' - u'A'));
+    }
+    return key;
 }
 
 int CellOrderKey::compare(const CellOrderKey &other, bool descending,

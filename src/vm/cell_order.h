@@ -13,6 +13,9 @@ public:
     static CellOrderKey of(const QString &text);
     // A cell as the file holds it, UTF-8; its text is made only where it is no number.
     static CellOrderKey ofUtf8(std::string_view utf8);
+    // As ofUtf8(), for sorting many cells: a text's folded form is appended to `folded` instead
+    // of held in the key, which then holds no text (isText() with an empty folded()).
+    static CellOrderKey ofUtf8Folding(std::string_view utf8, QString &folded);
 
     // Below zero where this one comes first, zero where the two stand together, above zero
     // where the other comes first. Descending turns numbers and texts round among themselves;
