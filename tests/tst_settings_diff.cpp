@@ -17,6 +17,9 @@ QByteArray fileOf(QString text) {
     static const std::pair<const char *, const char *> rows[] = {
         {"{base}", "{lead}|{r0}|{r1}|{r2}|{r3}|{r4}|{r5}|end"},
         {"{lead}", "{header}|{teas}|{title}"},
+        // Values that repeat, which compare by a class of each value rather than by text.
+        {"{many}",
+         "{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}|{r1}"},
         {"{header}", "Teabrew settings,v1"},
         {"{teas}", "1,2,3|Oolong,Sencha,Puer"},
         {"{title}", ",注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種"},
@@ -100,6 +103,9 @@ private Q_SLOTS:
         QTest::newRow("9.50 against 9.5, exact") << "{lead}|{r0}|{r1}|80.50,150,500,20,20,20,20,Puer|end" << "{lead}|{r0}|{r1}|80.5,150,500,20,20,20,20,Puer|end" << true << "en" << "row 7 (Water temperature): 80.50 -> 80.5 (as written)";
         QTest::newRow("exact, text rows and teas") << "{base}" << "\"Teabrew settings\",v1|1,2,03|Oolong,\"Sencha\",Puer|{title}|{r0}|{r1}|{r2}|{r3}|{r4}|{r5}|\"end\"" << true << "en" << "header, cell 1: Teabrew settings -> \"Teabrew settings\" (as written)|tea 2 name: Sencha -> \"Sencha\" (as written)|tea 3 index: 3 -> 03 (as written)|footer, cell 1: end -> \"end\" (as written)";
         QTest::newRow("exact, with rows moved and changed") << "{base}" << "{lead}|{r0}|\"90\",200,400,10,10,10,10,Sencha|{r2}|{r4}|{r5}|{r3}|end" << true << "en" << "row 6 (Water temperature): 90 -> \"90\" (as written)|row 10 moved from row 8";
+        QTest::newRow("values that repeat, a cell changed among them") << "{lead}|{many}|{r2}|{many}|{r2}|end" << "{lead}|{many}|80,150,501,20,20,20,20,Puer|{many}|{r2}|end" << false << "en" << "row 21 (Total water injection volume): 500 -> 501";
+        QTest::newRow("values that repeat, 80.50 against 80.5") << "{lead}|{many}|80.50,150,500,20,20,20,20,Puer|{many}|80.50,150,500,20,20,20,20,Puer|end" << "{lead}|{many}|80.5,150,500,20,20,20,20,Puer|{many}|80.5,150,500,20,20,20,20,Sencha|end" << false << "en" << "row 38 (Tea Types): Puer -> Sencha";
+        QTest::newRow("values that repeat, rows moved") << "{lead}|{many}|{r2}|{r3}|{many}|end" << "{lead}|{r3}|{many}|{r2}|{many}|end" << false << "en" << "row 5 moved from row 22";
         QTest::newRow("in Chinese") << "{base}" << "{header}|1,2,3|Oolong,Gyokuro,Puer|{title}|{r0}|{r1}|200,150,500,20,20,20,20,Puer|{r3}|{r5}|end" << false << "zh" << "第 2 種茶的名稱：\"Sencha\" -> \"Gyokuro\"|第 7 列（注水溫度）：80 -> 200，不符 80-99|第 9 列刪除（原第 9 列）：88, 250, 700, 40, 40, 40, 40, Sencha";
         // clang-format on
     }
