@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -96,10 +97,11 @@ QString teaLine(const SettingsDiffEntry &entry, TranslateEnum language) {
     const int tea = shownNumber(entry.newPosition, 1);
     switch (entry.change) {
     case DiffChange::Inserted:
-        return TranslateExtension::diffTeaInserted(tea, shownRow(entry, entry.newRow)).in(language);
+        return TranslateExtension::diffTeaInserted(tea, shownRow(entry, entry.newRowTexts()))
+            .in(language);
     case DiffChange::Deleted:
         return TranslateExtension::diffTeaDeleted(tea, shownNumber(entry.oldPosition, 1),
-                                                  shownRow(entry, entry.oldRow))
+                                                  shownRow(entry, entry.oldRowTexts()))
             .in(language);
     case DiffChange::Moved:
         return TranslateExtension::diffTeaMoved(tea, shownNumber(entry.oldPosition, 1))
@@ -120,13 +122,13 @@ QString settingsLine(const SettingsDiffEntry &entry, TranslateEnum language) {
     const int row = shownNumber(entry.newPosition, firstSettingsFileRow);
     switch (entry.change) {
     case DiffChange::Inserted:
-        return TranslateExtension::diffRowInserted(row, shownRow(entry, entry.newRow))
+        return TranslateExtension::diffRowInserted(row, shownRow(entry, entry.newRowTexts()))
                    .in(language) +
                rowFailures(entry, language);
     case DiffChange::Deleted:
         return TranslateExtension::diffRowDeleted(
                    row, shownNumber(entry.oldPosition, firstSettingsFileRow),
-                   shownRow(entry, entry.oldRow))
+                   shownRow(entry, entry.oldRowTexts()))
             .in(language);
     case DiffChange::Moved:
         return TranslateExtension::diffRowMoved(
@@ -186,6 +188,93 @@ QJsonValue positionValue(qint64 position) {
     return position >= 0 ? QJsonValue(position) : QJsonValue();
 }
 
+// How a value's UTF-8 bytes are shown: as they are where shownValue leaves the text bare; in
+// quotes with only quotes and backslashes escaped where it holds no character that escapedText
+// shows otherwise; else through its text, which is also where anything unusual, down to a byte
+// sequence that is not plain UTF-8, is left.
+enum class Shown { Bare, Quoted, AsText };
+
+Shown shownAs(std::string_view bytes) {
+    bool quoted = bytes.empty();
+    for (size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const bool atEdge = at == 0;
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F)
+                return Shown::AsText;
+            quoted = quoted || byte == ',' || byte == '"' || byte == '\\' ||
+                     (byte == ' ' && (atEdge || at + 1 == bytes.size()));
+            ++at;
+            continue;
+        }
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        if (byte < 0xC2 || byte > 0xF4 || at + length > bytes.size())
+            return Shown::AsText;
+        char32_t c = byte & (0x7FU >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[at + k]);
+            if ((next & 0xC0U) != 0x80U)
+                return Shown::AsText;
+            c = (c << 6U) | (next & 0x3FU);
+        }
+        const char32_t least = length == 2 ? 0xA0 : length == 3 ? 0x800 : 0x10000;
+        if (c < least || (c >= 0xD800 && c <= 0xDFFF) || c == 0x2028 || c == 0x2029 || c > 0x10FFFF)
+            return Shown::AsText;
+        quoted = quoted || ((atEdge || at + length == bytes.size()) && QChar::isSpace(c));
+        at += length;
+    }
+    return quoted ? Shown::Quoted : Shown::Bare;
+}
+
+void appendShownBytes(QByteArray &line, std::string_view bytes, Shown shown) {
+    if (shown == Shown::Bare) {
+        line.append(bytes.data(), qsizetype(bytes.size()));
+        return;
+    }
+    line += '"';
+    for (const char c : bytes) {
+        if (c == '"' || c == '\\')
+            line += '\\';
+        line += c;
+    }
+    line += '"';
+}
+
+// A settings value as shownValue shows it, in UTF-8, made from the value's bytes where it can.
+void appendShownValue(QByteArray &line, const SettingsValues &values, quint32 id) {
+    if (values.isSpan(id)) {
+        const std::string_view bytes = values.spanText(id);
+        const Shown shown = shownAs(bytes);
+        if (shown != Shown::AsText) {
+            appendShownBytes(line, bytes, shown);
+            return;
+        }
+    }
+    const QString text = values.text(id);
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+    const Shown shown = shownAs(bytes);
+    if (shown != Shown::AsText)
+        appendShownBytes(line, bytes, shown);
+    else
+        line.append(shownValue(text).toUtf8());
+}
+
+// A line of the label table cut at its arguments, given as markers that no label holds, in the
+// order given; empty where one is missing or out of order.
+std::vector<QByteArray> cutAt(const QString &line, const QStringList &markers) {
+    std::vector<QByteArray> parts;
+    qsizetype from = 0;
+    for (const QString &marker : markers) {
+        const qsizetype at = line.indexOf(marker, from);
+        if (at < 0)
+            return {};
+        parts.push_back(line.mid(from, at - from).toUtf8());
+        from = at + marker.size();
+    }
+    parts.push_back(line.mid(from).toUtf8());
+    return parts;
+}
 } // namespace
 
 QString diffLine(const SettingsDiffEntry &entry, TranslateEnum language) {
@@ -227,18 +316,18 @@ QJsonObject diffJson(const SettingsDiffEntry &entry, TranslateEnum language) {
     }
     object.insert(QLatin1String("field"), field);
     object.insert(QLatin1String("fieldName"), name);
+    const QStringList oldRow = entry.oldRowTexts();
+    const QStringList newRow = entry.newRowTexts();
     const bool cellChange =
-        entry.oldRow.isEmpty() && entry.newRow.isEmpty() && entry.change != DiffChange::Moved;
+        oldRow.isEmpty() && newRow.isEmpty() && entry.change != DiffChange::Moved;
     const bool hasOld = cellChange && entry.change != DiffChange::Inserted;
     const bool hasNew = cellChange && entry.change != DiffChange::Deleted;
     object.insert(QLatin1String("oldText"), hasOld ? QJsonValue(entry.oldText) : QJsonValue());
     object.insert(QLatin1String("newText"), hasNew ? QJsonValue(entry.newText) : QJsonValue());
     object.insert(QLatin1String("oldRow"),
-                  entry.oldRow.isEmpty() ? QJsonValue()
-                                         : QJsonValue(QJsonArray::fromStringList(entry.oldRow)));
+                  oldRow.isEmpty() ? QJsonValue() : QJsonValue(QJsonArray::fromStringList(oldRow)));
     object.insert(QLatin1String("newRow"),
-                  entry.newRow.isEmpty() ? QJsonValue()
-                                         : QJsonValue(QJsonArray::fromStringList(entry.newRow)));
+                  newRow.isEmpty() ? QJsonValue() : QJsonValue(QJsonArray::fromStringList(newRow)));
     object.insert(QLatin1String("asWritten"), entry.asWritten);
     QJsonValue rule;
     if (entry.part == DiffPart::Settings && entry.field >= 0 &&
@@ -268,13 +357,65 @@ QJsonObject diffJson(const SettingsDiffEntry &entry, TranslateEnum language) {
 }
 
 DiffTextOutput::DiffTextOutput(FILE *out, TranslateEnum language, QString oldName, QString newName)
-    : _out(out), _language(language), _oldName(std::move(oldName)), _newName(std::move(newName)) {}
+    : _out(out), _language(language), _oldName(std::move(oldName)), _newName(std::move(newName)),
+      _failures(size_t(1) << (8 * sizeof(FieldMask))) {
+    // Numbers that no row reaches and a cell no value is mark where the arguments go.
+    constexpr int row = 2147483001;
+    constexpr int was = 2147483002;
+    const QString cells = QStringLiteral("\x01");
+    _insertedShape = cutAt(TranslateExtension::diffRowInserted(row, cells).in(language),
+                           {QString::number(row), cells});
+    _deletedShape = cutAt(TranslateExtension::diffRowDeleted(row, was, cells).in(language),
+                          {QString::number(row), QString::number(was), cells});
+}
+
+const QByteArray &DiffTextOutput::failuresText(FieldMask failing) {
+    std::optional<QByteArray> &text = _failures[failing];
+    if (!text) {
+        SettingsDiffEntry entry;
+        entry.newFailures = failing;
+        text = rowFailures(entry, _language).toUtf8();
+    }
+    return *text;
+}
+
+bool DiffTextOutput::writeRowLine(const SettingsDiffEntry &entry) {
+    const bool inserted = entry.change == DiffChange::Inserted;
+    const std::vector<QByteArray> &shape = inserted ? _insertedShape : _deletedShape;
+    if (shape.empty())
+        return false;
+    _line.clear();
+    _line += shape[0];
+    _line += QByteArray::number(shownNumber(entry.newPosition, firstSettingsFileRow));
+    _line += shape[1];
+    if (!inserted) {
+        _line += QByteArray::number(shownNumber(entry.oldPosition, firstSettingsFileRow));
+        _line += shape[2];
+    }
+    const SettingsValues &values = *entry.rowCells.values;
+    for (size_t field = 0; field < entry.rowCells.ids.size(); ++field) {
+        if (field > 0)
+            _line += ", ";
+        appendShownValue(_line, values, entry.rowCells.ids[field]);
+    }
+    _line += shape.back();
+    if (inserted)
+        _line += failuresText(entry.newFailures);
+    _line += '\n';
+    writeBytes(_out, _line);
+    return true;
+}
 
 void DiffTextOutput::write(const SettingsDiffEntry &entry) {
     if (_entries++ == 0) {
         print(_out, QStringLiteral("--- ") + escapedText(_oldName));
         print(_out, QStringLiteral("+++ ") + escapedText(_newName));
     }
+    const bool rowOfValues =
+        entry.part == DiffPart::Settings && entry.rowCells.values &&
+        (entry.change == DiffChange::Inserted || entry.change == DiffChange::Deleted);
+    if (rowOfValues && writeRowLine(entry))
+        return;
     print(_out, diffLine(entry, _language));
 }
 

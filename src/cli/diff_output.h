@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 // The diff's entries as `teabrew diff` prints them, written as they come so that no list of
 // them is kept: text lines or one JSON document, in a chosen display language.
@@ -36,10 +38,22 @@ public:
     void finish() override;
 
 private:
+    // A settings row deleted or inserted, written from its values' bytes where the label
+    // table's line for it has the expected shape; false where it must be made as text.
+    bool writeRowLine(const SettingsDiffEntry &entry);
+    const QByteArray &failuresText(FieldMask failing);
+
     FILE *_out;
     TranslateEnum _language;
     QString _oldName;
     QString _newName;
+    // The lines of a row inserted and deleted cut where their numbers and cells go (row, cells;
+    // row, old row, cells); empty where the shape is not found.
+    std::vector<QByteArray> _insertedShape;
+    std::vector<QByteArray> _deletedShape;
+    // "; fails: ..." for each mask of failing fields, made when first needed.
+    std::vector<std::optional<QByteArray>> _failures;
+    QByteArray _line;
 };
 
 // One JSON array of change objects, an entry each with every field of it (diffJson).

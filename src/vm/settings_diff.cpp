@@ -322,13 +322,8 @@ private:
             });
     }
 
-    QStringList rowTexts(const SettingsRows &rows, Pos row) const {
-        const SettingsRows::RowIds ids = rows.idsOf(rows.rowId(row));
-        QStringList texts;
-        texts.reserve(rowWidth);
-        for (int field = 0; field < rowWidth; ++field)
-            texts.append(rows.values().text(ids[field]));
-        return texts;
+    static SettingsDiffEntry::RowCells rowCells(const SettingsRows &rows, Pos row) {
+        return {&rows.values(), rows.idsOf(rows.rowId(row))};
     }
 
     // A file read without its checks is judged row by row, only where a row is shown.
@@ -398,7 +393,7 @@ private:
             [&](Pos o, Pos position) {
                 SettingsDiffEntry entry =
                     cellEntry(DiffPart::Settings, DiffChange::Deleted, o, position);
-                entry.oldRow = rowTexts(oldRows, o);
+                entry.rowCells = rowCells(oldRows, o);
                 _sink(entry);
             },
             [&](Pos t, Pos o, bool moved) {
@@ -407,7 +402,7 @@ private:
                 if (o < 0) {
                     SettingsDiffEntry entry =
                         cellEntry(DiffPart::Settings, DiffChange::Inserted, -1, t);
-                    entry.newRow = rowTexts(newRows, t);
+                    entry.rowCells = rowCells(newRows, t);
                     entry.newFailures = newFailures(t);
                     _sink(entry);
                     return;
@@ -434,6 +429,14 @@ private:
 };
 
 } // namespace
+
+QStringList SettingsDiffEntry::RowCells::texts() const {
+    QStringList texts;
+    texts.reserve(rowWidth);
+    for (int field = 0; field < rowWidth; ++field)
+        texts.append(values->text(ids[size_t(field)]));
+    return texts;
+}
 
 void diffSettingsFiles(const SettingsDiffSide &oldSide, const SettingsDiffSide &newSide,
                        const SettingsDiffOptions &options, const SettingsDiffSink &sink) {

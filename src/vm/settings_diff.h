@@ -48,9 +48,17 @@ struct SettingsDiffEntry {
     // A changed cell's texts, or the one text of a text row's cell inserted or deleted.
     QString oldText;
     QString newText;
-    // All texts of a settings row or tea deleted (oldRow) or inserted (newRow).
+    // All texts of a tea deleted (oldRow) or inserted (newRow).
     QStringList oldRow;
     QStringList newRow;
+    // A settings row deleted or inserted: its values by id, so that a sink shows them without
+    // a text of each made first (oldRowTexts and newRowTexts make them).
+    struct RowCells {
+        const SettingsValues *values = nullptr;
+        SettingsRows::RowIds ids{};
+        QStringList texts() const;
+    };
+    RowCells rowCells;
     // The texts are the cells as the files write them, equal by value (an exact diff only).
     bool asWritten = false;
     // The fields of the new settings row that fail their rules (settingsFields()), for Changed,
@@ -60,6 +68,13 @@ struct SettingsDiffEntry {
     // Whether a field of the new row is checked at all and fails its rule.
     static bool hasRule(SettingsField field) { return isChecked(field); }
     bool fails(SettingsField field) const { return (newFailures >> unsigned(field)) & 1U; }
+    // All texts of a settings row or tea deleted, or inserted; none for other entries.
+    QStringList oldRowTexts() const {
+        return rowCells.values && change == DiffChange::Deleted ? rowCells.texts() : oldRow;
+    }
+    QStringList newRowTexts() const {
+        return rowCells.values && change == DiffChange::Inserted ? rowCells.texts() : newRow;
+    }
 };
 
 struct SettingsDiffOptions {
