@@ -132,6 +132,62 @@ private Q_SLOTS:
         }
     }
 
+    // A row deleted or inserted is written from its values' bytes: the same line as the one
+    // its texts make (diffLine), whatever its cells hold, in either language.
+    void rowLinesAsTheirTexts_data() {
+        QTest::addColumn<QString>("cell");
+        // clang-format off
+        const std::pair<const char *, QString> cells[] = {
+            {"plain", QStringLiteral("Oolong")},
+            {"Chinese", QString::fromUtf8("阿里山烏龍")},
+            {"a space inside", QStringLiteral("Earl Grey")},
+            {"spaces at the ends", QStringLiteral(" Sencha ")},
+            {"a comma", QStringLiteral("Assam, second flush")},
+            {"quotes and a backslash", QStringLiteral("高山 \"冬片\" C:\\tea")},
+            {"empty", QString()},
+            {"a tab and a line break", QStringLiteral("a\tb\r\nc")},
+            {"a no-break space at an end", QString::fromUtf8("Puer\u00A0")},
+            {"a no-break space inside", QString::fromUtf8("Pu\u00A0er")},
+            {"an ideographic space first", QString::fromUtf8("\u3000Puer")},
+            {"a C1 control", QString::fromUtf8("Pu\u0085er")},
+            {"a line separator", QString::fromUtf8("Pu\u2028er")},
+            {"a byte-order mark first", QString::fromUtf8("\uFEFFPuer")},
+            {"beyond the first plane", QString::fromUtf8("Puer \U0001F375")},
+            {"a number written otherwise", QStringLiteral("085.50")},
+        };
+        // clang-format on
+        for (const auto &[name, cell] : cells)
+            QTest::newRow(name) << cell;
+    }
+
+    void rowLinesAsTheirTexts() {
+        QFETCH(QString, cell);
+        QString quoted = cell;
+        quoted.replace(u'"', QLatin1String("\"\""));
+        const QString row = QStringLiteral("85,100,300,25,25,25,0,\"%1\"").arg(quoted);
+        const QByteArray oldBytes = fileOf(QStringLiteral("{lead}|{r0}|%1|{r1}|end").arg(row));
+        const QByteArray newBytes =
+            fileOf(QStringLiteral("{lead}|{r0}|{r1}|%1|%2|end").arg(row, row).replace(u'0', u'1'));
+        for (const TranslateEnum language : {TranslateEnum::en, TranslateEnum::zh}) {
+            QString byTexts;
+            const QByteArray written = writtenBy([&](FILE *stream) {
+                DiffTextOutput output(stream, language, QStringLiteral("old.csv"),
+                                      QStringLiteral("new.csv"));
+                auto [oldFile, newFile] = readSettingsFilesAtOnce(oldBytes, newBytes);
+                diffSettingsFiles(oldFile, newFile, SettingsDiffOptions{},
+                                  [&](const SettingsDiffEntry &entry) {
+                                      output.write(entry);
+                                      byTexts += diffLine(entry, language) + u'\n';
+                                  });
+                output.finish();
+            });
+            QVERIFY(byTexts.contains(QLatin1String("inserted")) ||
+                    byTexts.contains(QString::fromUtf8("插入")));
+            QCOMPARE(QString::fromUtf8(written),
+                     QStringLiteral("--- old.csv\n+++ new.csv\n") + byTexts);
+        }
+    }
+
     // The JSON document reads back as one change object an entry, every field there.
     void jsonOutput() {
         const QByteArray written = writtenBy([](FILE *stream) {

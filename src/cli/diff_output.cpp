@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <charconv>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -384,12 +386,18 @@ bool DiffTextOutput::writeRowLine(const SettingsDiffEntry &entry) {
     const std::vector<QByteArray> &shape = inserted ? _insertedShape : _deletedShape;
     if (shape.empty())
         return false;
-    _line.clear();
+    const auto appendNumber = [this](qint64 position) {
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits),
+                                           shownNumber(position, firstSettingsFileRow));
+        _line.append(digits, written.ptr - digits);
+    };
+    _line.resize(0);
     _line += shape[0];
-    _line += QByteArray::number(shownNumber(entry.newPosition, firstSettingsFileRow));
+    appendNumber(entry.newPosition);
     _line += shape[1];
     if (!inserted) {
-        _line += QByteArray::number(shownNumber(entry.oldPosition, firstSettingsFileRow));
+        appendNumber(entry.oldPosition);
         _line += shape[2];
     }
     const SettingsValues &values = *entry.rowCells.values;

@@ -74,17 +74,22 @@ QLatin1String BrewingRule::kindName() const {
 }
 
 bool BrewingRule::passes(const std::function<QString(SettingsField)> &textOf) const {
+    return passesNumbers([&textOf](SettingsField field) { return readNumber(textOf(field)); });
+}
+
+bool BrewingRule::passesNumbers(
+    const std::function<std::optional<Number>(SettingsField)> &numberOf) const {
     if (kind == FieldRule::Range) {
         for (const SettingsFieldInfo &info : settingsFields()) {
             if (reads & fieldBit(info.field))
-                return isInRange(textOf(info.field), low, high);
+                return isInRange(numberOf(info.field), low, high);
         }
         return false;
     }
     std::array<std::optional<Number>, 4> times;
     for (size_t at = 0; at < timeFields.size(); ++at)
-        times[at] = readNumber(textOf(timeFields[at]));
-    return fitsSoakingTime(readNumber(textOf(SettingsField::SoakingTime)), times);
+        times[at] = numberOf(timeFields[at]);
+    return fitsSoakingTime(numberOf(SettingsField::SoakingTime), times);
 }
 
 bool isInRange(const std::optional<Number> &number, qint64 low, qint64 high) {
@@ -214,6 +219,16 @@ FieldMask timeFieldBits() {
     for (SettingsField time : timeFields)
         bits |= fieldBit(time);
     return bits;
+}
+
+FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCount> &numbers) {
+    const auto numberOf = [&numbers](SettingsField field) { return numbers[size_t(field)]; };
+    FieldMask failing = 0;
+    for (const BrewingRule &rule : brewingRules()) {
+        if (!rule.passesNumbers(numberOf))
+            failing |= rule.marks;
+    }
+    return failing;
 }
 
 FieldMask failingFields(const DataModel &row) {

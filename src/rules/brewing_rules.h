@@ -54,6 +54,8 @@ struct BrewingRule {
     QLatin1String kindName() const;
     // Whether the row whose texts textOf gives passes it.
     bool passes(const std::function<QString(SettingsField)> &textOf) const;
+    // The same with each field's number (none where its text has none) given by numberOf.
+    bool passesNumbers(const std::function<std::optional<Number>(SettingsField)> &numberOf) const;
 };
 
 // Every rule, in the order check lists them.
@@ -116,3 +118,5 @@ FieldMask rangeFailureIn(SettingsField field, const Number &value);
 FieldMask timeFieldBits();
 // The fields of a settings row with these texts that fail, by every rule of the book.
 FieldMask failingFields(const DataModel &row);
+// The same for a row whose numbers, a field each (none where its text has none), are given.
+FieldMask failingFields(const std::array<std::optional<Number>, settingsFieldCount> &numbers);
