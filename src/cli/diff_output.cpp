@@ -196,6 +196,26 @@ QJsonValue positionValue(qint64 position) {
 // sequence that is not plain UTF-8, is left.
 enum class Shown { Bare, Quoted, AsText };
 
+// The character of plain UTF-8 that starts at `at`, and its length; none for an ill-formed or
+// overlong sequence, or a surrogate.
+std::optional<char32_t> codePointAt(std::string_view bytes, size_t at, size_t &length) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4 || at + length > bytes.size())
+        return std::nullopt;
+    char32_t c = lead & (0x7FU >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[at + k]);
+        if ((next & 0xC0U) != 0x80U)
+            return std::nullopt;
+        c = (c << 6U) | (next & 0x3FU);
+    }
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        return std::nullopt;
+    return c;
+}
+
 Shown shownAs(std::string_view bytes) {
     bool quoted = bytes.empty();
     for (size_t at = 0; at < bytes.size();) {
@@ -209,28 +229,20 @@ Shown shownAs(std::string_view bytes) {
             ++at;
             continue;
         }
-        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-        if (byte < 0xC2 || byte > 0xF4 || at + length > bytes.size())
+        size_t length = 0;
+        const std::optional<char32_t> c = codePointAt(bytes, at, length);
+        // C1 controls and the line and paragraph separators are escaped.
+        if (!c || *c < 0xA0 || *c == 0x2028 || *c == 0x2029)
             return Shown::AsText;
-        char32_t c = byte & (0x7FU >> length);
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[at + k]);
-            if ((next & 0xC0U) != 0x80U)
-                return Shown::AsText;
-            c = (c << 6U) | (next & 0x3FU);
-        }
-        const char32_t least = length == 2 ? 0xA0 : length == 3 ? 0x800 : 0x10000;
-        if (c < least || (c >= 0xD800 && c <= 0xDFFF) || c == 0x2028 || c == 0x2029 || c > 0x10FFFF)
-            return Shown::AsText;
-        quoted = quoted || ((atEdge || at + length == bytes.size()) && QChar::isSpace(c));
+        quoted = quoted || ((atEdge || at + length == bytes.size()) && QChar::isSpace(*c));
         at += length;
     }
     return quoted ? Shown::Quoted : Shown::Bare;
 }
 
-void appendShownBytes(QByteArray &line, std::string_view bytes, Shown shown) {
+void appendShownBytes(std::string &line, std::string_view bytes, Shown shown) {
     if (shown == Shown::Bare) {
-        line.append(bytes.data(), qsizetype(bytes.size()));
+        line.append(bytes.data(), bytes.size());
         return;
     }
     line += '"';
@@ -243,7 +255,7 @@ void appendShownBytes(QByteArray &line, std::string_view bytes, Shown shown) {
 }
 
 // A settings value as shownValue shows it, in UTF-8, made from the value's bytes where it can.
-void appendShownValue(QByteArray &line, const SettingsValues &values, quint32 id) {
+void appendShownValue(std::string &line, const SettingsValues &values, quint32 id) {
     if (values.isSpan(id)) {
         const std::string_view bytes = values.spanText(id);
         const Shown shown = shownAs(bytes);
@@ -259,22 +271,22 @@ void appendShownValue(QByteArray &line, const SettingsValues &values, quint32 id
     if (shown != Shown::AsText)
         appendShownBytes(line, bytes, shown);
     else
-        line.append(shownValue(text).toUtf8());
+        line += shownValue(text).toStdString();
 }
 
 // A line of the label table cut at its arguments, given as markers that no label holds, in the
 // order given; empty where one is missing or out of order.
-std::vector<QByteArray> cutAt(const QString &line, const QStringList &markers) {
-    std::vector<QByteArray> parts;
+std::vector<std::string> cutAt(const QString &line, const QStringList &markers) {
+    std::vector<std::string> parts;
     qsizetype from = 0;
     for (const QString &marker : markers) {
         const qsizetype at = line.indexOf(marker, from);
         if (at < 0)
             return {};
-        parts.push_back(line.mid(from, at - from).toUtf8());
+        parts.push_back(line.mid(from, at - from).toStdString());
         from = at + marker.size();
     }
-    parts.push_back(line.mid(from).toUtf8());
+    parts.push_back(line.mid(from).toStdString());
     return parts;
 }
 } // namespace
@@ -371,28 +383,28 @@ DiffTextOutput::DiffTextOutput(FILE *out, TranslateEnum language, QString oldNam
                           {QString::number(row), QString::number(was), cells});
 }
 
-const QByteArray &DiffTextOutput::failuresText(FieldMask failing) {
-    std::optional<QByteArray> &text = _failures[failing];
+const std::string &DiffTextOutput::failuresText(FieldMask failing) {
+    std::optional<std::string> &text = _failures[failing];
     if (!text) {
         SettingsDiffEntry entry;
         entry.newFailures = failing;
-        text = rowFailures(entry, _language).toUtf8();
+        text = rowFailures(entry, _language).toStdString();
     }
     return *text;
 }
 
 bool DiffTextOutput::writeRowLine(const SettingsDiffEntry &entry) {
     const bool inserted = entry.change == DiffChange::Inserted;
-    const std::vector<QByteArray> &shape = inserted ? _insertedShape : _deletedShape;
+    const std::vector<std::string> &shape = inserted ? _insertedShape : _deletedShape;
     if (shape.empty())
         return false;
     const auto appendNumber = [this](qint64 position) {
         char digits[24];
         const auto written = std::to_chars(std::begin(digits), std::end(digits),
                                            shownNumber(position, firstSettingsFileRow));
-        _line.append(digits, written.ptr - digits);
+        _line.append(digits, size_t(written.ptr - digits));
     };
-    _line.resize(0);
+    _line.clear();
     _line += shape[0];
     appendNumber(entry.newPosition);
     _line += shape[1];
@@ -410,7 +422,7 @@ bool DiffTextOutput::writeRowLine(const SettingsDiffEntry &entry) {
     if (inserted)
         _line += failuresText(entry.newFailures);
     _line += '\n';
-    writeBytes(_out, _line);
+    writeBytes(_out, QByteArrayView(_line.data(), qsizetype(_line.size())));
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The diff's entries as `teabrew diff` prints them, written as they come so that no list of
@@ -41,7 +42,7 @@ private:
     // A settings row deleted or inserted, written from its values' bytes where the label
     // table's line for it has the expected shape; false where it must be made as text.
     bool writeRowLine(const SettingsDiffEntry &entry);
-    const QByteArray &failuresText(FieldMask failing);
+    const std::string &failuresText(FieldMask failing);
 
     FILE *_out;
     TranslateEnum _language;
@@ -49,11 +50,11 @@ private:
     QString _newName;
     // The lines of a row inserted and deleted cut where their numbers and cells go (row, cells;
     // row, old row, cells); empty where the shape is not found.
-    std::vector<QByteArray> _insertedShape;
-    std::vector<QByteArray> _deletedShape;
+    std::vector<std::string> _insertedShape;
+    std::vector<std::string> _deletedShape;
     // "; fails: ..." for each mask of failing fields, made when first needed.
-    std::vector<std::optional<QByteArray>> _failures;
-    QByteArray _line;
+    std::vector<std::optional<std::string>> _failures;
+    std::string _line;
 };
 
 // One JSON array of change objects, an entry each with every field of it (diffJson).
