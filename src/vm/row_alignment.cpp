@@ -42,6 +42,19 @@ MergeVector<quint64> hashesOf(const MergeRowsView &rows) {
     return hashes;
 }
 
+// Which hashes a set may hold, by a bit for the top bits of each (a megabyte of bits).
+class HashFilter {
+public:
+    void add(quint64 hash) { _words[word(hash)] |= bit(hash); }
+    bool mayHold(quint64 hash) const { return (_words[word(hash)] & bit(hash)) != 0; }
+
+private:
+    static constexpr unsigned bits = 23;
+    static size_t word(quint64 hash) { return size_t(hash >> (64U - bits + 6U)); }
+    static quint64 bit(quint64 hash) { return quint64(1) << ((hash >> (64U - bits)) & 63U); }
+    MergeVector<quint64> _words = MergeVector<quint64>(size_t(1) << (bits - 6U));
+};
+
 // A block of the diff: rows b0 to b1 of base against rows t0 to t1 of theirs.
 struct Block {
     Pos b0, b1, t0, t1;
@@ -212,10 +225,20 @@ private:
     void recogniseMoves() {
         const quint64 *baseHashes = _rows.baseHashes();
         const quint64 *theirsHashes = _rows.theirsHashes();
+        // Most rows left over in a file much rewritten have no equal on the other side: a bit
+        // for the top bits of each hash left on a side sets them aside before any search.
+        HashFilter theirsLeft;
+        for (Pos t = 0; t < _theirsRows; ++t) {
+            if (_origin[size_t(t)] < 0)
+                theirsLeft.add(theirsHashes[t]);
+        }
+        HashFilter baseFilter;
         MergeVector<std::pair<quint64, Pos>> baseLeft;
         for (Pos b = 0; b < _baseRows; ++b) {
-            if (!_basePaired[size_t(b)])
+            if (!_basePaired[size_t(b)] && theirsLeft.mayHold(baseHashes[b])) {
                 baseLeft.emplace_back(baseHashes[b], b);
+                baseFilter.add(baseHashes[b]);
+            }
         }
         if (baseLeft.empty())
             return;
@@ -226,7 +249,7 @@ private:
         for (size_t i = 0; i < next.size(); ++i)
             next[i] = i;
         for (Pos t = 0; t < _theirsRows; ++t) {
-            if (_origin[size_t(t)] >= 0)
+            if (_origin[size_t(t)] >= 0 || !baseFilter.mayHold(theirsHashes[t]))
                 continue;
             const quint64 hash = theirsHashes[t];
             const auto first =
