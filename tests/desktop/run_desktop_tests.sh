@@ -779,8 +779,9 @@ color_span() {
 }
 
 # Under GTK's dark Adwaita through Qt's gtk3 platform theme, a passing cell's outline and a tea
-# cell's stand out from the field and the ground by 3:1, and an error text by 4.5:1; so do the
-# focused cell's frame and the frame of an alert's default button.
+# cell's stand out from the field and the ground by 3:1, and an error text by 4.5:1, and so do
+# the toolbar's labels and selected text; the focused cell's frame and the frame of an alert's
+# default button by 3:1.
 scenario_dark_theme() {
     {
         printf 'h\r\n1\r\nn\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n'
@@ -810,6 +811,17 @@ scenario_dark_theme() {
     # Row 0's error texts under its fields, on the grid's ground.
     error="$(standing_out 300x30+207+168 "$(pixel 300 198)")"
     [ "$error" -ge 450 ] || fail "the error texts stand out by $error/100" || return 1
+    # The toolbar's labels on their buttons, the language picture's "A" on its white card, and
+    # the first cell's text, selected as a file arrives, on the selection.
+    local label
+    label="$(standing_out 40x16+50+33 "$(pixel 20 20)")"
+    [ "$label" -ge 450 ] || fail "Import's label stands out by $label/100" || return 1
+    label="$(standing_out 40x16+180+33 "$(pixel 150 20)")"
+    [ "$label" -ge 450 ] || fail "Export's label stands out by $label/100" || return 1
+    label="$(standing_out 12x12+985+41 ffffff)"
+    [ "$label" -ge 450 ] || fail "the language picture's A stands out by $label/100" || return 1
+    label="$(standing_out 12x10+209+150 "$(pixel 209 146)")"
+    [ "$label" -ge 450 ] || fail "the selected text stands out by $label/100" || return 1
     # Row 1's total water with the keyboard: down through its frame's bottom edge, right of
     # the text.
     click 455 213
