@@ -1038,6 +1038,11 @@ private Q_SLOTS:
         QAccessibleInterface *cell = table->cellAt(5, 0);
         QVERIFY(cell);
         QCOMPARE(cell->tableCellInterface()->rowIndex(), 5);
+        // Its row's header and description name the row of the file, as Ctrl+G counts.
+        const QList<QAccessibleInterface *> header = cell->tableCellInterface()->rowHeaderCells();
+        QCOMPARE(header.size(), 1);
+        QCOMPARE(header.first()->text(QAccessible::Name), QString::fromUtf8("第 10 列"));
+        QCOMPARE(table->rowDescription(5), QString::fromUtf8("第 10 列"));
         QCOMPARE(table->cellAt(3, 0), nullptr);
         QCOMPARE(QAccessible::queryAccessibleInterface(&f.grid())->indexOfChild(cell), 8);
         // F8 goes among the rows shown; a row mended stays shown until the filter is applied.
