@@ -1,4 +1,5 @@
 #include "tables/data_data.h"
+#include "tables/table_rows.h"
 
 #include "format/row_clipboard.h"
 #include "model/data_model.h"
@@ -264,26 +265,11 @@ void DataData::_onRowsChanged(const WorkbookChange &change) {
         return;
     }
     // The widgets in view go with their rows; nothing else is built.
-    int focusRow = change.position;
-    switch (change.kind) {
-    case WorkbookChange::Kind::RowsInserted:
-        _list->insertRows(change.position, change.count);
-        _selection = RowSelection{change.position, change.position + change.count - 1};
-        break;
-    case WorkbookChange::Kind::RowsRemoved:
-        _list->removeRows(change.position, change.count);
-        _selection.reset();
-        focusRow = std::min(change.position, int(_workbook.rows().size()) - 1);
-        break;
-    default:
-        _list->moveRows(change.position, change.count, change.destination);
-        _selection = RowSelection{change.destination, change.destination + change.count - 1};
-        focusRow = change.destination;
-        if (focused && focused->first >= change.position &&
-            focused->first < change.position + change.count)
-            focusRow = focused->first - change.position + change.destination;
-        break;
-    }
+    int focusRow = followRowsChange(*_list, _selection, change, int(_workbook.rows().size()));
+    // A row moved while typed in keeps the keyboard at its new place.
+    if (change.kind == WorkbookChange::Kind::RowsMoved && focused &&
+        focused->first >= change.position && focused->first < change.position + change.count)
+        focusRow = focused->first - change.position + change.destination;
     _markRows();
     // The row being typed in, or where the change happened, keeps the keyboard.
     if (focusRow >= 0 && (focused || change.reveal || !focusedCell()))
@@ -420,27 +406,19 @@ void DataData::_markRows() {
     }
 }
 
-std::pair<int, int> DataData::_targetRows(int rowIndex) const {
-    // The selection, when the cell is in it; else the cell's own row.
-    if (_selection && _selection->contains(rowIndex))
-        return {_selection->top(), _selection->count()};
-    return {rowIndex, 1};
-}
-
 void DataData::perform(RowAction action, int rowIndex, SettingsField column) {
     // Inside a filter a selection is one row: a range would take in rows not shown.
     if (_shown && (action == RowAction::ExtendUp || action == RowAction::ExtendDown ||
                    action == RowAction::ExtendPageUp || action == RowAction::ExtendPageDown))
         return;
-    const int page = qMax(1, _list->viewport()->height() / LazyList::rowHeight - 1);
     if (const auto selected =
-            selectionAfter(action, _selection, rowIndex, int(_workbook.rows().size()), page)) {
+            selectionAfterKey(*_list, action, _selection, rowIndex, int(_workbook.rows().size()))) {
         setSelection(selected);
         if (action != RowAction::SelectRow)
             focusCell(selected->end, column);
         return;
     }
-    const auto [first, count] = _targetRows(rowIndex);
+    const auto [first, count] = rowsActedOn(_selection, rowIndex);
     switch (action) {
     case RowAction::SelectRow:
     case RowAction::ExtendUp:
@@ -493,12 +471,7 @@ void DataData::perform(RowAction action, int rowIndex, SettingsField column) {
 }
 
 QList<CellMenuItem> DataData::_menuItems(int rowIndex, SettingsField column) {
-    const auto item = [this, rowIndex, column](RowAction action, bool enabled = true) {
-        return CellMenuItem{
-            labelOf(action), keysOf(action), enabled,
-            [this, action, rowIndex, column] { perform(action, rowIndex, column); }};
-    };
-    const auto [first, count] = _targetRows(rowIndex);
+    const auto [first, count] = rowsActedOn(_selection, rowIndex);
     const int rowCount = int(_workbook.rows().size());
     // Sorting takes the rows selected, as a spreadsheet does, and every row where none are.
     const bool inSelection = count > 1;
@@ -516,23 +489,25 @@ QList<CellMenuItem> DataData::_menuItems(int rowIndex, SettingsField column) {
                     setSelection(RowSelection{first, first + count - 1});
             }};
     };
-    return {item(RowAction::InsertAbove),
-            item(RowAction::DuplicateBelow),
-            item(RowAction::DuplicateAbove),
-            item(RowAction::Delete),
-            item(RowAction::MoveUp, first > 0),
-            item(RowAction::MoveDown, first + count < rowCount),
-            item(RowAction::FillDown, count > 1),
-            item(RowAction::InsertCopiedAbove, !clipboardRows().isEmpty()),
-            sort(false),
-            sort(true),
-            CellMenuItem{TranslateExtension::filterBarLabel(),
-                         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
-                         true,
-                         [this, rowIndex, column] {
-                             Q_EMIT filterRequested(column,
-                                                    _workbook.settingsText(rowIndex, column));
-                         }}};
+    const auto item = [this, rowIndex, column](RowAction action, bool enabled = true) {
+        return CellMenuItem{
+            labelOf(action), keysOf(action), enabled,
+            [this, action, rowIndex, column] { perform(action, rowIndex, column); }};
+    };
+    QList<CellMenuItem> items = rowMenuItems(
+        [this, rowIndex, column](RowAction action) { perform(action, rowIndex, column); }, first,
+        count, rowCount, true);
+    items << item(RowAction::FillDown, count > 1)
+          << item(RowAction::InsertCopiedAbove, !clipboardRows().isEmpty()) << sort(false)
+          << sort(true)
+          << CellMenuItem{TranslateExtension::filterBarLabel(),
+                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+                          true,
+                          [this, rowIndex, column] {
+                              Q_EMIT filterRequested(column,
+                                                     _workbook.settingsText(rowIndex, column));
+                          }};
+    return items;
 }
 
 QWidget *DataData::createRow(QWidget *parent) {

@@ -127,7 +127,6 @@ private:
     int _listRowOf(int rowIndex) const;
     QList<CellMenuItem> _menuItems(int rowIndex, SettingsField column);
     // The rows an action works on: the selection, or the row given.
-    std::pair<int, int> _targetRows(int rowIndex) const;
     void _markRows();
     void _onRowEntered(int rowIndex, Qt::FocusReason reason);
     void _showCell(CellEditor *editor, int rowIndex, bool fresh);

@@ -1,4 +1,5 @@
 #include "tables/tea_data.h"
+#include "tables/table_rows.h"
 
 #include "tables/cell_menu.h"
 #include "tables/error_color.h"
@@ -237,23 +238,7 @@ void TeaData::_onTeasChanged(const WorkbookChange &change) {
         hadFocus && static_cast<TeaRow *>(focusedCell->parentWidget())->name == focusedCell
             ? TeaField::Name
             : TeaField::Index;
-    int focusTea = change.position;
-    switch (change.kind) {
-    case WorkbookChange::Kind::TeasInserted:
-        _list->insertRows(change.position, change.count);
-        _selection = RowSelection{change.position, change.position + change.count - 1};
-        break;
-    case WorkbookChange::Kind::TeasRemoved:
-        _list->removeRows(change.position, change.count);
-        _selection.reset();
-        focusTea = std::min(change.position, _workbook.teaCount() - 1);
-        break;
-    default:
-        _list->moveRows(change.position, change.count, change.destination);
-        _selection = RowSelection{change.destination, change.destination + change.count - 1};
-        focusTea = change.destination;
-        break;
-    }
+    const int focusTea = followRowsChange(*_list, _selection, change, _workbook.teaCount());
     _markTeas();
     if (focusTea >= 0 && (hadFocus || change.reveal))
         focusCell(focusTea, field);
@@ -299,25 +284,17 @@ void TeaData::_markTeas() {
     }
 }
 
-std::pair<int, int> TeaData::_targetTeas(int position) const {
-    // The selection, when the cell is in it; else the cell's own tea.
-    if (_selection && _selection->contains(position))
-        return {_selection->top(), _selection->count()};
-    return {position, 1};
-}
-
 void TeaData::perform(RowAction action, int position, TeaField field) {
     // What is being typed counts first.
     commitFocusedCell();
-    const int page = qMax(1, _list->viewport()->height() / LazyList::rowHeight - 1);
     if (const auto selected =
-            selectionAfter(action, _selection, position, _workbook.teaCount(), page)) {
+            selectionAfterKey(*_list, action, _selection, position, _workbook.teaCount())) {
         setSelection(selected);
         if (action != RowAction::SelectRow)
             focusCell(selected->end, field);
         return;
     }
-    const auto [first, count] = _targetTeas(position);
+    const auto [first, count] = rowsActedOn(_selection, position);
     switch (action) {
     case RowAction::SelectRow:
     case RowAction::ExtendUp:
@@ -352,17 +329,10 @@ void TeaData::perform(RowAction action, int position, TeaField field) {
 }
 
 QList<CellMenuItem> TeaData::_menuItems(int position, TeaField field) {
-    const auto item = [this, position, field](RowAction action, bool enabled = true) {
-        return CellMenuItem{labelOf(action), keysOf(action), enabled,
-                            [this, action, position, field] { perform(action, position, field); }};
-    };
-    const auto [first, count] = _targetTeas(position);
-    return {item(RowAction::InsertAbove),
-            item(RowAction::DuplicateBelow),
-            item(RowAction::DuplicateAbove),
-            item(RowAction::Delete, count < _workbook.teaCount()),
-            item(RowAction::MoveUp, first > 0),
-            item(RowAction::MoveDown, first + count < _workbook.teaCount())};
+    const auto [first, count] = rowsActedOn(_selection, position);
+    return rowMenuItems(
+        [this, position, field](RowAction action) { perform(action, position, field); }, first,
+        count, _workbook.teaCount(), count < _workbook.teaCount());
 }
 
 bool TeaData::eventFilter(QObject *watched, QEvent *event) {

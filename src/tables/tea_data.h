@@ -117,7 +117,6 @@ private:
     void _onWorkbookChanged(const WorkbookChange &change);
     void _onTeasChanged(const WorkbookChange &change);
     QList<CellMenuItem> _menuItems(int position, TeaField field);
-    std::pair<int, int> _targetTeas(int position) const;
     void _markTeas();
     void _onTeaEntered(int position, Qt::FocusReason reason);
     void _relabel();
