@@ -164,6 +164,37 @@ private Q_SLOTS:
         QVERIFY(book.vm.isRestTime2Valid(0, "0"));
     }
 
+    // The ids are what findings, SARIF and scripts name; a field answers to one rule at most,
+    // which a failing cell's one text needs.
+    void bookNamesEachFieldsRuleOnce_data() {
+        QTest::addColumn<SettingsField>("field");
+        QTest::addColumn<QString>("id");
+        // clang-format off
+        QTest::newRow("water temperature") << SettingsField::WaterTemp << "water-temperature";
+        QTest::newRow("soaking time") << SettingsField::SoakingTime << "soaking-time";
+        QTest::newRow("total water") << SettingsField::TotalWater << "total-water";
+        QTest::newRow("rest time 1") << SettingsField::RestTime1 << "time-budget";
+        QTest::newRow("stirring time 1") << SettingsField::StirringTime1 << "time-budget";
+        QTest::newRow("rest time 2") << SettingsField::RestTime2 << "time-budget";
+        QTest::newRow("stirring time 2") << SettingsField::StirringTime2 << "time-budget";
+        QTest::newRow("tea species") << SettingsField::TeaSpecies << "";
+        // clang-format on
+    }
+    void bookNamesEachFieldsRuleOnce() {
+        QFETCH(SettingsField, field);
+        QFETCH(QString, id);
+        const BrewingRule *rule = ruleOf(field);
+        QCOMPARE(rule ? QString::fromUtf8(rule->id) : QString(), id);
+        int marking = 0;
+        for (const BrewingRule &each : brewingRules())
+            marking += (each.marks & fieldBit(field)) ? 1 : 0;
+        QCOMPARE(marking, id.isEmpty() ? 0 : 1);
+        if (rule) {
+            QVERIFY((rule->reads & fieldBit(field)) != 0);
+            QVERIFY(!rule->errorText().isEmpty());
+        }
+    }
+
     void budgetOfARowOutsideTheRowsFails() {
         RulesWorkbook book({{"85", "100", "300", "0", "0", "0", "0", "x"}});
         QVERIFY(book.vm.isRestTime1Valid(0, "1"));
