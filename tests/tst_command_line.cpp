@@ -460,6 +460,7 @@ private Q_SLOTS:
         QTest::newRow("a cell that newly fails") << header + "85,100,300,25,25,25,25,x\r\nf" << header + "85,100,30,25,25,25,25,x\r\nf" << 1 << QByteArray("new.csv:5:8: Row 5, cell 3 (Total water injection volume): The total water must be 100 to 5000 cc (is \"30\").\n");
         QTest::newRow("an old finding mended") << header + "200,100,300,25,25,25,25,x\r\nf" << header + "85,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray();
         QTest::newRow("against an empty base") << QByteArray() << header + "200,100,300,25,25,25,25,x\r\nf" << 1 << QByteArray("new.csv:5:1: Row 5, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"200\").\n");
+        QTest::newRow("old findings of the budget and of a number written otherwise") << header + "85,50,300,25,25,25,25,x\r\n0200,100,300,25,25,25,25,x\r\nf" << header + "86,100,300,25,25,25,25,y\r\n85,50,300,25,25,25,25,x\r\n0200,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray();
         QTest::newRow("200,000 rows, one deleted near the top") << manyRows(200000, -1) << manyRows(200000, 3) << 0 << QByteArray();
         QTest::newRow("a layout broken the same way") << QByteArray("h\r\n1,x\r\nn,m\r\nt\r\nf") << QByteArray("h\r\n1,y\r\nn,m\r\nt\r\nf") << 0 << QByteArray();
         // clang-format on

@@ -1,6 +1,7 @@
 #include "cli/baseline.h"
 
 #include "cli/file_findings.h"
+#include "vm/row_failures.h"
 #include "vm/settings_row_texts.h"
 
 #include <algorithm>
@@ -15,14 +16,16 @@ struct AlignedRows {
         : oldRowOf(SettingsRowTexts(oldFile.rows, newFile.rows).align()) {}
 };
 
+// OLD is read without its checks: only the rows that NEW's findings pair with are judged.
 bool failedBefore(const Finding &finding, const SettingsFile &oldFile, const AlignedRows &rows) {
     const qsizetype newRow = finding.row - firstSettingsRow;
     if (newRow < 0 || size_t(newRow) >= rows.oldRowOf.size() || finding.cell < 1)
         return false;
     const qint64 oldRow = rows.oldRowOf[size_t(newRow)];
-    if (oldRow < 0 || size_t(oldRow) >= oldFile.rowFailures.size())
+    if (oldRow < 0 || oldRow >= oldFile.rows.size())
         return false;
-    return (oldFile.rowFailures[size_t(oldRow)] & FieldMask(1U << unsigned(finding.cell - 1))) != 0;
+    return (failingFieldsOf(oldFile.rows, oldRow) & FieldMask(1U << unsigned(finding.cell - 1))) !=
+           0;
 }
 
 bool hasKind(const FileFindings &findings, const QString &kind) {
@@ -36,8 +39,16 @@ FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath,
                                 std::optional<LocalizedText> *oldIgnored) {
     std::optional<SettingsFile> oldFile;
     std::optional<SettingsFile> newFile;
-    QByteArray oldBytes;
-    const FileFindings before = checkSettingsFile(oldPath, &oldFile, &oldBytes);
+    // OLD's values are judged only where NEW's findings need them, and its bytes are let go
+    // before NEW is read, once it is known whether it has any.
+    bool oldEmpty = false;
+    const FileFindings before = [&] {
+        QByteArray oldBytes;
+        FileFindings findings =
+            checkSettingsFile(oldPath, &oldFile, &oldBytes, FileReading::Strict, false);
+        oldEmpty = oldBytes.isEmpty();
+        return findings;
+    }();
     FileFindings after = checkSettingsFile(newPath, &newFile);
     after.againstBaseline = true;
     if (before.trouble) {
@@ -48,7 +59,7 @@ FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath,
     if (after.trouble)
         return after;
     // An empty OLD is what a file added since holds before: nothing to warn of.
-    if (!oldFile && oldIgnored && !oldBytes.isEmpty())
+    if (!oldFile && oldIgnored && !oldEmpty)
         *oldIgnored = before.findings.front().message;
     if (!newFile || !oldFile) {
         // A layout finding is old where OLD broke the layout the same way; OLD's values say

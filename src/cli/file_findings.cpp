@@ -74,7 +74,7 @@ QByteArray readInput(const QString &path) {
 }
 
 FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFile> *loaded,
-                               QByteArray *bytesRead, FileReading reading) {
+                               QByteArray *bytesRead, FileReading reading, bool checkValues) {
     const QString path = placeOf(filePath);
     QByteArray bytes;
     try {
@@ -89,7 +89,7 @@ FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFi
     FileFindings findings;
     if (reading == FileReading::FromSpreadsheet) {
         SpreadsheetText text = inDialectForm(bytes);
-        findings = checkSettingsBytes(path, text.bytes, loaded, reading);
+        findings = checkSettingsBytes(path, text.bytes, loaded, reading, checkValues);
         if (loaded && *loaded)
             noteSpreadsheetRewrites(**loaded, text);
         // Lines and columns are the file's already: only the bytes before a cell moved, which
@@ -103,7 +103,7 @@ FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFi
         }
         findings.mended = text.shapes;
     } else {
-        findings = checkSettingsBytes(path, bytes, loaded);
+        findings = checkSettingsBytes(path, bytes, loaded, reading, checkValues);
     }
     if (bytesRead)
         *bytesRead = std::move(bytes);
@@ -111,13 +111,14 @@ FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFi
 }
 
 FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
-                                std::optional<SettingsFile> *loaded, FileReading reading) {
+                                std::optional<SettingsFile> *loaded, FileReading reading,
+                                bool checkValues) {
     FileFindings result;
     result.path = path;
     CellLocator locator(bytes);
     SettingsFile file;
     try {
-        file = readSettingsFile(bytes);
+        file = readSettingsFile(bytes, checkValues);
     } catch (const UserFacingError &error) {
         std::optional<SpreadsheetShapeRefused> named;
         if (reading == FileReading::Strict)

@@ -2,6 +2,7 @@
 
 #include "format/csv_dialect.h"
 #include "rules/number_text.h"
+#include "vm/row_failures.h"
 #include "vm/row_merge.h"
 #include "vm/settings_row_texts.h"
 #include "vm/value_space.h"
@@ -326,42 +327,10 @@ private:
         return {&rows.values(), rows.idsOf(rows.rowId(row))};
     }
 
-    // A row's numbers read from its values' bytes where they are stretches of the file, which
-    // spares a text of each.
-    static std::array<std::optional<Number>, settingsFieldCount> numbersOf(const SettingsRows &rows,
-                                                                           Pos row) {
-        const SettingsValues &values = rows.values();
-        const SettingsRows::RowIds ids = rows.idsOf(rows.rowId(row));
-        // Only the fields a rule reads.
-        static const FieldMask read = [] {
-            FieldMask fields = 0;
-            for (const BrewingRule &rule : brewingRules())
-                fields |= rule.reads;
-            return fields;
-        }();
-        std::array<std::optional<Number>, settingsFieldCount> numbers;
-        for (size_t field = 0; field < numbers.size(); ++field) {
-            if (!(read & fieldBit(SettingsField(field))))
-                continue;
-            const quint32 id = ids[field];
-            if (values.isSpan(id) || values.isNumberSpan(id)) {
-                // Most cells are plain numbers, read at once as the reader reads them.
-                const std::string_view bytes = values.spanText(id);
-                bool canonical = false;
-                numbers[field] = readPlainNumber(bytes, canonical);
-                if (!numbers[field])
-                    numbers[field] = readNumber(bytes);
-            } else {
-                numbers[field] = readNumber(values.text(id));
-            }
-        }
-        return numbers;
-    }
-
     // A file read without its checks is judged row by row, only where a row is shown.
     FieldMask newFailures(Pos row) const {
         if (_new.rowFailures.empty())
-            return row < _new.rows.size() ? failingFields(numbersOf(_new.rows, row)) : 0;
+            return row < _new.rows.size() ? failingFieldsOf(_new.rows, row) : 0;
         return size_t(row) < _new.rowFailures.size() ? _new.rowFailures[size_t(row)] : 0;
     }
 
