@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <future>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -488,6 +490,31 @@ std::vector<CommonRun> diffWith(const quint64 *firstHashes, Pos firstSize,
 
 } // namespace
 
+namespace {
+
+// From this many pairs on, the pairs are checked on two threads.
+constexpr qsizetype checkedApart = qsizetype(1) << 16;
+
+// Whether the pairs `begin` to `end` of the runs, counted through them in order, are all equal.
+bool pairsSame(const std::vector<CommonRun> &runs, qsizetype begin, qsizetype end,
+               const SameElements &same) {
+    qsizetype at = 0;
+    for (const CommonRun &run : runs) {
+        if (at >= end)
+            break;
+        const qsizetype from = std::max<qsizetype>(begin - at, 0);
+        const qsizetype to = std::min(end - at, run.length);
+        for (qsizetype k = from; k < to; ++k) {
+            if (!same(run.first + k, run.second + k))
+                return false;
+        }
+        at += run.length;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<CommonRun> diffSequences(const quint64 *firstHashes, qsizetype firstSize,
                                      const quint64 *secondHashes, qsizetype secondSize,
                                      const SameElements &same) {
@@ -498,13 +525,19 @@ std::vector<CommonRun> diffSequences(const quint64 *firstHashes, qsizetype first
     // share a hash is the script made again asking about every pair whose hashes agree.
     const auto byHash = [&](Pos i, Pos j) { return firstHashes[i] == secondHashes[j]; };
     std::vector<CommonRun> runs = diffWith(firstHashes, first, secondHashes, second, byHash);
-    const bool allSame = std::all_of(runs.cbegin(), runs.cend(), [&same](const CommonRun &run) {
-        for (qsizetype k = 0; k < run.length; ++k) {
-            if (!same(run.first + k, run.second + k))
-                return false;
-        }
-        return true;
-    });
+    qsizetype pairs = 0;
+    for (const CommonRun &run : runs)
+        pairs += run.length;
+    // A million pairs take a while to check: two threads take half each.
+    bool allSame = false;
+    if (pairs >= checkedApart && std::thread::hardware_concurrency() >= 2) {
+        auto firstHalf =
+            std::async(std::launch::async, [&] { return pairsSame(runs, 0, pairs / 2, same); });
+        const bool secondHalf = pairsSame(runs, pairs / 2, pairs, same);
+        allSame = firstHalf.get() && secondHalf;
+    } else {
+        allSame = pairsSame(runs, 0, pairs, same);
+    }
     if (allSame)
         return runs;
     const auto checked = [&](Pos i, Pos j) {

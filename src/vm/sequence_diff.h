@@ -27,7 +27,7 @@ struct CommonRun {
 };
 
 // Whether element i of the first sequence equals element j of the second; asked only where
-// their hashes agree.
+// their hashes agree, and from two threads at once for long sequences.
 using SameElements = std::function<bool(qsizetype i, qsizetype j)>;
 
 // The common runs of the script, in order, none empty, with an edit between each two.
