@@ -882,13 +882,31 @@ private Q_SLOTS:
         QCOMPARE(said->text(QAccessible::Description), zh);
         QCOMPARE(said->text(QAccessible::Name), QString::fromUtf8("時間預算"));
         QCOMPARE(gauge->toolTip(), zh);
+        // Walking the grid's table, a screen reader hears it in the soaking time and the four
+        // times, each of which it adds up, and in no other cell.
+        QAccessibleTableInterface *table =
+            QAccessible::queryAccessibleInterface(&f.grid())->tableInterface();
+        const auto cellsSaying = [&](const QString &budget) {
+            QList<int> columns;
+            for (int column = 0; column < table->columnCount(); ++column) {
+                QAccessibleInterface *cell = table->cellAt(0, column);
+                QAccessibleInterface *field = cell ? cell->child(0) : nullptr;
+                if (field && field->text(QAccessible::Description).endsWith(budget))
+                    columns << column;
+            }
+            return columns;
+        };
+        const QList<int> times = {1, 3, 4, 5, 6};
+        QCOMPARE(cellsSaying(zh), times);
         f.click("translateToggle");
         QCOMPARE(said->text(QAccessible::Description), en);
         QCOMPARE(gauge->toolTip(), en);
-        // Keystrokes in a time field.
+        QCOMPARE(cellsSaying(en), times);
+        // Keystrokes in a time field; the other times' fields follow.
         f.clear(f.field(0, 3));
         QTest::keyClicks(f.field(0, 3), "1000");
         QCOMPARE(said->text(QAccessible::Description), typed);
+        QCOMPARE(cellsSaying(typed), times);
         // After the eighth slot, which keeps its place.
         const QRect lastSlot = f.grid().editor(0, 7)->geometry();
         QCOMPARE(lastSlot.left(), 700);

@@ -28,9 +28,19 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace {
+
+// The soaking time and the four times it holds: the fields of a row's time budget.
+constexpr std::array<SettingsField, 5> budgetTimes = {
+    SettingsField::SoakingTime, SettingsField::RestTime1, SettingsField::StirringTime1,
+    SettingsField::RestTime2, SettingsField::StirringTime2};
+
+bool isBudgetTime(SettingsField field) {
+    return std::find(budgetTimes.cbegin(), budgetTimes.cend(), field) != budgetTimes.cend();
+}
 
 constexpr int titleHeight = 60;
 // "煮茶設定" heads a settings file's first, empty column; it is no field of a row.
@@ -230,14 +240,16 @@ void DataData::_onWorkbookChanged(const WorkbookChange &change) {
         // Only the editors of the cells that changed, and only those in view.
         // An undo or redo also puts its text into the field being typed in.
         for (const SettingsCellRef &cell : change.settingsCells) {
+            // The soaking time and the four times make the budget, which their fields say too:
+            // the gauge first, and the other times' fields where it changed.
+            BudgetGauge *gauge = isBudgetTime(cell.field) ? budgetGauge(cell.row) : nullptr;
+            const QString budgetBefore = gauge ? gauge->description() : QString();
+            if (gauge)
+                _showBudget(gauge, cell.row);
             if (CellEditor *shown = editor(cell.row, int(cell.field)))
                 _showCell(shown, cell.row, change.reveal);
-            // The soaking time and the four times make the budget.
-            if (cell.field != SettingsField::WaterTemp && cell.field != SettingsField::TotalWater &&
-                cell.field != SettingsField::TeaSpecies) {
-                if (BudgetGauge *gauge = budgetGauge(cell.row))
-                    _showBudget(gauge, cell.row);
-            }
+            if (gauge && gauge->description() != budgetBefore)
+                _describeBudgetTimes(cell.row, cell.field);
         }
         if (change.reveal && !change.settingsCells.isEmpty())
             revealCell(change.settingsCells.first().row, change.settingsCells.first().field);
@@ -555,9 +567,10 @@ void DataData::bindRow(QWidget *row, int listRow, bool fresh) {
         dataRow->newMark = newMark;
         dataRow->update();
     }
+    // The budget first: the time fields say it too.
+    _showBudget(dataRow->gauge, rowIndex);
     for (CellEditor *cellEditor : dataRow->editors)
         _showCell(cellEditor, rowIndex, fresh);
-    _showBudget(dataRow->gauge, rowIndex);
 }
 
 void DataData::_showBudget(BudgetGauge *gauge, int rowIndex) {
@@ -595,7 +608,17 @@ void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
     const auto before = _workbook.settingsChangedFrom(rowIndex, column);
     const FoundMark found = _findMatcher ? _findMatcher(rowIndex, int(column)) : FoundMark::None;
     cellEditor->cellField().setMarks(CellMarks{error.has_value(), before.has_value(), found});
+    cellEditor->field()->setAccessibleName(name);
+    cellEditor->field()->setAccessibleDescription(
+        _cellDescription(*cellEditor, rowIndex, error, before, found));
+    ++_editorBindCount;
+}
+
+QString DataData::_cellDescription(const CellEditor &cellEditor, int rowIndex,
+                                   const std::optional<QString> &error,
+                                   const std::optional<QString> &before, FoundMark found) const {
     // What the marks show, said.
+    const TranslateEnum language = _translate.language();
     QStringList description;
     if (error)
         description << *error;
@@ -605,9 +628,23 @@ void DataData::_showCell(CellEditor *cellEditor, int rowIndex, bool fresh) {
         description << TranslateExtension::newRow().in(language);
     if (found != FoundMark::None)
         description << TranslateExtension::findMatch().in(language);
-    cellEditor->field()->setAccessibleName(name);
-    cellEditor->field()->setAccessibleDescription(description.join(QStringLiteral("; ")));
-    ++_editorBindCount;
+    // The gauge is no cell of the table a screen reader walks: the times it adds up say it.
+    if (isBudgetTime(cellEditor.column()))
+        description
+            << static_cast<const DataRow *>(cellEditor.parentWidget())->gauge->description();
+    return description.join(QStringLiteral("; "));
+}
+
+void DataData::_describeBudgetTimes(int rowIndex, SettingsField edited) {
+    for (const SettingsField time : budgetTimes) {
+        CellEditor *other = time != edited ? editor(rowIndex, int(time)) : nullptr;
+        if (!other)
+            continue;
+        const FoundMark found = _findMatcher ? _findMatcher(rowIndex, int(time)) : FoundMark::None;
+        other->field()->setAccessibleDescription(
+            _cellDescription(*other, rowIndex, _workbook.settingsError(rowIndex, time),
+                             _workbook.settingsChangedFrom(rowIndex, time), found));
+    }
 }
 
 CellEditor *DataData::editor(int rowIndex, int slot) const {

@@ -130,6 +130,13 @@ private:
     void _markRows();
     void _onRowEntered(int rowIndex, Qt::FocusReason reason);
     void _showCell(CellEditor *editor, int rowIndex, bool fresh);
+    // What a screen reader says of a field besides its name: its marks, and the budget for the
+    // times.
+    QString _cellDescription(const CellEditor &editor, int rowIndex,
+                             const std::optional<QString> &error,
+                             const std::optional<QString> &before, FoundMark found) const;
+    // The budget changed: the other time fields of the row say it anew.
+    void _describeBudgetTimes(int rowIndex, SettingsField edited);
     void _showBudget(BudgetGauge *gauge, int rowIndex);
     void _buildTitleRow();
     void _retitle();
