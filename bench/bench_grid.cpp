@@ -541,7 +541,8 @@ void timeFilters(ShownFile &shown) {
                                   QStringLiteral("edited"), workbook.importGeneration());
     // Each filter applied from the bar until the grid has repainted, then every row shown
     // again, unmeasured; and a keystroke in the first row shown, against one with every row
-    // shown, from the key to the repaint.
+    // shown, from the key to the repaint. Both come to the cell from the same cell of the
+    // second row shown, so that neither measures the first key after a move the other lacks.
     HomePage &home = shown.home();
     FilterBar &bar = home.filterBar();
     struct Filter {
@@ -557,7 +558,9 @@ void timeFilters(ShownFile &shown) {
         {"filter_equals", 3, SettingsField::SoakingTime, "180", ""},
         {"filter_between", 4, SettingsField::WaterTemp, "85", "90"},
     };
-    const auto keystroke = [&](int row) {
+    const auto keystroke = [&](int row, int from) {
+        shown.grid().focusCell(from, SettingsField::TotalWater);
+        QCoreApplication::processEvents();
         shown.grid().focusCell(row, SettingsField::TotalWater);
         QCoreApplication::processEvents();
         QWidget *field = QApplication::focusWidget();
@@ -581,11 +584,12 @@ void timeFilters(ShownFile &shown) {
             });
             const auto &kept = shown.grid().shownRows();
             const int first = kept && !kept->empty() ? kept->front() : -1;
+            const int second = kept && kept->size() > 1 ? (*kept)[1] : first;
             const double keptRows = kept ? double(kept->size()) : -1;
-            const double inside = first >= 0 ? keystroke(first) : 0;
+            const double inside = first >= 0 ? keystroke(first, second) : 0;
             home.showAllRows();
             QCoreApplication::processEvents();
-            const double outside = first >= 0 ? keystroke(first) : 0;
+            const double outside = first >= 0 ? keystroke(first, second) : 0;
             if (repetition >= 0) {
                 print((std::string(filter.name) + "_ms").c_str(), ms);
                 print((std::string(filter.name) + "_rows").c_str(), keptRows);
