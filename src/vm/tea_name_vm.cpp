@@ -8,8 +8,8 @@ TeaNameVm::TeaNameVm(QObject *parent)
 void TeaNameVm::follow(const CsvVm &workbook) {
     _teas = workbook.teas();
     // The connection goes with either of the two.
-    connect(&workbook, &CsvVm::changed, this, [this, &workbook] {
-        if (workbook.lastChange().kind == WorkbookChange::Kind::Reloaded)
+    connect(&workbook, &CsvVm::changed, this, [this, &workbook](const WorkbookChange &change) {
+        if (change.kind == WorkbookChange::Kind::Reloaded)
             setAllTeas(workbook.teas());
     });
 }
