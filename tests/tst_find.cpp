@@ -5,7 +5,9 @@
 #include "support/loaded_workbook.h"
 #include "support/temp_files.h"
 #include "vm/cell_finder.h"
+#include "vm/cell_place.h"
 #include "vm/csv_vm.h"
+#include "vm/find_controller.h"
 #include "vm/row_filter.h"
 
 #include <QSignalSpy>
@@ -536,6 +538,108 @@ private Q_SLOTS:
         QCOMPARE(book.vm.history().index(), steps);
         book.vm.redo();
         QCOMPARE(stateOf(book.vm), after);
+    }
+
+    // The find controller goes through the matches of the rows shown, in file order, round and
+    // round, from the cell given or else from the match shown.
+    void theControllerShowsTheMatchesOfTheRowsShown() {
+        Workbook book;
+        book.load(fourRows);
+        FindController find(book.vm);
+        find.search(patternOf(QStringLiteral("oolong"), {}), {});
+        find.open();
+        const auto next = [&find](bool forward, const std::optional<FoundCell> &from = {}) {
+            const auto shown = find.showNext(from, forward);
+            return shown ? nameOf(*shown) : QStringLiteral("none");
+        };
+        QCOMPARE(next(true), QStringLiteral("tea 0 name"));
+        QCOMPARE(next(true), QStringLiteral("tea 2 name"));
+        QCOMPARE(next(true), QStringLiteral("row 0 teaSpecies"));
+        QCOMPARE(next(false), QStringLiteral("tea 2 name"));
+        QCOMPARE(next(true, cellNamed(QStringLiteral("row 1 waterTemp"))),
+                 QStringLiteral("row 2 teaSpecies"));
+        QCOMPARE(next(true), QStringLiteral("tea 0 name"));
+        // A filter that leaves row 0 out.
+        find.setRowShown([](int row) { return row != 0; });
+        QCOMPARE(next(false), QStringLiteral("row 2 teaSpecies"));
+        QCOMPARE(next(true, cellNamed(QStringLiteral("tea 2 name"))),
+                 QStringLiteral("row 2 teaSpecies"));
+        find.search(patternOf(QStringLiteral("high"), {}), {});
+        find.setRowShown([](int) { return false; });
+        QCOMPARE(next(true), QStringLiteral("none"));
+        QCOMPARE(find.current(), std::nullopt);
+        find.search(patternOf(QString(), {}), {});
+        QVERIFY(!find.finder());
+        QCOMPARE(next(true), QStringLiteral("none"));
+    }
+
+    // What the status line says: how many match, which is shown and where; counted again a
+    // moment after an edit; nothing while closed.
+    void theControllerSaysWhatTheSearchCameTo() {
+        Workbook book;
+        book.load(fourRows);
+        FindController find(book.vm);
+        QStringList said;
+        QObject::connect(&find, &FindController::summaryChanged,
+                         [&said](const std::optional<LocalizedText> &summary) {
+                             said << (summary ? summary->en : QStringLiteral("none"));
+                         });
+        const auto lastSaid = [&said] { return said.constLast(); };
+        find.search(patternOf(QStringLiteral("green"), {}), {});
+        QCOMPARE(lastSaid(), QStringLiteral("none"));
+        find.open();
+        QCOMPARE(lastSaid(), TranslateExtension::matchCount(2).en);
+        const FoundCell shown = *find.showNext(std::nullopt, false);
+        QCOMPARE(nameOf(shown), QStringLiteral("row 1 teaSpecies"));
+        QCOMPARE(lastSaid(), TranslateExtension::placedMatch(placeOf(shown),
+                                                             TranslateExtension::matchOrdinal(2, 2))
+                                 .en);
+        QCOMPARE(placeOf(shown).en,
+                 TranslateExtension::reviewSettingsCell(
+                     6, TranslateExtension::columnTitle(fieldInfo(SettingsField::TeaSpecies).title))
+                     .en);
+        edit(book, 3, SettingsField::TeaSpecies, QStringLiteral("Green tea"));
+        const qsizetype before = said.count();
+        QTRY_COMPARE(said.count(), before + 1);
+        QCOMPARE(lastSaid(), TranslateExtension::placedMatch(placeOf(shown),
+                                                             TranslateExtension::matchOrdinal(2, 3))
+                                 .en);
+        find.search(patternOf(QStringLiteral("zzz"), {}), {});
+        QCOMPARE(lastSaid(), TranslateExtension::noMatchFor(QStringLiteral("zzz")).en);
+        find.search(patternOf(QStringLiteral("green"), {}), {});
+        QCOMPARE(find.close(), std::make_optional(shown));
+        QCOMPARE(find.current(), std::nullopt);
+        QCOMPARE(lastSaid(), QStringLiteral("none"));
+        // Closed, an edit is not counted.
+        edit(book, 0, SettingsField::TeaSpecies, QStringLiteral("Green"));
+        QTest::qWait(300);
+        QCOMPARE(lastSaid(), QStringLiteral("none"));
+    }
+
+    // Replace takes the match shown while it still matches; Replace all every match, as one
+    // step, and says how many.
+    void theControllerReplaces() {
+        Workbook book;
+        book.load(fourRows);
+        FindController find(book.vm);
+        QStringList said;
+        QObject::connect(&find, &FindController::said,
+                         [&said](const LocalizedText &message) { said << message.en; });
+        find.search(patternOf(QStringLiteral("oolong"), {}), {});
+        find.open();
+        find.replaceCurrent(QStringLiteral("Tea"));
+        QCOMPARE(book.vm.history().count(), 0);
+        find.showNext(std::nullopt, true);
+        find.replaceCurrent(QStringLiteral("Tea"));
+        QCOMPARE(book.vm.teaText(0, TeaField::Name), QStringLiteral("Tea"));
+        QCOMPARE(book.vm.history().count(), 1);
+        find.replaceCurrent(QStringLiteral("Leaf"));
+        QCOMPARE(book.vm.history().count(), 1);
+        QCOMPARE(find.replaceAll(QStringLiteral("Tea")), qint64(3));
+        QCOMPARE(book.vm.history().count(), 2);
+        QCOMPARE(book.vm.settingsText(2, SettingsField::TeaSpecies), QStringLiteral("Tea high"));
+        QCOMPARE(said, QStringList({TranslateExtension::cellsReplaced(3).en}));
+        QCOMPARE(find.summary()->en, TranslateExtension::noMatchFor(QStringLiteral("oolong")).en);
     }
 };
 

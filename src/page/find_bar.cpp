@@ -1,7 +1,7 @@
 #include "page/find_bar.h"
 
 #include "model/settings_field.h"
-#include "vm/csv_vm.h"
+#include "vm/find_controller.h"
 #include "vm/translate_vm.h"
 
 #include <QCheckBox>
@@ -45,8 +45,8 @@ QPushButton *barButton(QWidget *parent, const char *name) {
 
 } // namespace
 
-FindBar::FindBar(CsvVm &workbook, TranslateVm &translate, QWidget *parent)
-    : QWidget(parent), _workbook(workbook), _translate(translate) {
+FindBar::FindBar(FindController &find, TranslateVm &translate, QWidget *parent)
+    : QWidget(parent), _find(find), _translate(translate) {
     setObjectName(QStringLiteral("findBar"));
     auto *lines = new QGridLayout(this);
     lines->setContentsMargins(8, 2, 8, 2);
@@ -193,11 +193,7 @@ void FindBar::_search() {
     // The field tells a screen reader too why nothing is found.
     _findField->setAccessibleDescription(_patternError->isVisible() ? _patternError->text()
                                                                     : QString());
-    if (typed.findsNothing())
-        _finder.reset();
-    else
-        _finder = std::make_unique<CellFinder>(_workbook, typed, scope());
-    Q_EMIT searchChanged();
+    _find.search(typed, scope());
 }
 
 void FindBar::open(bool replacing) {
@@ -205,12 +201,10 @@ void FindBar::open(bool replacing) {
     _replaceField->setVisible(replacing);
     _replace->setVisible(replacing);
     _replaceAll->setVisible(replacing);
-    const bool wasVisible = isVisible();
     show();
     _findField->setFocus(Qt::ShortcutFocusReason);
     _findField->selectAll();
-    if (!wasVisible)
-        Q_EMIT searchChanged();
+    _find.open();
 }
 
 QString FindBar::replacement() const {

@@ -5,10 +5,9 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
-class CsvVm;
+class FindController;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,18 +15,16 @@ class QLineEdit;
 class QPushButton;
 class TranslateVm;
 
-// The lines under the grid that find a text in the cells and replace it. It keeps the search
-// and the match being shown; its owner moves through the tables.
+// The lines under the grid that find a text in the cells and replace it. It hands what is typed
+// to the find controller, which keeps the search and the match shown; its owner moves through
+// the tables.
 class FindBar : public QWidget {
     Q_OBJECT
 public:
-    FindBar(CsvVm &workbook, TranslateVm &translate, QWidget *parent = nullptr);
+    FindBar(FindController &find, TranslateVm &translate, QWidget *parent = nullptr);
 
     // Shows the bar, with the replace line or without, and puts the keyboard in its find field.
     void open(bool replacing);
-    // The search as last typed, which F3 goes on with after the bar closed; none while its text
-    // is empty.
-    const CellFinder *finder() const { return _finder.get(); }
     QString replacement() const;
     Qt::CaseSensitivity sensitivity() const;
     // The text typed with the options ticked.
@@ -39,8 +36,6 @@ public:
     }
     // The selection changed: a search in the selected rows is made again.
     void selectionChanged();
-    const std::optional<FoundCell> &current() const { return _current; }
-    void setCurrent(const std::optional<FoundCell> &cell) { _current = cell; }
     // Whether the keyboard is in one of the bar's fields.
     bool hasKeyboard() const;
 
@@ -48,8 +43,6 @@ public:
     QLineEdit *replaceField() const { return _replaceField; }
 
 Q_SIGNALS:
-    // The text, the case or the columns changed: the tables mark their cells anew.
-    void searchChanged();
     void nextRequested(bool forward);
     void replaceRequested();
     void replaceAllRequested();
@@ -63,10 +56,8 @@ private:
     void _relabel();
     void _search();
 
-    CsvVm &_workbook;
+    FindController &_find;
     TranslateVm &_translate;
-    std::unique_ptr<CellFinder> _finder;
-    std::optional<FoundCell> _current;
     QLabel *_findLabel = nullptr;
     QLineEdit *_findField = nullptr;
     QPushButton *_previous = nullptr;

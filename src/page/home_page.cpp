@@ -13,8 +13,10 @@
 #include "tables/data_data.h"
 #include "tables/row_actions.h"
 #include "tables/tea_data.h"
+#include "vm/cell_place.h"
 #include "vm/csv_vm.h"
 #include "vm/disk_change_watch.h"
+#include "vm/find_controller.h"
 #include "vm/recovery_journal.h"
 #include "vm/row_filter.h"
 #include "vm/tea_name_vm.h"
@@ -80,7 +82,8 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     _settingsGrid = new DataData(_workbook, _translate, _teaNames, this);
     _statusLine = new StatusLine(_workbook, _translate, this);
     _goToBar = new GoToBar(_translate, this);
-    _findBar = new FindBar(_workbook, _translate, this);
+    _find = new FindController(_workbook, this);
+    _findBar = new FindBar(*_find, _translate, this);
     _filterBar = new FilterBar(_translate, this);
     _reviewPanel = new ReviewPanel(_workbook, _translate, this);
     _diskBar = new DiskChangeBar(_translate, this);
@@ -123,10 +126,6 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
             _goToBar->hide();
     });
     connect(_goToBar, &GoToBar::closed, this, &HomePage::_restoreFocus);
-    _countTimer = new QTimer(this);
-    _countTimer->setSingleShot(true);
-    _countTimer->setInterval(150);
-    connect(_countTimer, &QTimer::timeout, this, &HomePage::_countMatches);
     connect(_statusLine, &StatusLine::reviewRequested, this, &HomePage::openReview);
     connect(_reviewPanel, &ReviewPanel::reverted, this, [this] {
         if (const auto step = _workbook.undoLabel())
@@ -142,7 +141,10 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
         else if (entry.table == CheckedCell::Table::Settings)
             _settingsGrid->focusCell(entry.position, SettingsField(entry.column));
     });
-    connect(_findBar, &FindBar::searchChanged, this, &HomePage::_onSearchChanged);
+    connect(_find, &FindController::searchChanged, this, &HomePage::_markMatches);
+    connect(_find, &FindController::summaryChanged, _statusLine, &StatusLine::setSearchSummary);
+    connect(_find, &FindController::said, this, &HomePage::_say);
+    _find->setRowShown([this](int row) { return _settingsGrid->isShown(row); });
     connect(_findBar, &FindBar::nextRequested, this, &HomePage::findNext);
     connect(_findBar, &FindBar::replaceRequested, this, &HomePage::replaceCurrent);
     connect(_findBar, &FindBar::replaceAllRequested, this, &HomePage::replaceAll);
@@ -166,10 +168,6 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
     connect(_filterBar, &FilterBar::applyRequested, this, &HomePage::applyFilter);
     connect(_filterBar, &FilterBar::showAllRequested, this, &HomePage::showAllRows);
     connect(_teaTable, &TeaData::selectionChanged, this, &HomePage::_onSelectionChanged);
-    connect(&_workbook, &CsvVm::changed, this, [this] {
-        if (_findBar->finder() && _findBar->isVisible())
-            _countTimer->start();
-    });
     _connectDiskWatch();
     connect(qApp, &QApplication::focusChanged, this, &HomePage::_showPlace);
     connect(&_workbook, &CsvVm::changed, this, &HomePage::_showPlace);
@@ -368,29 +366,15 @@ void HomePage::_say(const LocalizedText &message) {
     _statusLine->showMessage(message.in(_translate.language()));
 }
 
-LocalizedText HomePage::_placeOf(const FoundCell &cell) {
-    // Rows as the file will be written: the teas' indexes in row 2, their names in row 3, the
-    // settings from row 5 on.
-    if (cell.table == CheckedCell::Table::Teas) {
-        const bool index = TeaField(cell.column) == TeaField::Index;
-        return TranslateExtension::reviewTeaCell(index ? 2 : 3, cell.position + 1,
-                                                 index ? TranslateExtension::indexTitle()
-                                                       : TranslateExtension::nameTitle());
-    }
-    return TranslateExtension::reviewSettingsCell(
-        cell.position + firstSettingsRow,
-        TranslateExtension::columnTitle(fieldInfo(SettingsField(cell.column)).title));
-}
-
 void HomePage::_showPlace() {
     std::optional<LocalizedText> place;
     if (const auto cell = _settingsGrid->focusedCell()) {
         if (cell->first >= 0)
             place =
-                _placeOf(FoundCell{CheckedCell::Table::Settings, cell->first, int(cell->second)});
+                placeOf(FoundCell{CheckedCell::Table::Settings, cell->first, int(cell->second)});
     } else if (const auto tea = _teaTable->focusedCell()) {
         if (tea->first >= 0)
-            place = _placeOf(FoundCell{CheckedCell::Table::Teas, tea->first, int(tea->second)});
+            place = placeOf(FoundCell{CheckedCell::Table::Teas, tea->first, int(tea->second)});
     }
     _statusLine->setPlace(place);
 }
@@ -439,7 +423,7 @@ void HomePage::openFilter() {
 void HomePage::applyFilter() {
     commitTyping();
     // Found cells are those of the text in the find bar, as the tables mark them.
-    _settingsGrid->setShownRows(rowsKept(_workbook, _filterBar->filter(), _findBar->finder()));
+    _settingsGrid->setShownRows(rowsKept(_workbook, _filterBar->filter(), _find->finder()));
     const auto &shown = _settingsGrid->shownRows();
     if (shown && !shown->empty() && !_settingsGrid->focusedCell() && !_filterBar->hasFocus() &&
         !_filterBar->isAncestorOf(QApplication::focusWidget()))
@@ -524,18 +508,17 @@ void HomePage::openFind(bool replacing) {
 }
 
 FoundMark HomePage::_foundMark(const FoundCell &cell) const {
-    const CellFinder *finder = _findBar->finder();
+    const CellFinder *finder = _find->finder();
     if (!finder || !finder->matches(cell))
         return FoundMark::None;
-    return _findBar->current() == cell ? FoundMark::Current : FoundMark::Match;
+    return _find->current() == cell ? FoundMark::Current : FoundMark::Match;
 }
 
-void HomePage::_onSearchChanged() {
+void HomePage::_markMatches() {
     // Matches are marked while the bar is open.
-    if (!_findBar->finder() || !_findBar->isVisible()) {
+    if (!_find->finder() || !_find->isOpen()) {
         _settingsGrid->setFindMatcher({});
         _teaTable->setFindMatcher({});
-        _statusLine->setSearchSummary(std::nullopt);
         return;
     }
     _settingsGrid->setFindMatcher([this](int row, int column) {
@@ -544,52 +527,21 @@ void HomePage::_onSearchChanged() {
     _teaTable->setFindMatcher([this](int tea, int column) {
         return _foundMark(FoundCell{CheckedCell::Table::Teas, tea, column});
     });
-    _countMatches();
-}
-
-void HomePage::_countMatches() {
-    _countTimer->stop();
-    const CellFinder *finder = _findBar->finder();
-    if (!finder || !_findBar->isVisible())
-        return;
-    const qint64 count = finder->count();
-    const auto &current = _findBar->current();
-    if (count == 0)
-        _statusLine->setSearchSummary(TranslateExtension::noMatchFor(finder->text()));
-    else if (current && finder->matches(*current))
-        _statusLine->setSearchSummary(TranslateExtension::placedMatch(
-            _placeOf(*current),
-            TranslateExtension::matchOrdinal(finder->ordinal(*current), count)));
-    else
-        _statusLine->setSearchSummary(TranslateExtension::matchCount(count));
 }
 
 void HomePage::findNext(bool forward) {
-    const CellFinder *finder = _findBar->finder();
-    if (!finder) {
+    if (!_find->finder()) {
         openFind(false);
         return;
     }
     commitTyping();
     // From the cell being typed in, or else from the match shown.
-    std::optional<FoundCell> from = _findBar->current();
+    std::optional<FoundCell> from;
     if (const auto cell = _settingsGrid->focusedCell())
         from = FoundCell{CheckedCell::Table::Settings, cell->first, int(cell->second)};
     else if (const auto tea = _teaTable->focusedCell())
         from = FoundCell{CheckedCell::Table::Teas, tea->first, int(tea->second)};
-    auto target = finder->next(from, forward);
-    // Inside a filter, the matches of the rows shown.
-    const auto first = target;
-    while (target && target->table == CheckedCell::Table::Settings &&
-           !_settingsGrid->isShown(target->position)) {
-        target = finder->next(target, forward);
-        if (target == first) {
-            target.reset();
-            break;
-        }
-    }
-    _findBar->setCurrent(target);
-    _onSearchChanged();
+    const auto target = _find->showNext(from, forward);
     if (!target)
         return;
     const bool keepKeyboard = _findBar->hasKeyboard();
@@ -606,31 +558,20 @@ void HomePage::findNext(bool forward) {
 }
 
 void HomePage::replaceCurrent() {
-    const CellFinder *finder = _findBar->finder();
-    if (!finder)
+    if (!_find->finder())
         return;
     commitTyping();
-    const auto &current = _findBar->current();
-    if (current && finder->matches(*current))
-        _workbook.replaceInCell(*current, finder->pattern(), _findBar->replacement());
+    _find->replaceCurrent(_findBar->replacement());
     findNext(true);
 }
 
 void HomePage::replaceAll() {
-    const CellFinder *finder = _findBar->finder();
-    if (!finder)
-        return;
     commitTyping();
-    const qint64 replaced =
-        _workbook.replaceAll(finder->pattern(), _findBar->replacement(), finder->scope());
-    _countMatches();
-    _say(TranslateExtension::cellsReplaced(replaced));
+    _find->replaceAll(_findBar->replacement());
 }
 
 void HomePage::_onFindClosed() {
-    const auto current = _findBar->current();
-    _findBar->setCurrent(std::nullopt);
-    _onSearchChanged();
+    const auto current = _find->close();
     // The keyboard lands on the match shown, or goes back where it was.
     if (current && current->table == CheckedCell::Table::Teas)
         _teaTable->focusCell(current->position, TeaField(current->column));

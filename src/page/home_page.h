@@ -24,8 +24,8 @@ class SpreadsheetShapeRefused;
 struct JournalContent;
 class FilterBar;
 class FindBar;
+class FindController;
 class GoToBar;
-class QTimer;
 class ReviewPanel;
 struct FoundCell;
 class QUndoStack;
@@ -157,14 +157,12 @@ private:
     void _focusFailing(const std::optional<CheckedCell> &from, bool forward);
     // The status line tells where the focused cell is.
     void _showPlace();
-    // A cell's place as the status line says it, by its row in the file.
-    static LocalizedText _placeOf(const FoundCell &cell);
     // The status line tells how many rows are selected (and shown).
     void _onSelectionChanged();
     void _showRows();
     void _say(const LocalizedText &message);
-    void _onSearchChanged();
-    void _countMatches();
+    // The tables mark the matches while the bar is open.
+    void _markMatches();
     void _onFindClosed();
     FoundMark _foundMark(const FoundCell &cell) const;
     // A bar takes the keyboard; closing it gives it back.
@@ -183,6 +181,7 @@ private:
     DataData *_settingsGrid = nullptr;
     StatusLine *_statusLine = nullptr;
     GoToBar *_goToBar = nullptr;
+    FindController *_find = nullptr;
     FindBar *_findBar = nullptr;
     FilterBar *_filterBar = nullptr;
     ReviewPanel *_reviewPanel = nullptr;
@@ -199,8 +198,6 @@ private:
     PlaceBeforeReload _placeBeforeReload;
     // What the status line was last told of the rows shown and selected.
     QString _rowsSaid;
-    // Counting the matches waits for a pause in the changes.
-    QTimer *_countTimer = nullptr;
     // Where the keyboard was before a bar took it, and the column it was in.
     QPointer<QWidget> _focusBeforeBar;
     SettingsField _columnBeforeBar = SettingsField::WaterTemp;
