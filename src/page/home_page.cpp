@@ -1,7 +1,6 @@
 #include "page/home_page.h"
 
 #include "format/settings_layout.h"
-#include "i18n/user_facing_error.h"
 #include "page/alert_overlay.h"
 #include "page/disk_change_bar.h"
 #include "page/filter_bar.h"
@@ -11,7 +10,6 @@
 #include "page/status_line.h"
 #include "page/toolbar_button.h"
 #include "tables/data_data.h"
-#include "tables/row_actions.h"
 #include "tables/tea_data.h"
 #include "vm/cell_place.h"
 #include "vm/csv_vm.h"
@@ -24,16 +22,9 @@
 #include "vm/workbook_review.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QRegularExpression>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -179,130 +170,6 @@ HomePage::HomePage(CsvVm &workbook, TranslateVm &translate, TeaNameVm &teaNames,
 HomePage::~HomePage() {
     // The focused cell loses its focus as the children go, and the place is no longer to tell.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-}
-
-QList<HomePage::Shortcut> HomePage::_shortcuts() {
-    const auto standard = [](std::initializer_list<QKeySequence::StandardKey> keys) {
-        QList<QKeySequence> all;
-        for (QKeySequence::StandardKey key : keys) {
-            for (const QKeySequence &binding : QKeySequence::keyBindings(key)) {
-                if (!all.contains(binding))
-                    all << binding;
-            }
-        }
-        return all;
-    };
-    QList<QKeySequence> redoKeys = standard({QKeySequence::Redo});
-#ifndef Q_OS_MACOS
-    // Ctrl+Y redoes on every desktop but the Mac, whatever the platform's own binding.
-    for (const QKeySequence &key :
-         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
-        if (!redoKeys.contains(key))
-            redoKeys << key;
-    }
-#endif
-    QList<QKeySequence> saveAsKeys = standard({QKeySequence::SaveAs});
-    // Not every platform binds Save As; Ctrl+Shift+S is what every desktop editor takes.
-    if (const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_S); !saveAsKeys.contains(key))
-        saveAsKeys << key;
-    const auto labels = [](TranslateEnum language) { return TranslateExtension(language); };
-    return {
-        {standard({QKeySequence::Open}),
-         {labels(TranslateEnum::zh).import(), labels(TranslateEnum::en).import()},
-         &HomePage::_onImport,
-         "importButton"},
-        {saveAsKeys, TranslateExtension::exportAsLabel(), &HomePage::_onExport, "exportButton"},
-        {standard({QKeySequence::Save}), TranslateExtension::saveInPlaceLabel(),
-         &HomePage::saveInPlace, "exportButton"},
-        {{QKeySequence(Qt::CTRL | Qt::Key_L)},
-         TranslateExtension::switchLanguage(),
-         [](HomePage &home) { home._translate.setTranslate(); },
-         "translateToggle"},
-        {standard({QKeySequence::Undo}), TranslateExtension::undoLabel(), &HomePage::undo},
-        {redoKeys, TranslateExtension::redoLabel(), &HomePage::redo},
-        {{QKeySequence(Qt::Key_F8)},
-         TranslateExtension::nextFailingLabel(),
-         [](HomePage &home) { home.goToFailing(true); }},
-        {{QKeySequence(Qt::SHIFT | Qt::Key_F8)},
-         TranslateExtension::previousFailingLabel(),
-         [](HomePage &home) { home.goToFailing(false); }},
-        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
-         TranslateExtension::reviewChanges(),
-         &HomePage::openReview},
-        {{QKeySequence(Qt::CTRL | Qt::Key_G)},
-         TranslateExtension::goToRow(),
-         &HomePage::openGoToRow},
-        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
-         TranslateExtension::filterBarLabel(),
-         &HomePage::openFilter},
-        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
-         TranslateExtension::diskChangedKeyLabel(),
-         &HomePage::_goToDiskBar},
-        {standard({QKeySequence::Find}), TranslateExtension::findLabel(),
-         [](HomePage &home) { home.openFind(false); }},
-        {{QKeySequence(Qt::CTRL | Qt::Key_H)},
-         TranslateExtension::replaceBarLabel(),
-         [](HomePage &home) { home.openFind(true); }},
-        {{QKeySequence(Qt::Key_F3)},
-         TranslateExtension::nextMatchLabel(),
-         [](HomePage &home) { home.findNext(true); }},
-        {{QKeySequence(Qt::SHIFT | Qt::Key_F3)},
-         TranslateExtension::previousMatchLabel(),
-         [](HomePage &home) { home.findNext(false); }},
-        {standard({QKeySequence::Close, QKeySequence::Quit}), TranslateExtension::closeLabel(),
-         [](HomePage &home) { home.window()->close(); }},
-        {{QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)},
-         TranslateExtension::shortcutsTitle(),
-         &HomePage::_showShortcuts},
-    };
-}
-
-QList<HomePage::Shortcut> HomePage::_rowShortcuts() {
-    // The tables' own keys, listed here; each table takes them in its cells.
-    QList<Shortcut> keys;
-    for (RowAction action : {RowAction::SelectRow, RowAction::InsertAbove, RowAction::Delete,
-                             RowAction::DuplicateBelow, RowAction::DuplicateAbove,
-                             RowAction::MoveUp, RowAction::MoveDown, RowAction::FillDown})
-        keys.append({keysOf(action), labelOf(action), {}});
-    keys.append({{QKeySequence(Qt::SHIFT | Qt::Key_Up), QKeySequence(Qt::SHIFT | Qt::Key_Down)},
-                 labelOf(RowAction::ExtendDown),
-                 {}});
-    keys.append({{QKeySequence(Qt::Key_Return)}, TranslateExtension::commitDownLabel(), {}});
-    keys.append(
-        {{QKeySequence(Qt::SHIFT | Qt::Key_Return)}, TranslateExtension::commitUpLabel(), {}});
-    keys.append({{QKeySequence(Qt::Key_Escape)}, TranslateExtension::takeBackTypingLabel(), {}});
-    keys.append({{QKeySequence(Qt::Key_Menu)}, TranslateExtension::cellMenuLabel(), {}});
-    return keys;
-}
-
-void HomePage::_addShortcuts() {
-    // The platform's own keys where it has them; they work whatever has the focus in the window.
-    for (const Shortcut &entry : _shortcuts()) {
-        auto *shortcut = new QShortcut(this);
-        shortcut->setKeys(entry.keys);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, action = entry.action] {
-            // Nothing under an open alert or a running piece of work is reached.
-            if (!_alertShown())
-                action(*this);
-        });
-    }
-}
-
-void HomePage::_showShortcuts() {
-    // Every key that works, as the platform writes it.
-    const TranslateEnum language = _translate.language();
-    QStringList text;
-    for (const Shortcut &entry : _shortcuts() + _rowShortcuts()) {
-        QStringList keys;
-        for (const QKeySequence &key : entry.keys)
-            keys << key.toString(QKeySequence::NativeText);
-        // The menu's letter marks go.
-        static const QRegularExpression menuLetterMark(QStringLiteral("\\(&.\\)|&"));
-        const QString label = QString(entry.label.in(language)).remove(menuLetterMark);
-        text << keys.join(QStringLiteral(" / ")) + QStringLiteral("\t") + label;
-    }
-    _showAlert(TranslateExtension::shortcutsTitle().in(language), text.join(u'\n'));
 }
 
 void HomePage::undo() {
@@ -587,255 +454,12 @@ void HomePage::_relabel() {
     _exportButton->setText(labels.export_());
     _translateToggle->setAccessibleName(
         TranslateExtension::switchLanguage().in(_translate.language()));
-    // Each button tells the keys that do what it does, or the like, as the platform writes them:
-    // Export's tells Save in place apart from Export to a place asked for.
-    QHash<QWidget *, QStringList> tips;
-    QList<QWidget *> buttons;
-    for (const Shortcut &entry : _shortcuts()) {
-        auto *button = entry.button ? findChild<QWidget *>(QLatin1String(entry.button)) : nullptr;
-        if (!button)
-            continue;
-        if (!tips.contains(button))
-            buttons << button;
-        tips[button] << TranslateExtension::keyTip(
-                            entry.label, entry.keys.constFirst().toString(QKeySequence::NativeText))
-                            .in(_translate.language());
-    }
-    for (QWidget *button : buttons)
-        button->setToolTip(tips.value(button).join(u'\n'));
+    _tipButtons();
 }
 
 void HomePage::commitTyping() {
     // The settings editors record every keystroke; a tea cell records when it is left.
     _teaTable->commitFocusedCell();
-}
-
-void HomePage::confirmDiscardingEdits(const LocalizedText &question,
-                                      std::function<void()> proceed) {
-    commitTyping();
-    if (!_workbook.isModified()) {
-        proceed();
-        return;
-    }
-    const TranslateEnum language = _translate.language();
-    // The prompt says what would be lost, and offers to look at it first. Enter keeps the
-    // edits; Export writes them first and goes on once they are written.
-    const WorkbookReview review(_workbook);
-    const QString lost =
-        WorkbookReview::summary(review.changeCount(), review.changedRowCount()).in(language);
-    AlertOverlay::open(this, QString(), question.in(language) + QStringLiteral("\n") + lost,
-                       {{TranslateExtension::cancel().in(language), {}, true},
-                        {TranslateExtension::reviewChoice().in(language), [this] { openReview(); }},
-                        {TranslateExtension(language).export_(),
-                         [this, proceed] {
-                             if (_export())
-                                 proceed();
-                         }},
-                        {TranslateExtension::discard().in(language), std::move(proceed)}});
-}
-
-void HomePage::_onImport() {
-    confirmDiscardingEdits(TranslateExtension::discardBeforeImport(), [this] { _import(); });
-}
-
-void HomePage::_import() {
-    _runImport([this] { _workbook.importCsv(); });
-}
-
-void HomePage::importFile(const QString &path) {
-    _runImport([this, &path] { _workbook.importFrom(path); });
-}
-
-void HomePage::_runImport(const std::function<void()> &importStep) {
-    const quint64 generationBefore = _workbook.importGeneration();
-    try {
-        importStep();
-    } catch (const SpreadsheetShapeRefused &refused) {
-        _offerSpreadsheetReading(refused);
-        return;
-    } catch (const UserFacingError &error) {
-        const TranslateEnum language = _translate.language();
-        _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
-        return;
-    } catch (const WorkCancelled &) {
-        // Stopped by the user: the workbook is as it was.
-        return;
-    }
-    // Steps made in another file are not to be taken back in this one; typing starts in its
-    // first cell.
-    if (_workbook.importGeneration() != generationBefore) {
-        _focusFirstCell();
-    }
-    // Edits of this file that an editor left behind when it did not end are offered back.
-    if (_journals && _workbook.importGeneration() != generationBefore) {
-        if (const auto found = _journals->findFor(_workbook.filePath())) {
-            if (found->content)
-                _offerRestore(*found->content, found->journalPath);
-            else
-                _say(TranslateExtension::journalSetAside(found->journalPath));
-        }
-    }
-}
-
-namespace {
-
-// The question names what the reading would mend for the refusal's cause; where the cause is
-// not one shape alone, the shape the file has first among padding, LF row ends, quoted tea
-// indexes and a left-out last row.
-LocalizedText spreadsheetQuestion(const SpreadsheetShapeRefused &refused) {
-    using Cause = SpreadsheetShapeRefused::Cause;
-    const SpreadsheetShapes &shapes = refused.shapes();
-    switch (refused.cause()) {
-    case Cause::Padding:
-        return TranslateExtension::paddedRowsQuestion();
-    case Cause::QuotedIndex:
-        return TranslateExtension::quotedIndexesQuestion();
-    case Cause::LastRowLeftOut:
-        return TranslateExtension::lastRowQuestion();
-    case Cause::LfRowEnds:
-    case Cause::Other:
-        break;
-    }
-    if (shapes.paddedRows > 0)
-        return TranslateExtension::paddedRowsQuestion();
-    if (shapes.lfRowEnds > 0 || refused.cause() == Cause::LfRowEnds)
-        return TranslateExtension::lfRowEndsQuestion();
-    if (shapes.quotedIndexes > 0)
-        return TranslateExtension::quotedIndexesQuestion();
-    return TranslateExtension::lastRowQuestion();
-}
-
-} // namespace
-
-void HomePage::_offerSpreadsheetReading(const SpreadsheetShapeRefused &refused) {
-    // Spreadsheets and data tools write files in shapes of their own: asked once, the file is
-    // read as they meant it, and the status line says what that mended.
-    const LocalizedText question = spreadsheetQuestion(refused);
-    const TranslateEnum language = _translate.language();
-    AlertOverlay::open(
-        this, QString(),
-        question.in(language) + QStringLiteral("\n") + refused.message().in(language),
-        {{TranslateExtension::cancel().in(language), {}},
-         {TranslateExtension::readItChoice().in(language),
-          [this, path = refused.path()] {
-              const quint64 generationBefore = _workbook.importGeneration();
-              _runImport(
-                  [this, &path] { _workbook.importFrom(path, FileReading::FromSpreadsheet); });
-              if (_workbook.importGeneration() == generationBefore)
-                  return;
-              const SpreadsheetShapes &read = _workbook.readingUsed().shapes;
-              _say(TranslateExtension::readFromSpreadsheet(read.lfRowEnds, read.paddingCells,
-                                                           read.paddedRows, read.quotedIndexes,
-                                                           read.lastRowRestored));
-          },
-          true}});
-}
-
-void HomePage::offerRestoreAtStart() {
-    // A file given at start arrives before the window is shown, and is offered its own journal.
-    if (!isVisible()) {
-        _offerRestoreOnShow = true;
-        return;
-    }
-    _offerRestoreOnShow = false;
-    if (!_journals || _workbook.hasFile())
-        return;
-    const QList<JournalStore::Found> found = _journals->findAll();
-    bool offered = false;
-    for (const JournalStore::Found &journal : found) {
-        if (!journal.content) {
-            _say(TranslateExtension::journalSetAside(journal.journalPath));
-            continue;
-        }
-        // The newest first; the others wait until their files are opened.
-        if (!offered) {
-            offered = true;
-            _offerRestore(*journal.content, journal.journalPath);
-        }
-    }
-}
-
-void HomePage::_offerRestore(const JournalContent &journal, const QString &journalPath) {
-    // A file given at start is offered once the window shows it, with its first cell focused
-    // under the offer to come back to.
-    if (!isVisible()) {
-        _restoreOnShow = std::make_unique<std::pair<JournalContent, QString>>(journal, journalPath);
-        return;
-    }
-    const TranslateEnum language = _translate.language();
-    const QString &path = journal.filePath;
-    // A file gone since: its edits go into a new file, made from the copy they were made to.
-    std::optional<QString> intoNewFileFrom;
-    const bool gone = !QFileInfo::exists(path);
-    if (gone) {
-        intoNewFileFrom = _journals->baseCopyFor(path, journal.base);
-        if (!intoNewFileFrom) {
-            // Kept for whoever finds the file again.
-            _say(TranslateExtension::journalFileMissing(path));
-            return;
-        }
-    }
-    const QString when =
-        QLocale(language == TranslateEnum::zh ? QLocale::Chinese : QLocale::English)
-            .toString(QDateTime::fromMSecsSinceEpoch(journal.savedAtMs), QLocale::ShortFormat);
-    AlertOverlay::open(
-        this, TranslateExtension::restoreTitle().in(language),
-        (gone ? TranslateExtension::restoreGoneOffer(path, when)
-              : TranslateExtension::restoreOffer(path, when))
-            .in(language),
-        {{TranslateExtension::discard().in(language), [this, path] { _journals->remove(path); }},
-         {(gone ? TranslateExtension::restoreIntoNewFileChoice()
-                : TranslateExtension::restoreChoice())
-              .in(language),
-          [this, journal, intoNewFileFrom] { _restore(journal, intoNewFileFrom); }, true}},
-        [this, journalPath] {
-            // Put off: nothing is lost, and it is not offered at every start.
-            _say(TranslateExtension::journalPutAside(_journals->setAside(journalPath)));
-        });
-}
-
-void HomePage::_restore(const JournalContent &journal,
-                        const std::optional<QString> &intoNewFileFrom) {
-    const TranslateEnum language = _translate.language();
-    const quint64 generationBefore = _workbook.importGeneration();
-    CsvVm::MergeSummary summary;
-    try {
-        if (!intoNewFileFrom) {
-            summary = _workbook.restoreFrom(journal.filePath, journal,
-                                            _journals->baseCopyFor(journal.filePath, journal.base));
-        } else if (const auto restored = _workbook.restoreIntoNewFile(journal, *intoNewFileFrom)) {
-            summary = *restored;
-            // The edits are the new file's now, and its journal keeps them.
-            _journals->remove(journal.filePath);
-        } else {
-            // No file chosen: the journal waits for the next start.
-            _say(TranslateExtension::journalFileMissing(journal.filePath));
-            return;
-        }
-    } catch (const UserFacingError &error) {
-        _showAlert(TranslateExtension::importFailed().in(language), error.message().in(language));
-        return;
-    } catch (const WorkCancelled &) {
-        return;
-    }
-    if (_workbook.importGeneration() != generationBefore)
-        _focusFirstCell();
-    _say(TranslateExtension::restored(WorkbookReview(_workbook).changeCount()));
-    if (summary.conflicts > 0)
-        openReview();
-}
-
-void HomePage::_focusFirstCell() {
-    // A file given at start arrives before the window is shown: its rows have no widgets yet.
-    if (!isVisible()) {
-        _focusFirstCellOnShow = true;
-        return;
-    }
-    _focusFirstCellOnShow = false;
-    if (!_workbook.rows().isEmpty())
-        _settingsGrid->focusCell(0, SettingsField::WaterTemp);
-    else if (!_workbook.teas()->isEmpty())
-        _teaTable->focusCell(0, TeaField::Index);
 }
 
 void HomePage::showEvent(QShowEvent *event) {
@@ -848,94 +472,6 @@ void HomePage::showEvent(QShowEvent *event) {
         const auto offer = std::move(_restoreOnShow);
         _offerRestore(offer->first, offer->second);
     }
-}
-
-void HomePage::_onExport() {
-    _export();
-}
-
-bool HomePage::saveInPlace() {
-    // Where the file went away, or none was read, a place is asked for as Export does.
-    if (!_workbook.hasFile() || !QFileInfo::exists(_workbook.filePath()))
-        return _export();
-    return _exportTo(_workbook.filePath(), false);
-}
-
-bool HomePage::_export() {
-    // What the cell being typed in shows goes into the file.
-    commitTyping();
-    if (!_workbook.hasFile()) {
-        // An empty workbook would write a file nothing can read, perhaps over a real one.
-        const TranslateEnum language = _translate.language();
-        _showAlert(QString(), TranslateExtension::nothingToExport().in(language));
-        return false;
-    }
-    if (!_workbook.isAllValid()) {
-        _refuseExport();
-        return false;
-    }
-    try {
-        if (!_workbook.exportToCsv())
-            return false;
-    } catch (const TargetChangedOnDisk &changed) {
-        _askAboutChangedTarget(changed.path());
-        return false;
-    } catch (const UserFacingError &error) {
-        const TranslateEnum language = _translate.language();
-        _showAlert(TranslateExtension::exportFailed().in(language), error.message().in(language));
-        return false;
-    }
-    _say(TranslateExtension::exportedTo(_workbook.filePath()));
-    return true;
-}
-
-void HomePage::_refuseExport() {
-    // Its button leads to the first value to mend.
-    const TranslateEnum language = _translate.language();
-    AlertOverlay::open(this, TranslateExtension::exportRefusedTitle().in(language),
-                       TranslateExtension::exportRefusedContent().in(language),
-                       {{TranslateExtension::exportRefusedButton().in(language),
-                         [this] { _focusFailing(std::nullopt, true); }}});
-}
-
-bool HomePage::_exportTo(const QString &path, bool replaceChanged) {
-    commitTyping();
-    const TranslateEnum language = _translate.language();
-    if (!_workbook.isAllValid()) {
-        // A merge may bring in a value that fails: it is to be mended first.
-        _refuseExport();
-        return false;
-    }
-    try {
-        _workbook.exportTo(path,
-                           replaceChanged ? CsvVm::Replace::Always : CsvVm::Replace::UnlessChanged);
-    } catch (const TargetChangedOnDisk &changed) {
-        _askAboutChangedTarget(changed.path());
-        return false;
-    } catch (const UserFacingError &error) {
-        _showAlert(TranslateExtension::exportFailed().in(language), error.message().in(language));
-        return false;
-    } catch (const WorkCancelled &) {
-        return false;
-    }
-    _say(TranslateExtension::exportedTo(_workbook.filePath()));
-    return true;
-}
-
-void HomePage::_askAboutChangedTarget(const QString &path) {
-    // Nothing was written: the other program's change is still there to be merged.
-    const TranslateEnum language = _translate.language();
-    AlertOverlay::open(this, TranslateExtension::diskChangedTitle().in(language),
-                       TranslateExtension::exportTargetChanged(path).in(language),
-                       {{TranslateExtension::cancel().in(language), {}},
-                        {TranslateExtension::overwriteChoice().in(language),
-                         [this, path] { _exportTo(path, true); }},
-                        {TranslateExtension::mergeChoice().in(language),
-                         [this, path] {
-                             if (mergeFromDisk())
-                                 _exportTo(path, false);
-                         },
-                         true}});
 }
 
 void HomePage::_connectDiskWatch() {
@@ -1076,31 +612,6 @@ bool HomePage::_enterPart(QWidget *part, bool forward) {
     (forward ? stops.first() : stops.last())
         ->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
-}
-
-void HomePage::dragEnterEvent(QDragEnterEvent *event) {
-    // Files: a .csv is imported, anything else is refused with a word on the drop.
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void HomePage::dropEvent(QDropEvent *event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty())
-        return;
-    event->acceptProposedAction();
-    const QString path = urls.size() == 1 ? urls.first().toLocalFile() : QString();
-    if (path.isEmpty() || !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
-        // Several files, or one of another kind: each told apart.
-        const TranslateEnum language = _translate.language();
-        _showAlert(TranslateExtension::importFailed().in(language),
-                   (urls.size() == 1 ? TranslateExtension::onlyCsvFiles()
-                                     : TranslateExtension::onlyOneCsvFile())
-                       .in(language));
-        return;
-    }
-    confirmDiscardingEdits(TranslateExtension::discardBeforeImport(),
-                           [this, path] { importFile(path); });
 }
 
 void HomePage::_showAlert(const QString &title, const QString &content) {

@@ -38,7 +38,11 @@ class TranslateVm;
 
 // The one screen: a toolbar with Import, Export and the language toggle over the tea table and
 // the settings grid. It holds no data: the workbook, the display language and the tea-name store
-// are handed to it.
+// are handed to it; what to do about a file changed on disk and the search are decided by core
+// controllers (vm/disk_change_watch, vm/find_controller) whose bars and words it shows.
+// home_page.cpp lays it out and moves the keyboard; a file arriving and its prompts are in
+// home_page_import.cpp, Export and the prompts before edits are written or lost in
+// home_page_export.cpp, the keys of the window in home_page_shortcuts.cpp.
 class HomePage : public QWidget {
     Q_OBJECT
 public:
@@ -116,13 +120,22 @@ private:
     // Puts the keyboard on the first place of a part of the window, or with forward false on
     // its last; false where the part shows nothing to focus.
     bool _enterPart(QWidget *part, bool forward);
+
+    // A file arriving (home_page_import.cpp).
     void _onImport();
     void _import();
-    // Runs an import step and hands the tea list on, or shows why the import failed.
+    // Runs an import step, or shows why the import failed.
     void _runImport(const std::function<void()> &importStep);
     void _offerSpreadsheetReading(const SpreadsheetShapeRefused &refused);
     // Every way a file arrives ends with its first cell focused, its text selected.
     void _focusFirstCell();
+    // Offers the journal found for a file: Restore (the default), Discard; put off, it is set
+    // aside.
+    void _offerRestore(const JournalContent &journal, const QString &journalPath);
+    // Into a new file made from the copy given, where the journal's file is gone.
+    void _restore(const JournalContent &journal, const std::optional<QString> &intoNewFileFrom);
+
+    // Edits written, and the prompts before they are written or lost (home_page_export.cpp).
     void _onExport();
     // Refused while a value fails; true once the file is written.
     bool _export();
@@ -131,16 +144,8 @@ private:
     // Writes to the path the dialog gave, asking first where another program changed it.
     bool _exportTo(const QString &path, bool replaceChanged);
     void _askAboutChangedTarget(const QString &path);
-    // Offers the journal found for a file: Restore (the default), Discard; put off, it is set
-    // aside.
-    void _offerRestore(const JournalContent &journal, const QString &journalPath);
-    // Into a new file made from the copy given, where the journal's file is gone.
-    void _restore(const JournalContent &journal, const std::optional<QString> &intoNewFileFrom);
-    // The bar and the words of the file changed on disk, and the user's place over a new
-    // reading.
-    void _connectDiskWatch();
-    void _relabel();
-    void _showAlert(const QString &title, const QString &content);
+
+    // The keys of the window (home_page_shortcuts.cpp).
     // A key of the window, what the shortcut list calls it, and what it does.
     struct Shortcut {
         QList<QKeySequence> keys;
@@ -152,8 +157,16 @@ private:
     static QList<Shortcut> _shortcuts();
     static QList<Shortcut> _rowShortcuts();
     void _addShortcuts();
-    bool _alertShown() const;
     void _showShortcuts();
+    // Each toolbar button's tooltip names its keys.
+    void _tipButtons();
+
+    // The bar and the words of the file changed on disk, and the user's place over a new
+    // reading.
+    void _connectDiskWatch();
+    void _relabel();
+    void _showAlert(const QString &title, const QString &content);
+    bool _alertShown() const;
     void _focusFailing(const std::optional<CheckedCell> &from, bool forward);
     // The status line tells where the focused cell is.
     void _showPlace();
