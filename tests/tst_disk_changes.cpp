@@ -201,6 +201,36 @@ private Q_SLOTS:
         QCOMPARE(summary.taken, qint64(5));
     }
 
+    // A file may write one value two ways (85.50 and 85.5 are one temperature): on disk they are
+    // still one value, so a cell the other program left alone is no change of its and no edit
+    // left pending, in a merge row for row and in one that aligns rows alike.
+    void aValueWrittenTwoWaysIsOneValueOnDisk_data() {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("merged");
+        QTest::newRow("row for row") << "A:85.50 B:85.5 C D:95"
+                                     << "A:85.5 B:85.5 C:90 D:95";
+        QTest::newRow("a row inserted") << "E A:85.50 B:85.5 C D"
+                                        << "E A:85.5 B:85.5 C:90 D";
+    }
+    void aValueWrittenTwoWaysIsOneValueOnDisk() {
+        QFETCH(QString, theirs);
+        QFETCH(QString, merged);
+        LoadedWorkbook book;
+        book.load(fileOf(QStringLiteral("A:85.50 B:85.5 C D")));
+        applyScript(book.vm, QStringLiteral("t2=90"));
+        rewrite(book.vm.filePath(), fileOf(theirs));
+        const CsvVm::MergeSummary summary = book.vm.mergeFrom(book.vm.filePath());
+        QCOMPARE(rowsOf(book.vm.exportText()), merged);
+        QCOMPARE(summary.conflicts, qint64(0));
+        QCOMPARE(summary.taken, qint64(1));
+        // Only the user's edit is pending.
+        const QString temperature = fieldInfo(SettingsField::WaterTemp).key;
+        for (int row = 0; row < int(book.vm.rows().size()); ++row) {
+            const bool edited = book.vm.settingsText(row, SettingsField::TeaSpecies) == u'C';
+            QCOMPARE(book.vm.pendingValue(row, temperature).has_value(), edited);
+        }
+    }
+
     void mergesTeasAndChecksAgain() {
         LoadedWorkbook book;
         book.load(fileOf(QStringLiteral("A B")));

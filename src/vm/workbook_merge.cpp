@@ -141,7 +141,8 @@ qint64 changesTaken(const MergeResult &merged, const MergeRows &mine) {
 // with pending edits where they differ, rows of the workbook's alone added. True when they are
 // the file's rows as they are.
 bool putMergedRows(WorkbookVersion &version, const MergeResult &rows, const ValueSpace &space,
-                   const std::vector<FieldMask> &fileFailures, RowCheck check) {
+                   const std::vector<quint32> &fileIds, const std::vector<FieldMask> &fileFailures,
+                   RowCheck check) {
     const size_t mergedRows = rows.theirsRow.size();
     std::vector<RowId> order(mergedRows);
     version.results.rows.resize(mergedRows);
@@ -163,7 +164,11 @@ bool putMergedRows(WorkbookVersion &version, const MergeResult &rows, const Valu
         }
         const auto id = RowId(from);
         order[row] = id;
-        const SettingsRows::RowIds stored = version.rows.idsOf(id);
+        // The file's own ids, as the space has them: a text the file holds under two ids is one.
+        const SettingsRows::RowIds own = version.rows.idsOf(id);
+        std::array<quint32, rowWidth> stored{};
+        for (int field = 0; field < rowWidth; ++field)
+            stored[size_t(field)] = fileIds[own[size_t(field)]];
         if (std::equal(cells, cells + rowWidth, stored.cbegin())) {
             version.results.rows[row] = fileFailures[size_t(from)];
             continue;
@@ -293,8 +298,8 @@ WorkbookVersion CsvVm::mergedVersion(MergeSides &sides, SettingsFile &theirs, Me
 
     // The file now becomes the version last read; what the merge holds otherwise is pending.
     WorkbookVersion version = versionOf(theirs);
-    const bool rowsAsFile =
-        putMergedRows(version, rows, sides.space, theirs.rowFailures, &CsvVm::checkTexts);
+    const bool rowsAsFile = putMergedRows(version, rows, sides.space, sides.otherIds,
+                                          theirs.rowFailures, &CsvVm::checkTexts);
     const bool teasAsFile = putMergedTeas(version, teas, sides.space);
     sameAsFile = rowsAsFile && teasAsFile;
     return version;
@@ -311,10 +316,13 @@ std::optional<WorkbookVersion> CsvVm::mergedRowForRow(MergeSides &sides,
     std::vector<std::pair<std::array<quint32, rowWidth>, std::array<quint32, rowWidth>>> differing;
     for (qsizetype row = 0; row < rows; ++row) {
         const SettingsRows::RowIds was = _rows.idsOf(RowId(row));
-        const SettingsRows::RowIds is = theirs.rows.idsOf(RowId(row));
+        const SettingsRows::RowIds own = theirs.rows.idsOf(RowId(row));
         std::array<quint32, rowWidth> base{};
-        for (int field = 0; field < rowWidth; ++field)
+        std::array<quint32, rowWidth> is{};
+        for (int field = 0; field < rowWidth; ++field) {
             base[size_t(field)] = storedIds[was[field]];
+            is[size_t(field)] = sides.otherIds[own[field]];
+        }
         if (base == is)
             continue;
         if (qsizetype(differing.size()) == most)
@@ -347,7 +355,7 @@ std::optional<WorkbookVersion> CsvVm::mergedRowForRow(MergeSides &sides,
             if (!field)
                 continue;
             const quint32 base = storedIds[was[size_t(*field)]];
-            const quint32 now = is[size_t(*field)];
+            const quint32 now = sides.otherIds[is[size_t(*field)]];
             const quint32 mine = space.idOf(edit.value());
             if (now == mine)
                 continue;
