@@ -4,9 +4,12 @@
 //
 // usage: engines.js duckdb|polars THREADS FILE COLUMNS RUNS
 //        engines.js duckdb|polars THREADS FILE COLUMNS normalize OUTPUT
+//        engines.js duckdb THREADS FILE COLUMNS check
 // Lines: version, name; first, bytes, seconds; memory, file bytes, baseline KiB, peak KiB;
 //        import, bytes, seconds; export, bytes written, seconds. With normalize: no lines, the
 //        file read once and written to OUTPUT, as a command line tool would, to be timed whole.
+//        With check: the file read once and its settings rows judged by the brewing rules, as a
+//        validator written with the engine would; one line, failing, rows that fail a rule.
 //
 // Both engines get COLUMNS text columns, the width of the file's widest row, with no header and
 // no type inference: left to guess, they take the first row's width and cut or drop the rest.
@@ -48,6 +51,23 @@ async function duckdb() {
     clear: () => db.run("DROP TABLE IF EXISTS settings"),
     read: () => db.run(read),
     write: (out) => db.run(`COPY settings TO ${sqlText(out)} (FORMAT csv, HEADER false)`),
+    check: async () => {
+      // A number as the rules read one: trimmed, a decimal (exponents, NaN, Infinity too) or a
+      // hexadecimal integer; none for anything else. The settings rows lie between the four
+      // rows that open the file and the row that closes it, in file order.
+      const number = (c) =>
+        `coalesce(try_cast(trim(${c}) AS DOUBLE), try_cast(try_cast(trim(${c}) AS BIGINT) AS DOUBLE))`;
+      const within = (value, low, high) => `coalesce(${value} BETWEEN ${low} AND ${high}, false)`;
+      const query =
+        `WITH n AS (SELECT rowid AS r, ${number("c1")} AS water, ${number("c2")} AS soaking, ` +
+        `${number("c3")} AS total, ${number("c4")} AS rest1, ${number("c5")} AS stir1, ` +
+        `${number("c6")} AS rest2, ${number("c7")} AS stir2 FROM settings) ` +
+        `SELECT count(*) FROM n WHERE r >= 4 AND r < (SELECT max(rowid) FROM settings) AND NOT (` +
+        `${within("water", 80, 99)} AND ${within("soaking", 1, 3000)} AND ` +
+        `${within("total", 100, 5000)} AND ` +
+        `coalesce(soaking >= rest1 + rest2 + stir2 + stir1, false))`;
+      return (await db.runAndReadAll(query)).getRows()[0][0];
+    },
   };
 }
 
@@ -72,6 +92,11 @@ async function polars() {
 
 async function main() {
   const peer = engine === "duckdb" ? await duckdb() : await polars();
+  if (runsArg === "check") {
+    await peer.read();
+    console.log(`failing\t${await peer.check()}`);
+    return;
+  }
   if (runsArg === "normalize") {
     await peer.read();
     await peer.write(process.argv[7]);
