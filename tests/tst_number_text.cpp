@@ -157,6 +157,11 @@ private Q_SLOTS:
             const std::optional<Number> read =
                 readNumber(std::string_view(text.constData(), size_t(text.size())));
             QVERIFY2(read && !read->isInteger(), text.constData());
+            if (const auto atOnce =
+                    readScientificNumber(std::string_view(text.constData(), size_t(text.size()))))
+                QVERIFY2(atOnce->floating == expected &&
+                             std::signbit(atOnce->floating) == std::signbit(expected),
+                         text.constData());
             QVERIFY2(read->floating == expected &&
                          std::signbit(read->floating) == std::signbit(expected),
                      text.constData());

@@ -134,6 +134,9 @@ std::optional<Number> numberOf(std::string_view text, bool &canonical) {
             number->floating = -number->floating;
         return number;
     }
+    // Scientific notation in the range of plain canonical texts, as a whole file of it has.
+    if ((number = readScientificNumber(text)))
+        return number;
     number = readNumber(text);
     if (number) {
         std::array<char, canonicalNumberRoom> made;

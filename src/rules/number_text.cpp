@@ -524,6 +524,17 @@ std::optional<Number> readPlainNumber(std::string_view s, bool &canonical) {
     return plain.number();
 }
 
+std::optional<Number> readScientificNumber(std::string_view bytes) {
+    if (bytes.empty())
+        return std::nullopt;
+    const bool negative = bytes[0] == '-';
+    const char *from = bytes.data() + ((negative || bytes[0] == '+') ? 1 : 0);
+    ScaledDecimal scaled;
+    if (!readScaledDecimal(from, bytes.data() + bytes.size(), scaled))
+        return std::nullopt;
+    return Number::ofFloating(negative ? -scaled.value : scaled.value);
+}
+
 bool readLeadingPlainNumber(const char *begin, const char *end, PlainNumber &number) {
     const char *at = begin;
     const bool negative = at != end && *at == '-';

@@ -36,6 +36,11 @@ QString canonicalNumberText(std::string_view utf8);
 // which readNumber reads.
 std::optional<Number> readPlainNumber(std::string_view bytes, bool &canonical);
 
+// A number in scientific notation (an optional sign, digits with a point, an exponent) whose
+// canonical text is plain, read at once as readNumber reads it: such bytes are never that text.
+// None for any other bytes, which readNumber reads.
+std::optional<Number> readScientificNumber(std::string_view bytes);
+
 // What readPlainNumber reads, found at the start of some bytes. Its parts are apart, read one
 // by one where the number is needed: a cell's number copied whole straight after it was made
 // would wait on each cell for the parts to be stored.
