@@ -193,21 +193,29 @@ FieldMask rangeFailures(const std::optional<Number> &value) {
     return failing;
 }
 
+namespace {
+
+struct FieldRange {
+    bool checked = false;
+    qint64 low = 0;
+    qint64 high = 0;
+};
+
+// Apart from the check and never inlined into it, so that the check, asked of most cells of a
+// file whose values do not repeat, stays a few instructions.
+Q_NEVER_INLINE std::array<FieldRange, settingsFieldCount> fieldRanges() {
+    std::array<FieldRange, settingsFieldCount> gathered{};
+    for (const SettingsFieldInfo &info : settingsFields()) {
+        if (const BrewingRule *rule = ruleOf(info.field); rule && rule->isPerValue())
+            gathered[size_t(info.field)] = {true, rule->low, rule->high};
+    }
+    return gathered;
+}
+
+} // namespace
+
 FieldMask rangeFailureIn(SettingsField field, const Number &value) {
-    // Asked of most cells of a file whose values do not repeat: the ranges gathered once.
-    struct FieldRange {
-        bool checked = false;
-        qint64 low = 0;
-        qint64 high = 0;
-    };
-    static const std::array<FieldRange, settingsFieldCount> ranges = [] {
-        std::array<FieldRange, settingsFieldCount> gathered{};
-        for (const SettingsFieldInfo &info : settingsFields()) {
-            if (const BrewingRule *rule = ruleOf(info.field); rule && rule->isPerValue())
-                gathered[size_t(info.field)] = {true, rule->low, rule->high};
-        }
-        return gathered;
-    }();
+    static const std::array<FieldRange, settingsFieldCount> ranges = fieldRanges();
     const FieldRange &range = ranges[size_t(field)];
     if (!range.checked || isInRange(value, range.low, range.high))
         return 0;
