@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -271,6 +272,27 @@ private Q_SLOTS:
         const double selected =
             inkContrast(p.shot, QRect(text, box.center().y() - 5, 6, 10), {selection});
         QVERIFY2(selected >= 4.5, qPrintable(QStringLiteral("selected text ") + ratio(selected)));
+        // The plain text fields of the bars over the tables, each with the keyboard in turn.
+        const std::pair<std::function<void()>, const char *> bars[] = {
+            {[&p] { p.f->home().openFind(true); }, "findField"},
+            {[&p] { p.f->home().openFind(true); }, "replaceField"},
+            {[&p] { p.f->home().openGoToRow(); }, "goToRowField"},
+        };
+        for (const auto &[open, name] : bars) {
+            open();
+            auto *line = p.f->find<QLineEdit>(name);
+            line->setFocus(Qt::TabFocusReason);
+            QVERIFY2(
+                QTest::qWaitFor([line] { return line->hasFocus() && line->isVisible(); }, 1000),
+                name);
+            p.shot = p.f->app.window().grab().toImage();
+            const QRect lineBox = p.rectOf(line);
+            const double lineFrame =
+                p.outlineUnder(QRect(lineBox.right() - 4, lineBox.top(), 1, lineBox.height()));
+            QVERIFY2(lineFrame >= 3,
+                     qPrintable(QLatin1String(name) + QStringLiteral(" focus frame ") +
+                                ratio(lineFrame)));
+        }
     }
 
     // An alert's default button: its frame stands out from its face and from the card by 3:1.

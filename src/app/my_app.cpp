@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include "app/focus_frame_style.h"
 #include "app/selection_contrast.h"
 #include "app/toolkit_texts.h"
 #include "i18n/translate_enum.h"
@@ -120,6 +121,7 @@ void MyApp::start(const QString &defaultRoute) {
     _toolkitTexts = std::make_unique<ToolkitTexts>(_scope.get<TranslateVm>());
     installFieldAccessibility();
     keepSelectedTextReadable();
+    keepFocusFramesVisible();
     // The screens are handed the view-models they work with; each is made on its first use.
     auto &workbook = _scope.get<CsvVm>();
     _window =

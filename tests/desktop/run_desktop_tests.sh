@@ -780,8 +780,8 @@ color_span() {
 
 # Under GTK's dark Adwaita through Qt's gtk3 platform theme, a passing cell's outline and a tea
 # cell's stand out from the field and the ground by 3:1, and an error text by 4.5:1, and so do
-# the toolbar's labels and selected text; the focused cell's frame and the frame of an alert's
-# default button by 3:1.
+# the toolbar's labels and selected text; the focused cell's and the find field's frames and
+# the frame of an alert's default button by 3:1.
 scenario_dark_theme() {
     {
         printf 'h\r\n1\r\nn\r\n,注水溫度,浸泡時間,總注水量,靜置時間1,攪拌時間1,靜置時間2,攪拌時間2,茶種\r\n'
@@ -830,6 +830,16 @@ scenario_dark_theme() {
     local focus
     focus="$(standing_out 1x20+500+215 "$(pixel 500 213)" "$(pixel 500 255)")"
     [ "$focus" -ge 300 ] || fail "the focus frame stands out by $focus/100" || return 1
+    # The find bar's field (at the window's foot, from x 245 to 553) takes the keyboard: down
+    # through its frame's bottom edge, right of the text, to the bar's ground.
+    xdotool key --clearmodifiers ctrl+f
+    sleep 0.7
+    shot
+    focus="$(standing_out 1x20+540+530 "$(pixel 540 530)" "$(pixel 540 548)")"
+    [ "$focus" -ge 300 ] || fail "the find field's focus frame stands out by $focus/100" ||
+        return 1
+    xdotool key --clearmodifiers Escape
+    sleep 0.3
     # Row 0 fails: Ctrl+S is refused with an alert, its one button the default, in the card's
     # bottom-right corner inside its 24 px side and 16 px bottom margins. The card has the
     # window's ground; around it the barrier darkens everything.
