@@ -364,6 +364,12 @@ private:
     void pushCellEdit(int row, SettingsField field, const QString &text, int step);
     // A cell edit as part of a step of several, done when that step is pushed.
     void addCellEdit(int row, SettingsField field, const QString &text, WorkbookStep *parent);
+    void addCellEdit(int tea, TeaField field, const QString &text, WorkbookStep *parent);
+    // A paste into either table: rows of texts from the cell given to the right and down, as one
+    // step; gives how many fell outside its `count` rows and `fieldCount` fields.
+    template <typename Field>
+    int pasteCells(int first, Field field, const QList<QStringList> &texts, int count,
+                   int fieldCount);
     // The cell's text with the text replaced, as part of a step; true when it changes.
     bool addReplacement(const FoundCell &cell, const FindPattern &pattern, const QString &with,
                         WorkbookStep *parent);

@@ -57,45 +57,33 @@ bool CsvVm::takeBackTeaTyping(int tea, TeaField field) {
     return takenBack;
 }
 
-int CsvVm::pasteSettings(int row, SettingsField field, const QList<QStringList> &texts) {
+template <typename Field>
+int CsvVm::pasteCells(int first, Field field, const QList<QStringList> &texts, int count,
+                      int fieldCount) {
     int leftOut = 0;
     auto *paste = new WorkbookStep(*this, TranslateExtension::pasteStep());
     for (qsizetype line = 0; line < texts.size(); ++line) {
         const QStringList &cells = texts.at(line);
-        const int target = row + int(line);
+        const int target = first + int(line);
         for (qsizetype cell = 0; cell < cells.size(); ++cell) {
             const int column = int(field) + int(cell);
-            if (target < 0 || target >= _rows.size() || column >= settingsFieldCount) {
+            if (target < 0 || target >= count || column >= fieldCount) {
                 ++leftOut;
                 continue;
             }
-            addCellEdit(target, SettingsField(column), cells.at(cell), paste);
+            addCellEdit(target, Field(column), cells.at(cell), paste);
         }
     }
     pushSteps(paste);
     return leftOut;
 }
 
+int CsvVm::pasteSettings(int row, SettingsField field, const QList<QStringList> &texts) {
+    return pasteCells(row, field, texts, int(_rows.size()), settingsFieldCount);
+}
+
 int CsvVm::pasteTeas(int tea, TeaField field, const QList<QStringList> &texts) {
-    int leftOut = 0;
-    auto *paste = new WorkbookStep(*this, TranslateExtension::pasteStep());
-    for (qsizetype line = 0; line < texts.size(); ++line) {
-        const QStringList &cells = texts.at(line);
-        const int target = tea + int(line);
-        for (qsizetype cell = 0; cell < cells.size(); ++cell) {
-            const int column = int(field) + int(cell);
-            if (target < 0 || target >= teaCount() || column > int(TeaField::Name)) {
-                ++leftOut;
-                continue;
-            }
-            const QString before = teaText(target, TeaField(column));
-            if (before != cells.at(cell))
-                new TeaCellEdit(*this, _teaOrder[size_t(target)], target, TeaField(column), before,
-                                cells.at(cell), std::nullopt, paste);
-        }
-    }
-    pushSteps(paste);
-    return leftOut;
+    return pasteCells(tea, field, texts, teaCount(), int(TeaField::Name) + 1);
 }
 
 bool CsvVm::replaceInCell(const FoundCell &cell, const QString &text, const QString &with,
@@ -161,4 +149,11 @@ void CsvVm::addCellEdit(int row, SettingsField field, const QString &text, Workb
     if (before != text)
         new SettingsCellEdit(*this, _rows.rowId(row), row, field, before, text, std::nullopt,
                              parent);
+}
+
+void CsvVm::addCellEdit(int tea, TeaField field, const QString &text, WorkbookStep *parent) {
+    const QString before = teaText(tea, field);
+    if (before != text)
+        new TeaCellEdit(*this, _teaOrder[size_t(tea)], tea, field, before, text, std::nullopt,
+                        parent);
 }

@@ -51,12 +51,8 @@ void CsvVm::revertCell(const ReviewEntry &entry) {
             (entry.column != int(TeaField::Index) && entry.column != int(TeaField::Name)))
             return;
         const auto field = TeaField(entry.column);
-        const QString stored = _savedTeas.at(qsizetype(id)).text(field);
-        const QString now = teaText(tea, field);
-        if (now == stored)
-            return;
         auto *step = new WorkbookStep(*this, label);
-        new TeaCellEdit(*this, id, tea, field, now, stored, std::nullopt, step);
+        addCellEdit(tea, field, _savedTeas.at(qsizetype(id)).text(field), step);
         pushSteps(step);
         return;
     }
