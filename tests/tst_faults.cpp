@@ -1,4 +1,5 @@
 #include "support/app_fixture.h"
+#include "support/fixture_files.h"
 #include "support/settings_text.h"
 #include "tables/data_data.h"
 #include "tables/editors/cell_editor.h"
@@ -15,10 +16,6 @@
 #include <functional>
 
 namespace {
-
-QString fixturePath(const QString &name) {
-    return qEnvironmentVariable("TEABREW_FIXTURES") + "/" + name;
-}
 
 // Runs a step right before the dialog answers, as when the disk changes while it is open.
 class MeddlingDialogs : public FakeFileDialogs {

@@ -1,4 +1,5 @@
 #include "cli/findings_output.h"
+#include "support/fixture_files.h"
 #include "support/temp_files.h"
 
 #include <QJsonArray>
@@ -249,9 +250,8 @@ private Q_SLOTS:
         if (python.isEmpty())
             QSKIP("python3 is not installed, so the SARIF log is not held to its schema");
         QProcess validator;
-        validator.start(python,
-                        {"-c", validateScript,
-                         qEnvironmentVariable("TEABREW_FIXTURES") + "/sarif-2.1.0-schema.json"});
+        validator.start(
+            python, {"-c", validateScript, fixturePath(QStringLiteral("sarif-2.1.0-schema.json"))});
         QVERIFY(validator.waitForStarted());
         validator.write(log.toUtf8());
         validator.closeWriteChannel();

@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
+#include "support/fixture_files.h"
 #include "support/four_rows.h"
 #include "support/loaded_workbook.h"
 #include "support/temp_files.h"
@@ -16,8 +17,7 @@ namespace {
 using Workbook = LoadedWorkbook;
 
 QByteArray fixture(const char *name) {
-    return readTempFile(qEnvironmentVariable("TEABREW_FIXTURES") + u'/' +
-                        QString::fromLatin1(name));
+    return readFixture(QString::fromLatin1(name));
 }
 
 // A line of the review in short: its kind; where it goes as table, position and column ("-"

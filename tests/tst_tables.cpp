@@ -2,6 +2,7 @@
 #include "page/review_panel.h"
 #include "page/status_line.h"
 #include "support/app_fixture.h"
+#include "support/fixture_files.h"
 #include "tables/budget_gauge.h"
 #include "tables/data_data.h"
 #include "tables/editors/brewing_editors.h"
@@ -27,7 +28,7 @@
 namespace {
 
 QByteArray fixture(const char *name) {
-    return readTempFile(qEnvironmentVariable("TEABREW_FIXTURES") + "/" + QString::fromLatin1(name));
+    return readFixture(QString::fromLatin1(name));
 }
 
 // A file of the given number of settings rows, each fitting every rule but for a water
