@@ -16,16 +16,23 @@ struct AlignedRows {
         : oldRowOf(SettingsRowTexts(oldFile.rows, newFile.rows).align()) {}
 };
 
-// OLD is read without its checks: only the rows that NEW's findings pair with are judged.
+// The fields that failed in the OLD row a NEW row pairs with. OLD is read without its checks:
+// only the rows that NEW's failures pair with are judged.
+FieldMask failedBefore(size_t newRow, const SettingsFile &oldFile, const AlignedRows &rows) {
+    if (newRow >= rows.oldRowOf.size())
+        return 0;
+    const qint64 oldRow = rows.oldRowOf[newRow];
+    if (oldRow < 0 || oldRow >= oldFile.rows.size())
+        return 0;
+    return failingFieldsOf(oldFile.rows, oldRow);
+}
+
 bool failedBefore(const Finding &finding, const SettingsFile &oldFile, const AlignedRows &rows) {
     const qsizetype newRow = finding.row - firstSettingsRow;
-    if (newRow < 0 || size_t(newRow) >= rows.oldRowOf.size() || finding.cell < 1)
+    if (newRow < 0 || finding.cell < 1)
         return false;
-    const qint64 oldRow = rows.oldRowOf[size_t(newRow)];
-    if (oldRow < 0 || oldRow >= oldFile.rows.size())
-        return false;
-    return (failingFieldsOf(oldFile.rows, oldRow) & FieldMask(1U << unsigned(finding.cell - 1))) !=
-           0;
+    return (failedBefore(size_t(newRow), oldFile, rows) &
+            FieldMask(1U << unsigned(finding.cell - 1))) != 0;
 }
 
 bool hasKind(const FileFindings &findings, const QString &kind) {
@@ -49,7 +56,22 @@ FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath,
         oldEmpty = oldBytes.isEmpty();
         return findings;
     }();
-    FileFindings after = checkSettingsFile(newPath, &newFile);
+    // NEW's failures that OLD has too are dropped before they are made findings and placed:
+    // most of a file's findings are old. That aligns the rows while NEW's bytes are still read
+    // for the findings' places, which costs nothing where NEW's values lie in them; otherwise
+    // the rows are aligned once the bytes are gone, and the old findings dropped then.
+    std::optional<AlignedRows> rows;
+    const FailureFilter dropOld = [&](SettingsFile &file) {
+        if (!oldFile || !file.rows.values().holdsBytes())
+            return;
+        rows.emplace(*oldFile, file);
+        for (size_t row = 0; row < file.rowFailures.size(); ++row) {
+            if (file.rowFailures[row])
+                file.rowFailures[row] &= FieldMask(~failedBefore(row, *oldFile, *rows));
+        }
+    };
+    FileFindings after =
+        checkSettingsFile(newPath, &newFile, nullptr, FileReading::Strict, true, dropOld);
     after.againstBaseline = true;
     if (before.trouble) {
         after.findings.clear();
@@ -68,12 +90,13 @@ FileFindings findingsAddedSince(const QString &oldPath, const QString &newPath,
             after.findings.clear();
         return after;
     }
-    const AlignedRows rows(*oldFile, *newFile);
+    if (!rows)
+        rows.emplace(*oldFile, *newFile);
     std::vector<Finding> added;
     for (Finding &finding : after.findings) {
         const bool old = finding.severity == Finding::Severity::Warning
                              ? hasKind(before, finding.kind)
-                             : failedBefore(finding, *oldFile, rows);
+                             : failedBefore(finding, *oldFile, *rows);
         if (!old)
             added.push_back(std::move(finding));
     }

@@ -74,7 +74,8 @@ QByteArray readInput(const QString &path) {
 }
 
 FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFile> *loaded,
-                               QByteArray *bytesRead, FileReading reading, bool checkValues) {
+                               QByteArray *bytesRead, FileReading reading, bool checkValues,
+                               const FailureFilter &filter) {
     const QString path = placeOf(filePath);
     QByteArray bytes;
     try {
@@ -89,7 +90,7 @@ FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFi
     FileFindings findings;
     if (reading == FileReading::FromSpreadsheet) {
         SpreadsheetText text = inDialectForm(bytes);
-        findings = checkSettingsBytes(path, text.bytes, loaded, reading, checkValues);
+        findings = checkSettingsBytes(path, text.bytes, loaded, reading, checkValues, filter);
         if (loaded && *loaded)
             noteSpreadsheetRewrites(**loaded, text);
         // Lines and columns are the file's already: only the bytes before a cell moved, which
@@ -103,7 +104,7 @@ FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFi
         }
         findings.mended = text.shapes;
     } else {
-        findings = checkSettingsBytes(path, bytes, loaded, reading, checkValues);
+        findings = checkSettingsBytes(path, bytes, loaded, reading, checkValues, filter);
     }
     if (bytesRead)
         *bytesRead = std::move(bytes);
@@ -112,7 +113,7 @@ FileFindings checkSettingsFile(const QString &filePath, std::optional<SettingsFi
 
 FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
                                 std::optional<SettingsFile> *loaded, FileReading reading,
-                                bool checkValues) {
+                                bool checkValues, const FailureFilter &filter) {
     FileFindings result;
     result.path = path;
     CellLocator locator(bytes);
@@ -133,6 +134,8 @@ FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
         place(result.findings.back(), locator.locate(error.row(), error.cell()));
         return result;
     }
+    if (filter)
+        filter(file);
     // The warning names a row before the values' rows or the end of the file: it goes first
     // when it comes first.
     const bool warningFirst = file.warning && file.warningRow < firstSettingsRow;

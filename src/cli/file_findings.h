@@ -8,6 +8,7 @@
 #include <QCommandLineOption>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The name that stands for standard input among a command's files, and its place in findings.
@@ -24,17 +25,21 @@ QByteArray readInput(const QString &path);
 // spreadsheets and data tools write it (inDialectForm), and the findings are placed in the file
 // as it is; read strictly, a refusal that reading would avoid names its cause and the way.
 // Without checkValues the values are not judged (the file's rowFailures stay empty) and the
-// findings are those of its layout alone.
+// findings are those of its layout alone. A failure filter is handed the file once it is read
+// and judged, before its findings are made, and may clear failures that want no finding.
+using FailureFilter = std::function<void(SettingsFile &)>;
 FileFindings checkSettingsFile(const QString &path, std::optional<SettingsFile> *loaded = nullptr,
                                QByteArray *bytesRead = nullptr,
-                               FileReading reading = FileReading::Strict, bool checkValues = true);
+                               FileReading reading = FileReading::Strict, bool checkValues = true,
+                               const FailureFilter &filter = {});
 // The line for the error stream where reading the file as a spreadsheet wrote it mended it:
 // "PATH: note: ...".
 std::optional<QString> spreadsheetNote(const FileFindings &findings, TranslateEnum language);
 // The same for bytes already read from the path, in the dialect's form or read strictly.
 FileFindings checkSettingsBytes(const QString &path, const QByteArray &bytes,
                                 std::optional<SettingsFile> *loaded = nullptr,
-                                FileReading reading = FileReading::Strict, bool checkValues = true);
+                                FileReading reading = FileReading::Strict, bool checkValues = true,
+                                const FailureFilter &filter = {});
 // The option that reads files as spreadsheets and data tools write them, --from-spreadsheet,
 // with its earlier name --lf.
 QCommandLineOption fromSpreadsheetOption(TranslateEnum language);

@@ -134,6 +134,8 @@ public:
     // caller's) are not kept at all: the stretches are copied out of them, as they are where they
     // are a small part of the file.
     void keepBytes(const QByteArray &bytes, const std::shared_ptr<const void> &keeper = {});
+    // Whether stretches lie in bytes kept here, which then live as long as the values do.
+    bool holdsBytes() const { return !_bytes.isEmpty(); }
     // Room for this many values in all; a reading reserves for what the file could hold, which
     // costs no memory until it is used.
     void reserve(size_t count) { _records.reserve(count); }
