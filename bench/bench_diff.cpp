@@ -13,8 +13,8 @@
 #include "cli/diff_output.h"
 #include "format/settings_layout.h"
 #include "measuring.h"
+#include "merge/settings_diff.h"
 #include "platform/large_pages.h"
-#include "vm/settings_diff.h"
 
 #include <QByteArray>
 

@@ -14,8 +14,8 @@
 #include "measuring.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
-#include "vm/cell_finder.h"
-#include "vm/csv_vm.h"
+#include "workbook/cell_finder.h"
+#include "workbook/csv_vm.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -29,7 +29,7 @@
 #include "support/fake_file_dialogs.h"
 #include "tables/data_data.h"
 #include "tables/editors/cell_editor.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -16,8 +16,8 @@
 #include "i18n/user_facing_error.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
-#include "vm/csv_vm.h"
-#include "vm/validity_registry.h"
+#include "workbook/csv_vm.h"
+#include "workbook/validity_registry.h"
 
 #include <QFile>
 #include <QFileInfo>

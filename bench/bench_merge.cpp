@@ -9,7 +9,7 @@
 // memory new to the process; the merged rows and conflicts once.
 
 #include "measuring.h"
-#include "vm/row_merge.h"
+#include "merge/row_merge.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "app/my_app.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 #include "measuring.h"
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QCoreApplication>
 #include <QFile>

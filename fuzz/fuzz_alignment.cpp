@@ -6,8 +6,8 @@
 // caller's, so that different rows collide, must hold the same.
 
 #include "fuzz_support.h"
+#include "merge/row_alignment.h"
 #include "support/reference_alignment.h"
-#include "vm/row_alignment.h"
 
 #include <cstdint>
 #include <vector>

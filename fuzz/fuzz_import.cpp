@@ -7,7 +7,7 @@
 #include "i18n/translate_enum.h"
 #include "i18n/user_facing_error.h"
 #include "support/fake_file_dialogs.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // it reads must write back to the same bytes and read again to the same content.
 
 #include "fuzz_support.h"
-#include "vm/recovery_journal.h"
+#include "journal/recovery_journal.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -10,7 +10,7 @@
 // identities the merge is given, are held against the true rows always.
 
 #include "fuzz_support.h"
-#include "vm/row_merge.h"
+#include "merge/row_merge.h"
 
 #include <algorithm>
 #include <cstdint>

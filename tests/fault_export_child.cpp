@@ -3,7 +3,7 @@
 // target once and ends: a second editor changing the file under the first.
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QCoreApplication>
 

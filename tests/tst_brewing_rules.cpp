@@ -3,7 +3,7 @@
 #include "rules/number_text.h"
 #include "support/fake_file_dialogs.h"
 #include "support/range_rules.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QtTest>
 

@@ -1,4 +1,6 @@
 #include "i18n/user_facing_error.h"
+#include "journal/journal_keeper.h"
+#include "journal/recovery_journal.h"
 #include "platform/file_fingerprint.h"
 #include "platform/file_watch.h"
 #include "support/loaded_workbook.h"
@@ -6,12 +8,10 @@
 #include "support/temp_files.h"
 #include "support/throws.h"
 #include "support/workbook_state.h"
-#include "vm/csv_vm.h"
 #include "vm/disk_change_watch.h"
-#include "vm/journal_keeper.h"
-#include "vm/recovery_journal.h"
 #include "vm/tea_name_vm.h"
-#include "vm/workbook_review.h"
+#include "workbook/csv_vm.h"
+#include "workbook/workbook_review.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
+#include "journal/journal_keeper.h"
+#include "journal/recovery_journal.h"
 #include "page/disk_change_bar.h"
 #include "page/status_line.h"
 #include "platform/file_watch.h"
 #include "support/app_fixture.h"
 #include "tables/data_data.h"
 #include "tables/editors/cell_editor.h"
-#include "vm/journal_keeper.h"
-#include "vm/recovery_journal.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -4,11 +4,11 @@
 #include "support/fake_file_dialogs.h"
 #include "support/loaded_workbook.h"
 #include "support/temp_files.h"
-#include "vm/cell_finder.h"
-#include "vm/cell_place.h"
-#include "vm/csv_vm.h"
 #include "vm/find_controller.h"
-#include "vm/row_filter.h"
+#include "workbook/cell_finder.h"
+#include "workbook/cell_place.h"
+#include "workbook/csv_vm.h"
+#include "workbook/row_filter.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,5 +1,5 @@
+#include "journal/recovery_journal.h"
 #include "support/temp_files.h"
-#include "vm/recovery_journal.h"
 
 #include <QProcess>
 #include <QThread>

@@ -5,8 +5,8 @@
 #include "support/loaded_workbook.h"
 #include "support/temp_files.h"
 #include "support/workbook_state.h"
-#include "vm/csv_vm.h"
-#include "vm/workbook_review.h"
+#include "workbook/csv_vm.h"
+#include "workbook/workbook_review.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
+#include "merge/row_alignment.h"
+#include "merge/row_merge.h"
 #include "support/reference_alignment.h"
-#include "vm/row_alignment.h"
-#include "vm/row_merge.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "format/settings_layout.h"
-#include "vm/row_merge.h"
-#include "vm/value_space.h"
+#include "merge/row_merge.h"
+#include "merge/value_space.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "support/loaded_workbook.h"
 #include "support/temp_files.h"
 #include "support/workbook_state.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

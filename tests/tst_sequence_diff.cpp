@@ -1,4 +1,4 @@
-#include "vm/sequence_diff.h"
+#include "merge/sequence_diff.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "cli/diff_output.h"
 #include "format/settings_layout.h"
-#include "vm/settings_diff.h"
+#include "merge/settings_diff.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

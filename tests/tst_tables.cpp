@@ -9,7 +9,7 @@
 #include "tables/row_actions.h"
 #include "tables/tea_data.h"
 #include "tables/title_cell.h"
-#include "vm/workbook_review.h"
+#include "workbook/workbook_review.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -7,8 +7,8 @@
 #include "support/settings_text.h"
 #include "support/temp_files.h"
 #include "support/throws.h"
-#include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -4,6 +4,8 @@
 #include "app/selection_contrast.h"
 #include "app/toolkit_texts.h"
 #include "i18n/translate_enum.h"
+#include "journal/journal_keeper.h"
+#include "journal/recovery_journal.h"
 #include "page/home_page.h"
 #include "page/qt_long_work.h"
 #include "page/status_line.h"
@@ -12,11 +14,9 @@
 #include "platform/text_file.h"
 #include "routes/local_route.h"
 #include "tables/field_accessible.h"
-#include "vm/csv_vm.h"
-#include "vm/journal_keeper.h"
-#include "vm/recovery_journal.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "cli/baseline.h"
 
 #include "cli/file_findings.h"
-#include "vm/row_failures.h"
-#include "vm/settings_row_texts.h"
+#include "merge/settings_row_texts.h"
+#include "rules/row_failures.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "cli/findings_output.h"
 #include "cli/line_diff.h"
 #include "i18n/user_facing_error.h"
+#include "merge/settings_diff.h"
 #include "platform/text_file.h"
-#include "vm/settings_diff.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "i18n/translate_enum.h"
-#include "vm/settings_diff.h"
+#include "merge/settings_diff.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "cli/command_options.h"
 #include "cli/escaped_text.h"
+#include "merge/sequence_diff.h"
 #include "platform/file_fingerprint.h"
-#include "vm/sequence_diff.h"
 
 #include <QByteArrayView>
 

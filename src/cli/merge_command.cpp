@@ -3,10 +3,10 @@
 #include "cli/file_findings.h"
 #include "format/cell_location.h"
 #include "i18n/user_facing_error.h"
+#include "merge/row_merge.h"
+#include "merge/value_space.h"
 #include "platform/text_file.h"
 #include "rules/number_text.h"
-#include "vm/row_merge.h"
-#include "vm/value_space.h"
 
 #include <algorithm>
 #include <optional>

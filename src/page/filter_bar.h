@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/settings_field.h"
-#include "vm/row_filter.h"
+#include "workbook/row_filter.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vm/cell_finder.h"
+#include "workbook/cell_finder.h"
 
 #include <QWidget>
 

@@ -1,6 +1,7 @@
 #include "page/home_page.h"
 
 #include "format/settings_layout.h"
+#include "journal/recovery_journal.h"
 #include "page/alert_overlay.h"
 #include "page/disk_change_bar.h"
 #include "page/filter_bar.h"
@@ -11,15 +12,14 @@
 #include "page/toolbar_button.h"
 #include "tables/data_data.h"
 #include "tables/tea_data.h"
-#include "vm/cell_place.h"
-#include "vm/csv_vm.h"
 #include "vm/disk_change_watch.h"
 #include "vm/find_controller.h"
-#include "vm/recovery_journal.h"
-#include "vm/row_filter.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
-#include "vm/workbook_review.h"
+#include "workbook/cell_place.h"
+#include "workbook/csv_vm.h"
+#include "workbook/row_filter.h"
+#include "workbook/workbook_review.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

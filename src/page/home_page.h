@@ -2,7 +2,7 @@
 
 #include "i18n/translate_enum.h"
 #include "tables/cell_field.h"
-#include "vm/validity_registry.h"
+#include "workbook/validity_registry.h"
 
 #include <QKeySequence>
 #include <QPointer>

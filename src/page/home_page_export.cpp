@@ -6,9 +6,9 @@
 #include "format/settings_layout.h"
 #include "i18n/user_facing_error.h"
 #include "page/alert_overlay.h"
-#include "vm/csv_vm.h"
 #include "vm/translate_vm.h"
-#include "vm/workbook_review.h"
+#include "workbook/csv_vm.h"
+#include "workbook/workbook_review.h"
 
 #include <QFileInfo>
 

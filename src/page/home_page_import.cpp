@@ -5,13 +5,13 @@
 
 #include "format/settings_layout.h"
 #include "i18n/user_facing_error.h"
+#include "journal/recovery_journal.h"
 #include "page/alert_overlay.h"
 #include "tables/data_data.h"
 #include "tables/tea_data.h"
-#include "vm/csv_vm.h"
-#include "vm/recovery_journal.h"
 #include "vm/translate_vm.h"
-#include "vm/workbook_review.h"
+#include "workbook/csv_vm.h"
+#include "workbook/workbook_review.h"
 
 #include <QDateTime>
 #include <QDragEnterEvent>

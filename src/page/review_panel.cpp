@@ -1,7 +1,7 @@
 #include "page/review_panel.h"
 
-#include "vm/csv_vm.h"
 #include "vm/translate_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vm/workbook_review.h"
+#include "workbook/workbook_review.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "page/status_line.h"
 
 #include "page/accessible_role.h"
-#include "vm/csv_vm.h"
 #include "vm/translate_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "i18n/translate_enum.h"
 #include "page/home_page.h"
 #include "vm/app_scope.h"
-#include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QApplication>
 #include <QEasingCurve>

@@ -1,7 +1,7 @@
 #include "tables/cell_menu.h"
 
 #include "tables/cell_field.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -10,9 +10,9 @@
 #include "tables/grid_accessible.h"
 #include "tables/title_cell.h"
 #include "tables/upright_words.h"
-#include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QApplication>
 #include <QClipboard>

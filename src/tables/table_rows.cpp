@@ -1,7 +1,7 @@
 #include "tables/table_rows.h"
 
 #include "tables/lazy_list.h"
-#include "vm/workbook_change.h"
+#include "workbook/workbook_change.h"
 
 #include <QScrollBar>
 

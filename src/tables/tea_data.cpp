@@ -5,9 +5,9 @@
 #include "tables/error_color.h"
 #include "tables/tea_table_accessible.h"
 #include "tables/title_cell.h"
-#include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QApplication>
 #include <QGuiApplication>

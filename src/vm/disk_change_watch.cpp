@@ -2,7 +2,7 @@
 
 #include "i18n/user_facing_error.h"
 #include "platform/file_watch.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QTimer>
 

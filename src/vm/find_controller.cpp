@@ -1,7 +1,7 @@
 #include "vm/find_controller.h"
 
-#include "vm/cell_place.h"
-#include "vm/csv_vm.h"
+#include "workbook/cell_place.h"
+#include "workbook/csv_vm.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "i18n/translate_enum.h"
-#include "vm/cell_finder.h"
+#include "workbook/cell_finder.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "vm/tea_name_vm.h"
 
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 TeaNameVm::TeaNameVm(QObject *parent)
     : ViewModel(parent), _teas(std::make_shared<QList<TeaModel>>()) {}

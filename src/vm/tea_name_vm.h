@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vm/tea_list.h"
-#include "vm/view_model.h"
+#include "model/tea_list.h"
+#include "model/view_model.h"
 
 class CsvVm;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "i18n/translate_enum.h"
-#include "vm/view_model.h"
+#include "model/view_model.h"
 
 // The display language; every run starts in Chinese and nothing stores it.
 class TranslateVm : public ViewModel {

@@ -8,9 +8,9 @@
 #include "routes/local_route.h"
 #include "support/fake_file_dialogs.h"
 #include "support/temp_files.h"
-#include "vm/csv_vm.h"
 #include "vm/tea_name_vm.h"
 #include "vm/translate_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QPushButton>
 #include <QtTest>

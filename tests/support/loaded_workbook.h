@@ -3,7 +3,7 @@
 #include "platform/text_file.h"
 #include "support/fake_file_dialogs.h"
 #include "support/temp_files.h"
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vm/row_alignment.h"
+#include "merge/row_alignment.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vm/csv_vm.h"
+#include "workbook/csv_vm.h"
 
 #include <QStringList>
 #include <QVariant>
