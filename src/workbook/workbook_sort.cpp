@@ -190,41 +190,70 @@ void sortTextsFrom(TextEntries first, TextEntries last, qsizetype depth, const S
     }
 }
 
-// The texts' indices, ascending. Many texts are sorted in two halves at once, split at a sampled
-// middle of their openings: texts that share an opening stay on one side.
-std::vector<quint32> textsInOrder(const SortKeys &keys) {
-    std::vector<TextEntry> entries(keys.textCount());
-    for (quint32 at = 0; at < entries.size(); ++at) {
+// The first sixteen folded units of a text.
+std::array<quint64, 4> openingOf(QStringView text) {
+    TextEntry entry;
+    entry.text = text.data();
+    entry.length = text.size();
+    return unitsAt(entry, 0);
+}
+
+// The entries of the texts `side` names, in the order of the texts.
+void fillEntries(TextEntries first, const SortKeys &keys, const std::vector<quint8> &sides,
+                 quint8 side) {
+    for (quint32 at = 0; at < sides.size(); ++at) {
+        if (sides[at] != side)
+            continue;
         const QStringView folded = keys.folded(at);
-        entries[at].text = folded.data();
-        entries[at].length = folded.size();
-        entries[at].key = at;
+        first->text = folded.data();
+        first->length = folded.size();
+        first->key = at;
+        ++first;
     }
+}
+
+// The texts' indices, ascending. Many texts are sorted in two halves at once, split at a sampled
+// middle of their openings: texts that share an opening stay on one side. Each half is laid out
+// by its own thread, texts in their order, so that the next pass reads them in the order they
+// lie in memory; laying them all out and then partitioning them cost a sixth of the sort.
+std::vector<quint32> textsInOrder(const SortKeys &keys) {
+    const size_t count = keys.textCount();
+    std::vector<TextEntry> entries(count);
     constexpr size_t manyTexts = 1 << 16;
-    if (entries.size() < manyTexts || std::thread::hardware_concurrency() < 2) {
+    if (count < manyTexts || std::thread::hardware_concurrency() < 2) {
+        fillEntries(entries.begin(), keys, std::vector<quint8>(count, 0), 0);
         sortTextsFrom(entries.begin(), entries.end(), 0, keys);
     } else {
         constexpr size_t samples = 1024;
         std::vector<std::array<quint64, 4>> sampled;
         sampled.reserve(samples);
-        for (size_t at = 0; at < entries.size(); at += entries.size() / samples)
-            sampled.push_back(unitsAt(entries[at], 0));
+        for (size_t at = 0; at < count; at += count / samples)
+            sampled.push_back(openingOf(keys.folded(quint32(at))));
         std::sort(sampled.begin(), sampled.end());
         const std::array<quint64, 4> middle = sampled[sampled.size() / 2];
-        // Stable, so that each side still reads its texts in the order they lie.
-        auto split = std::stable_partition(entries.begin(), entries.end(), [&](TextEntry &entry) {
-            return unitsAt(entry, 0) < middle;
+        std::vector<quint8> sides(count);
+        size_t lower = 0;
+        for (quint32 at = 0; at < count; ++at) {
+            sides[at] = openingOf(keys.folded(at)) < middle ? 0 : 1;
+            lower += sides[at] == 0 ? 1 : 0;
+        }
+        if (lower == 0) {
+            for (quint32 at = 0; at < count; ++at) {
+                sides[at] = openingOf(keys.folded(at)) <= middle ? 0 : 1;
+                lower += sides[at] == 0 ? 1 : 0;
+            }
+        }
+        const auto split = entries.begin() + std::ptrdiff_t(lower);
+        std::thread lowerHalf([&] {
+            fillEntries(entries.begin(), keys, sides, 0);
+            sortTextsFrom(entries.begin(), split, 0, keys);
         });
-        if (split == entries.begin())
-            split = std::stable_partition(entries.begin(), entries.end(), [&](TextEntry &entry) {
-                return unitsAt(entry, 0) <= middle;
-            });
-        std::thread lowerHalf([&] { sortTextsFrom(entries.begin(), split, 0, keys); });
+        fillEntries(split, keys, sides, 1);
         sortTextsFrom(split, entries.end(), 0, keys);
         lowerHalf.join();
     }
-    std::vector<quint32> sorted(entries.size());
-    for (size_t at = 0; at < entries.size(); ++at)
+    std::vector<quint32> sorted(count);
+    for (size_t at = 0; at < count; ++at)
         sorted[at] = entries[at].key;
     return sorted;
 }
