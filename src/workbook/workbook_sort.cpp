@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -110,12 +111,13 @@ private:
 // A text key being sorted: sixteen UTF-16 units of its folded text from the depth reached, packed
 // four to an integer so that comparing the integers compares the units one by one, with where the
 // text lies, so that a sort moves these small records rather than reaching into the texts at each
-// compare. Sixteen units are one read of memory; the texts' openings are long.
+// compare. Sixteen units are one read of memory; the texts' openings are long. Left unset when
+// made, so that each thread is the first to touch the entries it lays out.
 struct TextEntry {
-    std::array<quint64, 4> units{};
-    const QChar *text = nullptr;
-    qsizetype length = 0;
-    quint32 key = 0;
+    std::array<quint64, 4> units;
+    const QChar *text;
+    qsizetype length;
+    quint32 key;
 };
 
 constexpr qsizetype unitsPerStep = 16;
@@ -130,7 +132,7 @@ std::array<quint64, 4> unitsAt(const TextEntry &entry, qsizetype depth) {
     return units;
 }
 
-using TextEntries = std::vector<TextEntry>::iterator;
+using TextEntries = TextEntry *;
 
 // The entries in full order, for a few, or where a text ends inside the units read (a zero unit
 // of the text and its end read alike). They agree on their first `depth` folded units, so their
@@ -154,7 +156,7 @@ void sortTextsFrom(TextEntries first, TextEntries last, qsizetype depth, const S
             return sortWhole(first, last, depth, keys);
         bool allAlike = true;
         bool anyEnds = false;
-        for (auto entry = first; entry != last; ++entry) {
+        for (auto *entry = first; entry != last; ++entry) {
             entry->units = unitsAt(*entry, depth);
             allAlike = allAlike && entry->units == first->units;
             anyEnds = anyEnds || entry->length <= depth + unitsPerStep;
@@ -176,8 +178,8 @@ void sortTextsFrom(TextEntries first, TextEntries last, qsizetype depth, const S
         }
         return a.key < b.key;
     });
-    for (auto run = first; run != last;) {
-        const auto runEnd = std::find_if(
+    for (auto *run = first; run != last;) {
+        auto *const runEnd = std::find_if(
             run, last, [&](const TextEntry &entry) { return entry.units != run->units; });
         const bool ends = std::any_of(run, runEnd, [&](const TextEntry &entry) {
             return entry.length <= depth + unitsPerStep;
@@ -218,11 +220,11 @@ void fillEntries(TextEntries first, const SortKeys &keys, const std::vector<quin
 // lie in memory; laying them all out and then partitioning them cost a sixth of the sort.
 std::vector<quint32> textsInOrder(const SortKeys &keys) {
     const size_t count = keys.textCount();
-    std::vector<TextEntry> entries(count);
+    const std::unique_ptr<TextEntry[]> entries(new TextEntry[count]);
     constexpr size_t manyTexts = 1 << 16;
     if (count < manyTexts || std::thread::hardware_concurrency() < 2) {
-        fillEntries(entries.begin(), keys, std::vector<quint8>(count, 0), 0);
-        sortTextsFrom(entries.begin(), entries.end(), 0, keys);
+        fillEntries(entries.get(), keys, std::vector<quint8>(count, 0), 0);
+        sortTextsFrom(entries.get(), entries.get() + count, 0, keys);
     } else {
         constexpr size_t samples = 1024;
         std::vector<std::array<quint64, 4>> sampled;
@@ -243,13 +245,13 @@ std::vector<quint32> textsInOrder(const SortKeys &keys) {
                 lower += sides[at] == 0 ? 1 : 0;
             }
         }
-        const auto split = entries.begin() + std::ptrdiff_t(lower);
+        TextEntry *const split = entries.get() + lower;
         std::thread lowerHalf([&] {
-            fillEntries(entries.begin(), keys, sides, 0);
-            sortTextsFrom(entries.begin(), split, 0, keys);
+            fillEntries(entries.get(), keys, sides, 0);
+            sortTextsFrom(entries.get(), split, 0, keys);
         });
         fillEntries(split, keys, sides, 1);
-        sortTextsFrom(split, entries.end(), 0, keys);
+        sortTextsFrom(split, entries.get() + count, 0, keys);
         lowerHalf.join();
     }
     std::vector<quint32> sorted(count);
