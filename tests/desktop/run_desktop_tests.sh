@@ -46,6 +46,7 @@ sample="$runs/sample-settings.csv"
 xvfb_pid="" app_pid="" win="" work=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     [ -s "$runs/bus.pid" ] && kill "$(cat "$runs/bus.pid")" 2>/dev/null
     wait 2>/dev/null
@@ -85,6 +86,24 @@ if ! wait_until 10 takes_clients; then
     cat "$runs/xvfb.log" >&2
     exit 1
 fi
+
+# A window manager on the screen for the scenarios that ask for one: openbox, the one under
+# which the window was once left inactive after a dialog. Its home is its own.
+wm_pid=""
+start_window_manager() {
+    command -v openbox >/dev/null || return 77
+    mkdir -p "$runs/wm-home"
+    env -u DBUS_SESSION_BUS_ADDRESS HOME="$runs/wm-home" XDG_CONFIG_HOME="$runs/wm-home/config" \
+        openbox --sm-disable >"$runs/wm.log" 2>&1 &
+    wm_pid=$!
+    wait_until 10 window_manager_running || fail "openbox did not start: $(cat "$runs/wm.log")"
+}
+# A window manager names itself on the root window's _NET_SUPPORTING_WM_CHECK.
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+stop_window_manager() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    wm_pid=""
+}
 
 fail() {
     echo "  $*"
@@ -172,6 +191,26 @@ answer_dialog() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 10 "$path"
     xdotool key Return
+    wait_until 10 no_window "^$(dialog_title "$title")\$" || fail "the \"$title\" dialog did not close"
+}
+
+# Types the path of a file that is there into the save dialog and answers its question whether
+# to replace the file (a second window of the same title, No its default) with Yes.
+answered_windows() { [ "$(app_windows "^$(dialog_title "$1")\$" | wc -l)" -ge 2 ]; }
+answer_replace() {
+    local title=$1 path=$2
+    wait_until 10 dialog_shown "$title" || fail "no \"$title\" dialog appeared" || return 1
+    if ! wait_until 3 dialog_focused; then
+        xdotool windowfocus --sync "$dialog"
+    fi
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 10 "$path"
+    xdotool key Return
+    wait_until 10 answered_windows "$title" || fail "the dialog did not ask to replace the file" ||
+        return 1
+    sleep 0.3
+    xdotool key y
     wait_until 10 no_window "^$(dialog_title "$title")\$" || fail "the \"$title\" dialog did not close"
 }
 
@@ -903,6 +942,16 @@ scenario_screen_reader() {
 
 # Tab from the find bar once round the window and on: the tea table, the grid row by row, the
 # open bars, the status line's buttons, and round again.
+# The same under openbox, which gives the focus back as a dialog goes: there the window once had
+# the keyboard after the open dialog, yet was not active and had nothing focused.
+scenario_screen_reader_openbox() {
+    start_window_manager || return $?
+    with_screen_reader screen_reader_steps
+    local status=$?
+    stop_window_manager
+    return "$status"
+}
+
 scenario_tab_order() {
     with_screen_reader tab_order_steps
 }
@@ -1009,12 +1058,18 @@ screen_reader_steps() {
     listen "$work/heard" announced "$app_pid" "$work/out/said.csv"
     local listener=$!
     wait_until 10 grep -qs listening "$work/heard" || fail "the listener did not start" || return 1
-    # Once the dialog closes, with no window manager to hand the focus back, the window takes
-    # it and says where it is.
+    # Once the dialog closes the window has the focus again and says where it is, whether it took
+    # the focus itself (no window manager) or openbox gave it back.
     listen_back "第 7 列第 2 格，浸泡時間" window || return 1
     xdotool key --clearmodifiers ctrl+shift+s
     answer_dialog "Save As" "$work/out/said.csv" || return 1
     wait "$listener" || fail "$(grep -v listening "$work/heard")" || return 1
+    heard_back || return 1
+    # Saved there again: the dialog asks whether to replace the file, in a window of its own.
+    wait_until 10 test -s "$work/out/said.csv" || fail "the export was not written" || return 1
+    listen_back "第 7 列第 2 格，浸泡時間" window || return 1
+    xdotool key --clearmodifiers ctrl+shift+s
+    answer_replace "Save As" "$work/out/said.csv" || return 1
     heard_back || return 1
     # The water temperature beside it, out of range: Export is refused.
     xdotool key shift+Tab
@@ -1064,7 +1119,7 @@ passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme spreadsheet_keys screen_reader tab_order from_spreadsheet save_in_place redo_keys
+    dark_theme spreadsheet_keys screen_reader screen_reader_openbox tab_order from_spreadsheet save_in_place redo_keys
     bars_give_the_cell_back"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
