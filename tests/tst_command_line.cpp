@@ -462,6 +462,14 @@ private Q_SLOTS:
         QTest::newRow("against an empty base") << QByteArray() << header + "200,100,300,25,25,25,25,x\r\nf" << 1 << QByteArray("new.csv:5:1: Row 5, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"200\").\n");
         QTest::newRow("old findings of the budget and of a number written otherwise") << header + "85,50,300,25,25,25,25,x\r\n0200,100,300,25,25,25,25,x\r\nf" << header + "86,100,300,25,25,25,25,y\r\n85,50,300,25,25,25,25,x\r\n0200,100,300,25,25,25,25,x\r\nf" << 0 << QByteArray();
         QTest::newRow("200,000 rows, one deleted near the top") << manyRows(200000, -1) << manyRows(200000, 3) << 0 << QByteArray();
+        // Past the values the reader decodes, NEW's failures are weighed against OLD's as NEW is
+        // read: an old finding's row that newly fails in another cell reports that cell alone.
+        const auto twoNewFailures = [](QByteArray text) {
+            text.replace("81,701,300,25,25,25,25,lot 150001\r\n", "79,701,300,25,25,25,25,lot 150001\r\n");
+            text.replace("200,800,300,25,25,25,25,lot 97000\r\n", "200,800,30,25,25,25,25,lot 97000\r\n");
+            return text;
+        };
+        QTest::newRow("200,000 rows, one deleted, two new failures") << manyRows(200000, -1) << twoNewFailures(manyRows(200000, 3)) << 1 << QByteArray("new.csv:97004:9: Row 97004, cell 3 (Total water injection volume): The total water must be 100 to 5000 cc (is \"30\").\nnew.csv:150005:1: Row 150005, cell 1 (Water temperature): The water temperature must be 80 to 99 degrees (is \"79\").\n");
         QTest::newRow("a layout broken the same way") << QByteArray("h\r\n1,x\r\nn,m\r\nt\r\nf") << QByteArray("h\r\n1,y\r\nn,m\r\nt\r\nf") << 0 << QByteArray();
         // clang-format on
     }
