@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -77,6 +78,20 @@ public:
     }
     bool standTogether(quint32 text, quint32 other) const {
         return folded(text) == folded(other) && original(text) == original(other);
+    }
+
+    // Another's keys after this one's own; a key of the other's is then `key + shift(key)`.
+    void append(SortKeys &&other) {
+        const qsizetype moved = _folded.size();
+        _keys.insert(_keys.end(), std::make_move_iterator(other._keys.begin()),
+                     std::make_move_iterator(other._keys.end()));
+        _folded.append(other._folded);
+        for (const Text &text : other._texts)
+            _texts.push_back({text.start + moved, text.length});
+        _sources.insert(_sources.end(), other._sources.cbegin(), other._sources.cend());
+    }
+    quint32 shift(quint32 key) const {
+        return quint32((key & textBit) != 0 ? _texts.size() : _keys.size());
     }
 
 private:
@@ -354,25 +369,44 @@ void CsvVm::sortRows(int first, int count, SettingsField field, bool descending)
 
     // Each value the rows hold is read once: a large file repeats a few thousand values in a
     // million rows. A pending edit is a key of its own.
-    std::vector<quint32> keyOfValue(size_t(values.size()), unread);
-    SortKeys keys(values, std::min(static_cast<size_t>(count), size_t(values.size())) +
-                              size_t(_modifiedValues.size()));
+    const auto edited = size_t(_modifiedValues.size());
     std::vector<quint32> keyOfRow(static_cast<size_t>(count));
-    for (int at = 0; at < count; ++at) {
-        const RowId id = _rows.rowId(first + at);
-        if (!_modifiedValues.isEmpty()) {
-            if (const auto edits = _modifiedValues.constFind(id); edits != _modifiedValues.cend()) {
-                if (const auto edit = edits->constFind(key); edit != edits->cend()) {
-                    keyOfRow[size_t(at)] = keys.ofEdit(*edit);
-                    continue;
+    const auto makeKeys = [&](SortKeys &keys, int from, int to) {
+        std::vector<quint32> keyOfValue(size_t(values.size()), unread);
+        for (int at = from; at < to; ++at) {
+            const RowId id = _rows.rowId(first + at);
+            if (!_modifiedValues.isEmpty()) {
+                if (const auto edits = _modifiedValues.constFind(id);
+                    edits != _modifiedValues.cend()) {
+                    if (const auto edit = edits->constFind(key); edit != edits->cend()) {
+                        keyOfRow[size_t(at)] = keys.ofEdit(*edit);
+                        continue;
+                    }
                 }
             }
+            const SettingsValues::ValueId value = _rows.idsOf(id)[size_t(field)];
+            quint32 &known = keyOfValue[value];
+            if (known == unread)
+                known = keys.ofValue(value);
+            keyOfRow[size_t(at)] = known;
         }
-        const SettingsValues::ValueId value = _rows.idsOf(id)[size_t(field)];
-        quint32 &known = keyOfValue[value];
-        if (known == unread)
-            known = keys.ofValue(value);
-        keyOfRow[size_t(at)] = known;
+    };
+    const size_t most = std::min(static_cast<size_t>(count), size_t(values.size())) + edited;
+    SortKeys keys(values, most);
+    constexpr int manyRows = 1 << 16;
+    if (count < manyRows || std::thread::hardware_concurrency() < 2) {
+        makeKeys(keys, 0, count);
+    } else {
+        // The rows' second half on a thread of its own: a value both halves hold is then two
+        // keys, which stand together as one.
+        const int half = count / 2;
+        SortKeys secondKeys(values, std::min(size_t(count - half), size_t(values.size())) + edited);
+        std::thread second([&] { makeKeys(secondKeys, half, count); });
+        makeKeys(keys, 0, half);
+        second.join();
+        for (auto row = keyOfRow.begin() + half; row != keyOfRow.end(); ++row)
+            *row += keys.shift(*row);
+        keys.append(std::move(secondKeys));
     }
 
     std::vector<int> sorted = rowsByRank(keyOfRow, Ranks(keys, descending));
