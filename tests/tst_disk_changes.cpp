@@ -107,21 +107,21 @@ struct WatchedWorkbook : LoadedWorkbook {
     WatchedWorkbook() {
         watch.fileWatch().setPause(50);
         watch.setPromptShown([this] { return promptShown; });
-        QObject::connect(&watch, &DiskChangeWatch::questionRaised,
+        QObject::connect(&watch, &DiskChangeWatch::questionRaised, &watch,
                          [this](const QString &path) { told << QStringLiteral("ask ") + path; });
-        QObject::connect(&watch, &DiskChangeWatch::questionSettled,
+        QObject::connect(&watch, &DiskChangeWatch::questionSettled, &watch,
                          [this] { told << QStringLiteral("settled"); });
-        QObject::connect(&watch, &DiskChangeWatch::said,
+        QObject::connect(&watch, &DiskChangeWatch::said, &watch,
                          [this](const LocalizedText &message) { told << message.en; });
-        QObject::connect(&watch, &DiskChangeWatch::alertRaised,
+        QObject::connect(&watch, &DiskChangeWatch::alertRaised, &watch,
                          [this](const LocalizedText &title, const LocalizedText &) {
                              told << QStringLiteral("alert ") + title.en;
                          });
-        QObject::connect(&watch, &DiskChangeWatch::aboutToReload,
+        QObject::connect(&watch, &DiskChangeWatch::aboutToReload, &watch,
                          [this] { told << QStringLiteral("reloading"); });
-        QObject::connect(&watch, &DiskChangeWatch::reloaded,
+        QObject::connect(&watch, &DiskChangeWatch::reloaded, &watch,
                          [this] { told << QStringLiteral("reloaded"); });
-        QObject::connect(&watch, &DiskChangeWatch::conflictsToReview,
+        QObject::connect(&watch, &DiskChangeWatch::conflictsToReview, &watch,
                          [this] { told << QStringLiteral("review"); });
     }
     // What was told since last asked.

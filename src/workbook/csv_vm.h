@@ -323,8 +323,9 @@ public:
 
 Q_SIGNALS:
     // Every notification, with what it covered, right before the bare changed() of a view-model.
-    // It hides ViewModel::changed in this class: &CsvVm::changed names this one.
-    void changed(const WorkbookChange &change);
+    // It hides ViewModel::changed in this class: &CsvVm::changed names this one, and a slot
+    // that takes no argument still connects to it, so the overload is meant.
+    void changed(const WorkbookChange &change); // clazy:exclude=overloaded-signal
 
 private:
     // What the steps of the history do (see WorkbookTables), each notifying once.
