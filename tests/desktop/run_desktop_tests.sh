@@ -179,8 +179,9 @@ dialog=""
 dialog_shown() { dialog="$(app_window "^$(dialog_title "$1")\$")"; [ -n "$dialog" ]; }
 dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
 
-# Types a path into the dialog with the given title, which focuses its file-name field.
-answer_dialog() {
+# Types a path into the dialog with the given title, which focuses its file-name field, and
+# presses Return.
+type_path_into() {
     local title=$1 path=$2
     wait_until 10 dialog_shown "$title" || fail "no \"$title\" dialog appeared" || return 1
     if ! wait_until 3 dialog_focused; then
@@ -191,6 +192,10 @@ answer_dialog() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 10 "$path"
     xdotool key Return
+}
+answer_dialog() {
+    local title=$1 path=$2
+    type_path_into "$title" "$path" || return 1
     wait_until 10 no_window "^$(dialog_title "$title")\$" || fail "the \"$title\" dialog did not close"
 }
 
@@ -199,14 +204,7 @@ answer_dialog() {
 answered_windows() { [ "$(app_windows "^$(dialog_title "$1")\$" | wc -l)" -ge 2 ]; }
 answer_replace() {
     local title=$1 path=$2
-    wait_until 10 dialog_shown "$title" || fail "no \"$title\" dialog appeared" || return 1
-    if ! wait_until 3 dialog_focused; then
-        xdotool windowfocus --sync "$dialog"
-    fi
-    sleep 0.3
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 10 "$path"
-    xdotool key Return
+    type_path_into "$title" "$path" || return 1
     wait_until 10 answered_windows "$title" || fail "the dialog did not ask to replace the file" ||
         return 1
     sleep 0.3
