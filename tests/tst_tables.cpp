@@ -1062,7 +1062,11 @@ private Q_SLOTS:
         QCOMPARE(header.size(), 1);
         QCOMPARE(header.first()->text(QAccessible::Name), QString::fromUtf8("第 10 列"));
         QCOMPARE(table->rowDescription(5), QString::fromUtf8("第 10 列"));
-        QCOMPARE(table->cellAt(3, 0), nullptr);
+        // A row the filter hides has no widgets, but a screen reader asking for its cell gets
+        // one that says so (Qt's bridge uses the answer unchecked).
+        QAccessibleInterface *hidden = table->cellAt(3, 0);
+        QVERIFY(hidden && hidden->state().invisible && !hidden->object());
+        QCOMPARE(hidden->tableCellInterface()->rowIndex(), 3);
         QCOMPARE(QAccessible::queryAccessibleInterface(&f.grid())->indexOfChild(cell), 8);
         // F8 goes among the rows shown; a row mended stays shown until the filter is applied.
         f.home().goToFailing(true);

@@ -59,11 +59,69 @@ private:
     int _row;
 };
 
+// A cell of a row that has no widgets now (out of view): a screen reader may ask the table for
+// any cell, and Qt's bridge uses what cellAt() gives without a check, so every cell of a row the
+// table counts has an interface. It knows its place and its column; its value is read from the
+// widget once the row is in view.
+class OffscreenCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    OffscreenCellAccessible(DataData *grid, int row, int column)
+        : _grid(grid), _row(row), _column(column) {}
+
+    bool isValid() const override { return _grid; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return _grid ? _grid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return accessibleOf(_grid); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name && _grid ? _grid->columnName(SettingsField(_column))
+                                                  : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = true;
+        state.offscreen = true;
+        state.selectable = true;
+        state.selected = isSelected();
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TableCellInterface
+                   ? static_cast<QAccessibleTableCellInterface *>(this)
+                   : nullptr;
+    }
+
+    bool isSelected() const override {
+        const auto selection = _grid ? _grid->selection() : std::nullopt;
+        return selection && selection->contains(_row);
+    }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override;
+    int columnIndex() const override { return _column; }
+    int rowIndex() const override { return _row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return accessibleOf(_grid); }
+
+private:
+    QPointer<DataData> _grid;
+    int _row;
+    int _column;
+};
+
 class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit GridAccessible(DataData *grid) : QAccessibleWidget(grid, QAccessible::Table) {}
     ~GridAccessible() override {
         for (const QAccessible::Id id : std::as_const(_rowHeaders))
+            QAccessible::deleteAccessibleInterface(id);
+        for (const QAccessible::Id id : std::as_const(_offscreenCells))
             QAccessible::deleteAccessibleInterface(id);
     }
     GridAccessible(const GridAccessible &) = delete;
@@ -107,9 +165,18 @@ public:
     QAccessibleInterface *caption() const override { return nullptr; }
     QAccessibleInterface *summary() const override { return nullptr; }
     QAccessibleInterface *cellAt(int row, int column) const override {
-        if (column < 0 || column >= columns)
+        if (column < 0 || column >= columns || row < 0 || row >= rowCount())
             return nullptr;
-        return accessibleOf(grid().editor(row, column));
+        if (QAccessibleInterface *cell = accessibleOf(grid().editor(row, column)))
+            return cell;
+        const qint64 key = qint64(row) * columns + column;
+        auto found = _offscreenCells.constFind(key);
+        if (found == _offscreenCells.constEnd()) {
+            found =
+                _offscreenCells.insert(key, QAccessible::registerAccessibleInterface(
+                                                new OffscreenCellAccessible(&grid(), row, column)));
+        }
+        return QAccessible::accessibleInterface(*found);
     }
     int columnCount() const override { return columns; }
     // Rows are told as the file counts them, whether a filter shows them or not.
@@ -160,7 +227,15 @@ public:
 private:
     // Each row's header, made when first asked for; the number in its name follows the row.
     mutable QHash<int, QAccessible::Id> _rowHeaders;
+    // The cells asked for while their row had no widgets, by row and column.
+    mutable QHash<qint64, QAccessible::Id> _offscreenCells;
 };
+
+QList<QAccessibleInterface *> OffscreenCellAccessible::rowHeaderCells() const {
+    auto *grid = static_cast<GridAccessible *>(table());
+    QAccessibleInterface *header = grid ? grid->rowHeader(_row) : nullptr;
+    return header ? QList<QAccessibleInterface *>{header} : QList<QAccessibleInterface *>{};
+}
 
 class GridCellAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
 public:

@@ -201,6 +201,29 @@ def headers_problem(app, row_name, teas, titles):
     return None
 
 
+def out_of_view_problem(app, rows):
+    """Cells of rows out of view answer as cells: Qt's bridge uses what the table gives unchecked,
+    so a missing one ended the program."""
+    grids = [table for table in tables_in(app, []) if table.queryTable().nRows == rows]
+    if len(grids) != 1:
+        return "%d tables of %d rows" % (len(grids), rows)
+    cells = grids[0].queryTable()
+    for row in (rows - 1, rows // 2):
+        cell = cells.getAccessibleAt(row, 0)
+        if cell is None or cell.name != "注水溫度":
+            return "row %d's first cell is %r" % (row, cell.name if cell else None)
+        header = cells.getRowHeader(row)
+        if header is None or header.name != "第 %d 列" % (row + 5):
+            return "row %d's header is %r" % (row, header.name if header else None)
+        if (cells.getRowExtentAt(row, 0), cells.getColumnExtentAt(row, 0)) != (1, 1):
+            return "row %d's first cell spans more than itself" % row
+        if cells.isSelected(row, 0):
+            return "row %d's first cell is selected" % row
+    if app.name != "teabrew":
+        return "the program answers as %r" % app.name
+    return None
+
+
 def showing_with_role(node, role, found):
     for index in range(node.childCount):
         child = node.getChildAtIndex(index)
@@ -499,6 +522,9 @@ def main():
     elif command == "bar":
         app = application(pid)
         until_found(lambda: bar_problem(app, *arguments))
+    elif command == "out_of_view":
+        app = application(pid)
+        until_found(lambda: out_of_view_problem(app, int(arguments[0])))
     elif command == "announced":
         application(pid)
         wait_for_announcement(arguments[0])

@@ -950,6 +950,26 @@ scenario_screen_reader_openbox() {
     return "$status"
 }
 
+# A screen reader asking the table for a cell of a row out of view, as Orca's table commands do.
+scenario_out_of_view_cells() {
+    with_screen_reader out_of_view_steps
+}
+
+out_of_view_steps() {
+    local check=("$1" "$here/atspi_check.py")
+    "$1" - "$work/many.csv" <<'PYTHON'
+import sys
+rows = ["%d,%d,300,25,25,25,25,lot %d" % (80 + row % 20, 100 + row, row) for row in range(1000)]
+with open(sys.argv[1], "w", newline="") as out:
+    out.write("h\r\n1\r\nn\r\nt\r\n" + "\r\n".join(rows) + "\r\nf")
+PYTHON
+    start_app "$work/many.csv" || return 1
+    wait_until 10 title_is "Teabrew - many.csv" || fail "the file was not imported" || return 1
+    ask out_of_view "$app_pid" 1000 || return 1
+    sleep 0.3
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while its table was asked"
+}
+
 scenario_tab_order() {
     with_screen_reader tab_order_steps
 }
@@ -1117,8 +1137,8 @@ passed=0 failed=0
 all_scenarios="window import_edit_export refused_export language_toggle export_while_typing
     import_over_a_focused_editor keyboard_only export_before_import paste_routes focus_comes_back
     start_with_file rows_by_keyboard review_revert_export kill_and_restore external_edit_merge
-    dark_theme spreadsheet_keys screen_reader screen_reader_openbox tab_order from_spreadsheet save_in_place redo_keys
-    bars_give_the_cell_back"
+    dark_theme spreadsheet_keys screen_reader screen_reader_openbox tab_order out_of_view_cells
+    from_spreadsheet save_in_place redo_keys bars_give_the_cell_back"
 # TEABREW_SCENARIOS picks some by name, as when one is being mended.
 for scenario in ${TEABREW_SCENARIOS:-$all_scenarios}; do
     if "scenario_$scenario"; then
