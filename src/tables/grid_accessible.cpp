@@ -23,11 +23,11 @@ QList<int> rowsWithCells(const DataData &grid) {
     return rows;
 }
 
-// The header of a grid row, named by the row's number in the file as the rest of the program
-// counts it. It has no widget: the table makes one for a row when asked and keeps it.
-class RowHeaderAccessible : public QAccessibleInterface {
+// What the grid's parts that have no widget of their own share: they live in the grid's window,
+// have no children, and go with the grid.
+class WidgetlessGridPart : public QAccessibleInterface {
 public:
-    RowHeaderAccessible(DataData *grid, int row) : _grid(grid), _row(row) {}
+    explicit WidgetlessGridPart(DataData *grid) : _grid(grid) {}
 
     bool isValid() const override { return _grid; }
     QObject *object() const override { return nullptr; }
@@ -37,10 +37,21 @@ public:
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+protected:
+    QPointer<DataData> _grid;
+};
+
+// The header of a grid row, named by the row's number in the file as the rest of the program
+// counts it. It has no widget: the table makes one for a row when asked and keeps it.
+class RowHeaderAccessible : public WidgetlessGridPart {
+public:
+    RowHeaderAccessible(DataData *grid, int row) : WidgetlessGridPart(grid), _row(row) {}
+
     QString text(QAccessible::Text kind) const override {
         return kind == QAccessible::Name && _grid ? _grid->rowName(_row) : QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
     // The row's first cell, where it has one in view.
     QRect rect() const override {
         QAccessibleInterface *first = _grid ? accessibleOf(_grid->editor(_row, 0)) : nullptr;
@@ -55,7 +66,6 @@ public:
     }
 
 private:
-    QPointer<DataData> _grid;
     int _row;
 };
 
@@ -63,24 +73,15 @@ private:
 // any cell, and Qt's bridge uses what cellAt() gives without a check, so every cell of a row the
 // table counts has an interface. It knows its place and its column; its value is read from the
 // widget once the row is in view.
-class OffscreenCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class OffscreenCellAccessible : public WidgetlessGridPart, public QAccessibleTableCellInterface {
 public:
     OffscreenCellAccessible(DataData *grid, int row, int column)
-        : _grid(grid), _row(row), _column(column) {}
+        : WidgetlessGridPart(grid), _row(row), _column(column) {}
 
-    bool isValid() const override { return _grid; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return _grid ? _grid->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return accessibleOf(_grid); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text kind) const override {
         return kind == QAccessible::Name && _grid ? _grid->columnName(SettingsField(_column))
                                                   : QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override {
@@ -110,7 +111,6 @@ public:
     QAccessibleInterface *table() const override { return accessibleOf(_grid); }
 
 private:
-    QPointer<DataData> _grid;
     int _row;
     int _column;
 };
@@ -231,10 +231,15 @@ private:
     mutable QHash<qint64, QAccessible::Id> _offscreenCells;
 };
 
-QList<QAccessibleInterface *> OffscreenCellAccessible::rowHeaderCells() const {
-    auto *grid = static_cast<GridAccessible *>(table());
-    QAccessibleInterface *header = grid ? grid->rowHeader(_row) : nullptr;
+// The header of a cell's row, as a cell of either kind tells it.
+QList<QAccessibleInterface *> rowHeadersOf(QAccessibleInterface *table, int row) {
+    auto *grid = static_cast<GridAccessible *>(table);
+    QAccessibleInterface *header = grid ? grid->rowHeader(row) : nullptr;
     return header ? QList<QAccessibleInterface *>{header} : QList<QAccessibleInterface *>{};
+}
+
+QList<QAccessibleInterface *> OffscreenCellAccessible::rowHeaderCells() const {
+    return rowHeadersOf(table(), _row);
 }
 
 class GridCellAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
@@ -269,9 +274,7 @@ public:
     }
     QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface *> rowHeaderCells() const override {
-        auto *grid = static_cast<GridAccessible *>(table());
-        QAccessibleInterface *header = grid ? grid->rowHeader(rowIndex()) : nullptr;
-        return header ? QList<QAccessibleInterface *>{header} : QList<QAccessibleInterface *>{};
+        return rowHeadersOf(table(), rowIndex());
     }
     int columnIndex() const override { return int(editor().column()); }
     int rowIndex() const override { return _grid->rowOf(editor()); }
